@@ -1,0 +1,92 @@
+// The program's entry: web engine flags, application object, log, single
+// instance, then the controller and the event loop.
+
+#include "app/logfile.h"
+#include "app/settings.h"
+#include "app/singleinstance.h"
+#include "app/startup.h"
+#include "shell/appbridge.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QSurfaceFormat>
+#include <QThread>
+#include <QtWebEngineQuick/qtwebenginequickglobal.h>
+
+#include <memory>
+
+int main(int argc, char *argv[])
+{
+    rememberProgramDir(programDirFromArgument(argc > 0 ? argv[0] : nullptr));
+
+    QStringList rawArgs;
+    for (int i = 0; i < argc; ++i)
+        rawArgs << QString::fromLocal8Bit(argv[i]);
+
+    const QString flagPath = softwareRenderFlagPath();
+    const bool softwareFlag = QFileInfo::exists(flagPath);
+    startup::prepareEnvironment(softwareFlag, rawArgs);
+
+    QtWebEngineQuick::initialize();
+
+    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
+    format.setAlphaBufferSize(8);
+    QSurfaceFormat::setDefaultFormat(format);
+    QQuickWindow::setDefaultAlphaBuffer(true);
+
+    auto app = std::make_unique<QApplication>(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("todo"));
+    QCoreApplication::setApplicationVersion(appVersion());
+    QCoreApplication::setOrganizationName(appBrand());
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    logfile::install(logDir());
+
+    QGuiApplication::setApplicationDisplayName(appDisplayName());
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+
+    qInfo() << "todo starting";
+    qInfo().noquote() << "page source: qrc:" << "qrc:/web/index.html";
+    if (softwareFlag)
+        qWarning() << "software rendering fallback enabled:" << flagPath;
+
+    const QStringList args = QCoreApplication::arguments();
+    const bool silent = args.contains(QLatin1String("--silent"));
+    const bool restartRender = args.contains(QLatin1String("--restart-render"));
+
+    const QString key = singleInstanceKey();
+    startup::Acquisition acquired = startup::acquireInstance(
+        restartRender ? startup::kRestartAttempts : 1,
+        [&key] { return std::make_unique<SingleInstance>(key); },
+        [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); });
+
+    if (!acquired.primary) {
+        if (silent) {
+            qInfo() << "silent start skipped: another instance is running";
+        } else {
+            qInfo() << "another instance is running, activating it";
+            acquired.guard->activateExisting();
+        }
+        acquired.guard.reset();
+        app.reset();
+        return 0;
+    }
+
+    auto controller = std::make_unique<AppBridge>();
+    controller->setSilentStart(silent);
+    QObject::connect(acquired.guard.get(), &SingleInstance::activationRequested,
+                     controller.get(), [c = controller.get()] {
+                         qInfo() << "activation requested by second instance";
+                         c->showMainWindow();
+                     });
+
+    controller->start();
+    const int result = QApplication::exec();
+
+    controller.reset();      // flushes state before the instance is released
+    acquired.guard.reset();
+    app.reset();
+    return result;
+}

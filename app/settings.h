@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QString>
+
+// Build and environment settings. Plain functions without state of their own
+// (except the remembered program folder); several run before the application
+// object exists, so none of them needs it.
+
+// Program folder of the executable from the raw first argument (local 8-bit),
+// absolute, with "/" separators; empty for an empty argument.
+QString programDirFromArgument(const char *argv0);
+void rememberProgramDir(const QString &path);      // an empty path is not stored
+QString brandFromInstallPath();                    // "plintock", "morvanta" or empty
+QString normalizeLanguage(const QString &text);    // "en", "zh" or empty (case-sensitive)
+QString installParamPath(const QString &brand);    // Documents/<brand>/todo/install_param.ini
+QString appLanguage();                             // "en" or "zh"
+QString appBrand();                                // "morvanta" or "plintock"
+QString appDisplayName();
+QString appRegistryName();
+QString appVersion();                              // "1.0.2.1"
+QString userAgent();                               // <registry name>/<version>
+QString documentsDir();                            // the user's Documents folder
+QString dataDir();                                 // Documents/<brand>/todo
+QString logDir();                                  // dataDir()/log
+QString softwareRenderFlagPath();                  // dataDir()/render-software.flag
+QString singleInstanceKey();                       // "todo-single-instance-" + brand
+QString authBaseUrl();
+QString pickText(const QString &chinese, const QString &english);
+bool isWindows11();
+bool demoSeedEnabled();
+
+// The language, brand and folders are worked out once; this makes the next
+// call read their sources again (the program folder, files, environment).
+void resetSettingsCache();
+
+// The pure rules behind the functions above, with every source given; the
+// functions above fill these from the real folder, files, environment and locale.
+namespace settingsrules {
+
+struct Sources
+{
+    QString programDir;        // the stored program folder (or the application's)
+    QString documentsDir;      // the Documents folder
+    QString envLanguage;       // TESSARY_LANG as decoded, not yet trimmed
+    bool systemLocaleEnglish = false;
+};
+
+QString brandFromPath(const QString &programDir);
+QString language(const Sources &s);   // reads install_param.ini under s.documentsDir
+QString brand(const Sources &s);
+QString dataDir(const Sources &s);
+
+} // namespace settingsrules

@@ -1,0 +1,107 @@
+#include "platform/durablefile.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+namespace {
+
+void setError(QString *error, int code)
+{
+    if (error)
+        *error = qt_error_string(code);
+}
+
+// Short writes and signals are normal for write(2); only a real error stops.
+bool writeAll(int fd, const QByteArray &data)
+{
+    const char *p = data.constData();
+    qsizetype left = data.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, size_t(left));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (n == 0) {
+            errno = EIO;
+            return false;
+        }
+        p += n;
+        left -= n;
+    }
+    return true;
+}
+
+// Makes the rename itself survive a crash. A filesystem that cannot sync a
+// folder answers EINVAL; there is nothing more to do on it.
+bool syncFolder(const QByteArray &folder)
+{
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const int rc = ::fsync(fd);
+    const int code = errno;
+    ::close(fd);
+    if (rc != 0 && code != EINVAL) {
+        errno = code;
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+ReplaceResult replaceFileDurably(const QString &path, const QByteArray &data, QString *error)
+{
+    const QFileInfo info(path);
+    const QByteArray target = QFile::encodeName(info.absoluteFilePath());
+    const QByteArray folder = QFile::encodeName(info.absolutePath());
+    // Same folder as the target, so the rename never crosses filesystems.
+    QByteArray temp = QFile::encodeName(info.absolutePath() + QLatin1String("/.")
+                                        + info.fileName() + QLatin1String(".XXXXXX"));
+
+    int fd = ::mkostemp(temp.data(), O_CLOEXEC);   // O_CREAT | O_EXCL, mode 0600
+    if (fd < 0) {
+        setError(error, errno);
+        return ReplaceResult::OpenFailed;
+    }
+
+    const auto abandon = [&](int code) {
+        if (fd >= 0)
+            ::close(fd);
+        ::unlink(temp.constData());
+        setError(error, code);
+        return ReplaceResult::CommitFailed;
+    };
+
+    struct stat existing;
+    if (::stat(target.constData(), &existing) == 0 && S_ISREG(existing.st_mode)
+        && ::fchmod(fd, existing.st_mode & 07777) != 0)
+        return abandon(errno);
+    if (!writeAll(fd, data))
+        return abandon(errno);
+    if (::fsync(fd) != 0)
+        return abandon(errno);
+    const int closed = ::close(fd);
+    fd = -1;
+    if (closed != 0)
+        return abandon(errno);
+    if (::rename(temp.constData(), target.constData()) != 0)
+        return abandon(errno);
+    if (!syncFolder(folder)) {
+        setError(error, errno);
+        return ReplaceResult::CommitFailed;
+    }
+    return ReplaceResult::Ok;
+}
+
+} // namespace platform

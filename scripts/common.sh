@@ -1,0 +1,79 @@
+# Shared by scripts/run.sh and scripts/test.sh: install what is missing, build.
+# Sourced, not run.
+
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+BUILD="$ROOT/build"
+
+# Debian 12 packages the program and its tests need.
+PACKAGES=(
+  cmake g++ make pkg-config
+  qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-webengine-dev qt6-webengine-dev-tools
+  qt6-webchannel-dev qml6-module-qtquick qml6-module-qtquick-controls
+  qml6-module-qtquick-templates qml6-module-qtquick-window qml6-module-qtquick-layouts
+  qml6-module-qtqml-workerscript qml6-module-qtwebengine qml6-module-qtwebchannel
+  qml6-module-qttest
+  libxcb1-dev libxcb-ewmh-dev libsodium-dev qtkeychain-qt6-dev libqrcodegencpp-dev
+  libbenchmark-dev
+  xvfb xauth openbox xdotool x11-utils dbus dbus-x11 fonts-noto-cjk util-linux
+)
+
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+install_packages() {
+  local missing=() pkg
+  for pkg in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" \
+      || missing+=("$pkg")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing missing packages: ${missing[*]}"
+  as_root apt-get update -q
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
+    "${missing[@]}"
+}
+
+build() {
+  if [ ! -f "$BUILD/CMakeCache.txt" ]; then
+    cmake -S "$ROOT" -B "$BUILD" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  fi
+  cmake --build "$BUILD" -j"$(nproc)" "$@"
+}
+
+# Starts a private X display (and, with "desktop", a session bus and a window
+# manager) for this script and its children; stop_display ends all of it.
+SPAWNED=()
+start_display() {
+  local dir; dir=$(mktemp -d)
+  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$dir/display" >"$dir/xvfb.log" 2>&1 &
+  SPAWNED+=($!)
+  local i
+  for i in $(seq 1 100); do
+    [ -s "$dir/display" ] && break
+    sleep 0.1
+  done
+  if [ ! -s "$dir/display" ]; then
+    echo "Xvfb did not start:"; cat "$dir/xvfb.log"; return 1
+  fi
+  export DISPLAY=":$(tr -d '\n' <"$dir/display")"
+  unset WAYLAND_DISPLAY
+  export XDG_SESSION_TYPE=x11
+  if [ "${1:-}" = desktop ]; then
+    eval "$(dbus-launch --sh-syntax)"
+    SPAWNED+=("$DBUS_SESSION_BUS_PID")
+    openbox >"$dir/openbox.log" 2>&1 &
+    SPAWNED+=($!)
+    for i in $(seq 1 50); do
+      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+      sleep 0.1
+    done
+  fi
+}
+
+stop_display() {
+  local pid
+  for pid in "${SPAWNED[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${SPAWNED[@]}"; do wait "$pid" 2>/dev/null || true; done
+  SPAWNED=()
+}

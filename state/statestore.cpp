@@ -1,0 +1,209 @@
+#include "state/statestore.h"
+
+#include "app/clock.h"
+#include "platform/durablefile.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+
+#include <functional>
+
+namespace core {
+namespace {
+
+constexpr int kProbeMaxDepth = 5;
+
+using Accept = std::function<bool(const QJsonValue &)>;
+
+// Depth first: at each object the keys in `keys` are tried in order before any
+// child is visited; children in key order, array elements in index order.
+bool findFirst(const QJsonValue &node, int depth, const QStringList &keys, const Accept &accept,
+               QJsonValue *found)
+{
+    if (depth > kProbeMaxDepth)
+        return false;
+    if (node.isObject()) {
+        const QJsonObject object = node.toObject();
+        for (const QString &key : keys) {
+            const auto it = object.constFind(key);
+            if (it != object.constEnd() && accept(*it)) {
+                *found = *it;
+                return true;
+            }
+        }
+        for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+            if (findFirst(*it, depth + 1, keys, accept, found))
+                return true;
+        }
+    } else if (node.isArray()) {
+        const QJsonArray array = node.toArray();
+        for (const QJsonValue &element : array) {
+            if (findFirst(element, depth + 1, keys, accept, found))
+                return true;
+        }
+    }
+    return false;
+}
+
+bool isEmptyOrObject(const QByteArray &content)
+{
+    if (content.trimmed().isEmpty())
+        return true;
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(content, &error);
+    return error.error == QJsonParseError::NoError && doc.isObject();
+}
+
+} // namespace
+
+StateStore::StateStore(const QString &folder, QObject *parent)
+    : StateStore(folder, Clock::system(), parent)
+{
+}
+
+StateStore::StateStore(const QString &folder, const Clock &clock, QObject *parent)
+    : QObject(parent)
+    , m_folder(folder)
+    , m_clock(clock)
+    , m_writeTimer(this)
+{
+    m_writeTimer.setObjectName(QStringLiteral("writeTimer"));
+    m_writeTimer.setSingleShot(true);
+    m_writeTimer.setInterval(kDebounceMs);
+    connect(&m_writeTimer, &QTimer::timeout, this, &StateStore::write);
+}
+
+QString StateStore::filePath() const
+{
+    return QDir(m_folder).absoluteFilePath(QStringLiteral("data.json"));
+}
+
+QByteArray StateStore::load() const
+{
+    QFile file(filePath());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+void StateStore::save(const QByteArray &bytes)
+{
+    if (bytes.isEmpty())
+        return;
+    m_pending = bytes;
+    m_dirty = true;
+    m_writeTimer.start();
+}
+
+void StateStore::flush()
+{
+    if (!m_dirty)
+        return;
+    m_writeTimer.stop();
+    write();
+}
+
+void StateStore::write()
+{
+    if (!m_dirty)
+        return;
+    m_dirty = false;
+
+    const QString path = filePath();
+    // A failure here shows up as the system's reason when the file is created.
+    QDir().mkpath(QFileInfo(path).absolutePath());
+
+    if (!m_existingChecked) {
+        if (!keepUnreadableFile()) {
+            m_dirty = true;   // the user's file stays; a later save or flush tries again
+            return;
+        }
+        m_existingChecked = true;
+    }
+
+    QString error;
+    switch (platform::replaceFileDurably(path, m_pending, &error)) {
+    case platform::ReplaceResult::Ok:
+        ++m_writeCount;
+        qInfo().noquote() << "state store: saved" << m_pending.size() << "bytes to" << path;
+        emit written();
+        break;
+    case platform::ReplaceResult::OpenFailed:
+        qWarning().noquote() << "state store: cannot open" << path << error;
+        break;
+    case platform::ReplaceResult::CommitFailed:
+        qWarning().noquote() << "state store: commit failed" << path << error;
+        break;
+    }
+}
+
+// A file that is neither empty nor a JSON object may still hold the user's
+// tasks in a form we cannot read; it is moved aside, never overwritten.
+bool StateStore::keepUnreadableFile()
+{
+    const QString path = filePath();
+    const QFileInfo info(path);
+    if (!info.exists() || !info.isFile())
+        return true;   // nothing of the user's to lose; a non-file target fails on replace
+
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly) && isEmptyOrObject(file.readAll()))
+        return true;
+    file.close();   // a file we cannot even open is kept aside as well
+
+    const QString copy = unreadableCopyPath();
+    if (!file.rename(copy)) {
+        qWarning().noquote() << "state store: cannot keep unreadable file" << path
+                             << file.errorString();
+        return false;
+    }
+    qInfo().noquote() << "state store: kept unreadable file as" << copy;
+    return true;
+}
+
+QString StateStore::unreadableCopyPath() const
+{
+    const QString base = filePath() + QLatin1String(".unreadable-")
+        + m_clock.now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString candidate = base;
+    for (int n = 2; QFileInfo(candidate).exists() || QFileInfo(candidate).isSymLink(); ++n)
+        candidate = base + QLatin1Char('-') + QString::number(n);
+    return candidate;
+}
+
+WindowPreferences StateStore::probeWindowPreferences(const QByteArray &bytes)
+{
+    WindowPreferences prefs;
+    if (bytes.trimmed().isEmpty())
+        return prefs;
+
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError) {
+        qWarning().noquote() << "state store: invalid json" << error.errorString();
+        return prefs;
+    }
+    const QJsonValue root = doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(doc.array());
+
+    QJsonValue found;
+    if (findFirst(root, 0, {QStringLiteral("pinned"), QStringLiteral("alwaysOnTop")},
+                  [](const QJsonValue &v) { return v.isBool(); }, &found)) {
+        prefs.pinnedFound = true;
+        prefs.pinned = found.toBool();
+    }
+    if (findFirst(root, 0, {QStringLiteral("opacity")},
+                  [](const QJsonValue &v) { return v.isDouble(); }, &found)) {
+        prefs.opacityFound = true;
+        const double value = found.toDouble();
+        prefs.opacity = value <= 1.5 ? value * 100 : value;   // a fraction of one
+    }
+    return prefs;
+}
+
+} // namespace core

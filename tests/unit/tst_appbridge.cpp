@@ -1,0 +1,184 @@
+#include "app/settings.h"
+#include "common/logcapture.h"
+#include "common/testhome.h"
+#include "shell/appbridge.h"
+#include "state/statestore.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+
+#include <csignal>
+#include <unistd.h>
+
+class TestAppBridge : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestHome> m_home;
+
+    QString dataFile() const { return dataDir() + "/data.json"; }
+
+    void writeData(const QByteArray &bytes)
+    {
+        QDir().mkpath(dataDir());
+        QFile f(dataFile());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+
+    QByteArray readData() const
+    {
+        QFile f(dataFile());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+private slots:
+    void init()
+    {
+        m_home = std::make_unique<TestHome>();
+        resetSettingsCache();
+    }
+
+    void cleanup()
+    {
+        m_home.reset();
+        resetSettingsCache();
+    }
+
+    void constructionReadsChannelScript()
+    {
+        AppBridge bridge;
+        QVERIFY(bridge.webChannelScript().contains(QLatin1String("QWebChannel")));
+        QVERIFY(!bridge.shuttingDown());
+        QVERIFY(bridge.alwaysOnTop());
+        QCOMPARE(bridge.overlayOpacity(), 96.0);
+    }
+
+    void firstStart()
+    {
+        LogCapture log;
+        AppBridge bridge;
+        bridge.start();
+        const int loaded = log.indexOf("state loaded: 0 bytes from \"" + dataFile()
+                                       + "\" pinned: true opacity: 96");
+        const int first = log.indexOf("first run: showing main window once for the welcome guide");
+        const int started = log.indexOf("shell started");
+        QVERIFY2(loaded >= 0, qPrintable(log.lines().join('\n')));
+        QVERIFY(first > loaded);
+        QVERIFY(started > first);
+        QVERIFY(!QFile::exists(dataFile()));   // starting alone writes nothing
+    }
+
+    void storedPreferences_data()
+    {
+        QTest::addColumn<QByteArray>("document");
+        QTest::addColumn<bool>("pinned");
+        QTest::addColumn<double>("opacity");
+        QTest::addColumn<bool>("firstRun");
+        QTest::newRow("pinned off, fraction")
+            << QByteArray(R"({"win":{"pinned":false,"opacity":0.5}})") << false << 50.0 << false;
+        QTest::newRow("too faint is clamped")
+            << QByteArray(R"({"win":{"opacity":20}})") << true << 30.0 << false;
+        QTest::newRow("1.5 is a fraction, then clamped")
+            << QByteArray(R"({"win":{"opacity":1.5}})") << true << 100.0 << false;
+        QTest::newRow("unreadable starts as a first run")
+            << QByteArray(R"({"lists":{},})") << true << 96.0 << true;
+    }
+
+    void storedPreferences()
+    {
+        QFETCH(QByteArray, document);
+        QFETCH(bool, pinned);
+        QFETCH(double, opacity);
+        QFETCH(bool, firstRun);
+        writeData(document);
+        LogCapture log;
+        AppBridge bridge;
+        bridge.start();
+        QCOMPARE(bridge.alwaysOnTop(), pinned);
+        QCOMPARE(bridge.overlayOpacity(), opacity);
+        QCOMPARE(bridge.stateText(), QString::fromUtf8(document));
+        QCOMPARE(log.contains("first run:"), firstRun);
+        QCOMPARE(readData(), document);   // read, never rewritten at start
+    }
+
+    void softwareRenderFlag()
+    {
+        writeData("{}");
+        QFile flag(softwareRenderFlagPath());
+        QVERIFY(flag.open(QIODevice::WriteOnly));
+        flag.close();
+        LogCapture log;
+        AppBridge bridge;
+        bridge.start();
+        QVERIFY(bridge.softwareRenderActive());
+        QVERIFY(log.contains("software rendering fallback active (flag: \""
+                             + softwareRenderFlagPath() + "\" )"));
+    }
+
+    void writesAreCounted()
+    {
+        LogCapture log;
+        AppBridge bridge;
+        bridge.start();
+        bridge.store()->save("{\"a\":1}");
+        QSignalSpy written(bridge.store(), &core::StateStore::written);
+        QVERIFY(written.wait(2000));
+        QVERIFY(log.contains(
+            "state counters (write): reports 0 broadcasts 0 writes 1 identical-skipped 0"));
+    }
+
+    void quitFlushesPendingState()
+    {
+        LogCapture log;
+        AppBridge bridge;
+        bridge.start();
+        bridge.store()->save("{\"edit\":1}");
+        bridge.quit();
+        QCOMPARE(readData(), QByteArray("{\"edit\":1}"));   // at once, not 300 ms later
+        QVERIFY(bridge.shuttingDown());
+        const int requested = log.indexOf("quit requested");
+        QVERIFY(requested >= 0);
+        QVERIFY(log.indexOf("state counters (quit):") > requested);
+    }
+
+    void destructionFlushesPendingState()
+    {
+        LogCapture log;
+        {
+            AppBridge bridge;
+            bridge.start();
+            bridge.store()->save("{\"edit\":2}");
+        }
+        QCOMPARE(readData(), QByteArray("{\"edit\":2}"));
+        QVERIFY(log.contains("state counters (shutdown): reports 0 broadcasts 0 writes 1"));
+    }
+
+    void terminationSignalsSaveAndQuit_data()
+    {
+        QTest::addColumn<int>("signalNumber");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGINT") << int(SIGINT);
+        QTest::newRow("SIGHUP") << int(SIGHUP);
+    }
+
+    void terminationSignalsSaveAndQuit()
+    {
+        QFETCH(int, signalNumber);
+        LogCapture log;
+        AppBridge bridge;
+        bridge.start();
+        bridge.store()->save("{\"edit\":3}");
+        ::kill(::getpid(), signalNumber);
+        QTRY_COMPARE(readData(), QByteArray("{\"edit\":3}"));
+        QVERIFY(log.contains(QStringLiteral("termination signal received: %1").arg(signalNumber)));
+        QVERIFY(log.contains("quit requested"));
+        QVERIFY(bridge.shuttingDown());
+    }
+};
+
+QTEST_MAIN(TestAppBridge)
+#include "tst_appbridge.moc"

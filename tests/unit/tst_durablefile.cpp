@@ -1,0 +1,183 @@
+#include "platform/durablefile.h"
+
+#include "common/testhome.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cerrno>
+#include <memory>
+
+using platform::ReplaceResult;
+
+namespace {
+
+// Marks a file immutable while it lives: even root can then neither replace
+// nor rename it, which is how a failing commit is provoked here.
+class Immutable
+{
+public:
+    explicit Immutable(const QString &path) : m_path(path)
+    {
+        m_on = QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), path}) == 0;
+    }
+    ~Immutable()
+    {
+        if (m_on)
+            QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), m_path});
+    }
+    bool isOn() const { return m_on; }
+
+private:
+    QString m_path;
+    bool m_on = false;
+};
+
+QStringList entries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                      | QDir::NoDotAndDotDot,
+                                  QDir::Name);
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &data)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(data), data.size());
+}
+
+enum Obstacle { MissingFolder, TargetIsFolder, TargetImmutable };
+
+} // namespace
+
+class TestDurableFile : public QObject
+{
+    Q_OBJECT
+private slots:
+    void replacesContentExactly_data();
+    void replacesContentExactly();
+    void keepsPermissionsOfExistingFile();
+    void failureLeavesOriginal_data();
+    void failureLeavesOriginal();
+
+private:
+    TestHome m_home;
+};
+
+void TestDurableFile::replacesContentExactly_data()
+{
+    QTest::addColumn<QByteArray>("existing");   // null: no file before
+    QTest::addColumn<QByteArray>("data");
+
+    QByteArray binary("a\0b\r\n\xff\0", 7);
+    QByteArray large(3 * 1024 * 1024 + 17, '\0');
+    for (int i = 0; i < large.size(); ++i)
+        large[i] = char(i * 31 % 251);
+
+    QTest::newRow("new file") << QByteArray() << QByteArray("{\"lists\":{}}");
+    QTest::newRow("shorter over longer") << QByteArray(4096, 'x') << QByteArray("{}");
+    QTest::newRow("empty content") << QByteArray("old") << QByteArray("");
+    QTest::newRow("binary bytes") << QByteArray("old") << binary;
+    QTest::newRow("several megabytes") << QByteArray("old") << large;
+}
+
+void TestDurableFile::replacesContentExactly()
+{
+    QFETCH(QByteArray, existing);
+    QFETCH(QByteArray, data);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("data.json"));
+    if (!existing.isNull())
+        writeFile(path, existing);
+
+    QString error;
+    QCOMPARE(platform::replaceFileDurably(path, data, &error), ReplaceResult::Ok);
+    QVERIFY(error.isEmpty());
+    QCOMPARE(readAll(path), data);
+    QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("data.json")});
+}
+
+void TestDurableFile::keepsPermissionsOfExistingFile()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString shared = dir.filePath(QStringLiteral("shared.json"));
+    writeFile(shared, "old");
+    const auto mode = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
+    QVERIFY(QFile::setPermissions(shared, mode));
+    const QString fresh = dir.filePath(QStringLiteral("fresh.json"));
+
+    QCOMPARE(platform::replaceFileDurably(shared, "new", nullptr), ReplaceResult::Ok);
+    QCOMPARE(platform::replaceFileDurably(fresh, "new", nullptr), ReplaceResult::Ok);
+
+    const auto userBits = [](QFileDevice::Permissions p) {
+        return p & (QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                    | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+                    | QFile::WriteOther | QFile::ExeOther);
+    };
+    QCOMPARE(userBits(QFile::permissions(shared)), mode);
+    QCOMPARE(userBits(QFile::permissions(fresh)), QFile::ReadOwner | QFile::WriteOwner);
+}
+
+void TestDurableFile::failureLeavesOriginal_data()
+{
+    QTest::addColumn<int>("obstacle");
+    QTest::addColumn<ReplaceResult>("result");
+    QTest::addColumn<int>("errorCode");
+
+    QTest::newRow("folder missing") << int(MissingFolder) << ReplaceResult::OpenFailed << ENOENT;
+    QTest::newRow("target is a folder")
+        << int(TargetIsFolder) << ReplaceResult::CommitFailed << EISDIR;
+    QTest::newRow("target cannot be replaced")
+        << int(TargetImmutable) << ReplaceResult::CommitFailed << EPERM;
+}
+
+void TestDurableFile::failureLeavesOriginal()
+{
+    QFETCH(int, obstacle);
+    QFETCH(ReplaceResult, result);
+    QFETCH(int, errorCode);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QString path = dir.filePath(QStringLiteral("data.json"));
+    std::unique_ptr<Immutable> immutable;
+
+    switch (obstacle) {
+    case MissingFolder:
+        path = dir.filePath(QStringLiteral("missing/data.json"));
+        break;
+    case TargetIsFolder:
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("data.json/inner")));
+        break;
+    case TargetImmutable:
+        writeFile(path, "{\"keep\":true}");
+        immutable = std::make_unique<Immutable>(path);
+        if (!immutable->isOn())
+            QSKIP("chattr +i is not available here");
+        break;
+    }
+    const QStringList before = entries(dir.path());
+
+    QString error;
+    QCOMPARE(platform::replaceFileDurably(path, "new content", &error), result);
+    QCOMPARE(error, qt_error_string(errorCode));
+    QCOMPARE(entries(dir.path()), before);   // no temporary file left behind
+    if (obstacle == TargetIsFolder)
+        QCOMPARE(entries(path), QStringList{QStringLiteral("inner")});
+    if (obstacle == TargetImmutable)
+        QCOMPARE(readAll(path), QByteArray("{\"keep\":true}"));
+}
+
+QTEST_GUILESS_MAIN(TestDurableFile)
+#include "tst_durablefile.moc"

@@ -1,0 +1,458 @@
+#include "state/statestore.h"
+
+#include "app/clock.h"
+#include "common/testhome.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cerrno>
+#include <memory>
+
+using core::StateStore;
+using core::WindowPreferences;
+
+namespace {
+
+// Collects this process's log lines as "INFO text" / "WARN text" while it lives.
+class LogCapture
+{
+public:
+    LogCapture() { s_lines.clear(); m_previous = qInstallMessageHandler(&LogCapture::handle); }
+    ~LogCapture() { qInstallMessageHandler(m_previous); }
+    QStringList lines() const { return s_lines; }
+    void clear() { s_lines.clear(); }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext &, const QString &text)
+    {
+        const char *level = type == QtInfoMsg ? "INFO" : type == QtWarningMsg ? "WARN" : "OTHER";
+        s_lines << QString::fromLatin1(level) + QLatin1Char(' ') + text;
+    }
+    static inline QStringList s_lines;
+    QtMessageHandler m_previous = nullptr;
+};
+
+// Marks a file immutable while it lives: even root can then neither replace
+// nor rename it.
+class Immutable
+{
+public:
+    explicit Immutable(const QString &path) : m_path(path)
+    {
+        m_on = QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), path}) == 0;
+    }
+    ~Immutable() { release(); }
+    void release()
+    {
+        if (m_on)
+            QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), m_path});
+        m_on = false;
+    }
+    bool isOn() const { return m_on; }
+
+private:
+    QString m_path;
+    bool m_on = false;
+};
+
+QStringList entries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                      | QDir::NoDotAndDotDot,
+                                  QDir::Name);
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &data)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(data), data.size());
+}
+
+QString savedLine(const QByteArray &bytes, const QString &path)
+{
+    return QStringLiteral("INFO state store: saved %1 bytes to %2").arg(bytes.size()).arg(path);
+}
+
+QTimer *writeTimerOf(StateStore &store)
+{
+    return store.findChild<QTimer *>(QStringLiteral("writeTimer"));
+}
+
+enum Obstacle { TargetIsFolder, FolderIsFile, OldFileImmutable };
+
+} // namespace
+
+class TestStateStore : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void loadReadsWholeFileOrNothing();
+    void savesDebounceIntoOneWrite();
+    void emptySaveIsIgnored();
+    void flushWithNothingPendingDoesNothing();
+    void flushWritesAtOnceAndCreatesFolder();
+    void probe_data();
+    void probe();
+    void unreadableFileIsKept_data();
+    void unreadableFileIsKept();
+    void keptNameNeverOverwritesEarlierCopies();
+    void fileThatCannotBeKeptIsNotReplaced();
+    void writeFailureLeavesOldFile_data();
+    void writeFailureLeavesOldFile();
+
+private:
+    TestHome m_home;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString folder() const { return m_dir->filePath(QStringLiteral("todo")); }
+    QString dataPath() const { return folder() + QStringLiteral("/data.json"); }
+};
+
+void TestStateStore::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    QVERIFY(QDir().mkpath(folder()));
+}
+
+void TestStateStore::loadReadsWholeFileOrNothing()
+{
+    StateStore store(folder());
+    QCOMPARE(store.filePath(), dataPath());
+    QVERIFY(store.load().isEmpty());
+
+    const QByteArray bytes("{\"lists\":{}}\n\0tail", 18);
+    writeFile(dataPath(), bytes);
+    QCOMPARE(store.load(), bytes);
+
+    QVERIFY(QFile::remove(dataPath()));
+    QVERIFY(QDir().mkpath(dataPath()));
+    QVERIFY(store.load().isEmpty());
+}
+
+void TestStateStore::savesDebounceIntoOneWrite()
+{
+    LogCapture log;
+    StateStore store(folder());
+    QSignalSpy written(&store, &StateStore::written);
+    QTimer *timer = writeTimerOf(store);
+    QVERIFY(timer);
+    QVERIFY(timer->isSingleShot());
+    QCOMPARE(timer->interval(), StateStore::kDebounceMs);
+
+    // Every save restarts the full delay; nothing reaches the disk in between.
+    for (int i = 0; i < 10; ++i) {
+        store.save(QByteArray("{\"n\":") + QByteArray::number(i) + '}');
+        const int fresh = timer->remainingTime();
+        QVERIFY2(fresh > StateStore::kDebounceMs - 20, qPrintable(QString::number(fresh)));
+        QTest::qWait(25);
+        QVERIFY(timer->isActive());
+        QVERIFY(timer->remainingTime() < fresh);
+        QCOMPARE(written.count(), 0);
+        QVERIFY(!QFile::exists(dataPath()));
+    }
+
+    QVERIFY(written.wait(2000));
+    QCOMPARE(readAll(dataPath()), QByteArray("{\"n\":9}"));
+    QCOMPARE(store.writeCount(), 1);
+    QVERIFY(!store.isDirty());
+    QVERIFY(!timer->isActive());
+    QCOMPARE(log.lines(), QStringList{savedLine("{\"n\":9}", dataPath())});
+}
+
+void TestStateStore::emptySaveIsIgnored()
+{
+    LogCapture log;
+    StateStore store(folder());
+    store.save(QByteArray());
+    QVERIFY(!store.isDirty());
+    QVERIFY(!writeTimerOf(store)->isActive());
+
+    store.save("{\"a\":1}");
+    store.save(QByteArray());
+    QVERIFY(store.isDirty());
+    store.flush();
+    QCOMPARE(readAll(dataPath()), QByteArray("{\"a\":1}"));
+    QCOMPARE(log.lines(), QStringList{savedLine("{\"a\":1}", dataPath())});
+}
+
+void TestStateStore::flushWithNothingPendingDoesNothing()
+{
+    LogCapture log;
+    StateStore store(folder());
+    QSignalSpy written(&store, &StateStore::written);
+    store.flush();
+    QVERIFY(!QFile::exists(dataPath()));
+
+    store.save("{}");
+    store.flush();
+    store.flush();   // already written: nothing more
+    QCOMPARE(written.count(), 1);
+    QCOMPARE(store.writeCount(), 1);
+    QCOMPARE(log.lines().size(), 1);
+}
+
+void TestStateStore::flushWritesAtOnceAndCreatesFolder()
+{
+    LogCapture log;
+    const QString nested = m_dir->filePath(QStringLiteral("a/b/todo"));
+    StateStore store(nested);
+    QSignalSpy written(&store, &StateStore::written);
+
+    store.save("{\"x\":true}");
+    store.flush();
+    QCOMPARE(written.count(), 1);
+    QVERIFY(!writeTimerOf(store)->isActive());
+    QCOMPARE(readAll(nested + "/data.json"), QByteArray("{\"x\":true}"));
+    QCOMPARE(entries(nested), QStringList{QStringLiteral("data.json")});
+    QCOMPARE(log.lines(), QStringList{savedLine("{\"x\":true}", nested + "/data.json")});
+}
+
+void TestStateStore::probe_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QVariant>("pinned");    // invalid: not found
+    QTest::addColumn<QVariant>("opacity");   // invalid: not found
+    QTest::addColumn<QStringList>("log");
+
+    const QVariant none;
+    const auto row = [](const char *name, const QByteArray &bytes, const QVariant &pinned,
+                        const QVariant &opacity, const QStringList &log = {}) {
+        QTest::newRow(name) << bytes << pinned << opacity << log;
+    };
+    // The object holding `inner` sits at `depth` below the root.
+    const auto nest = [](int depth, const QByteArray &inner) {
+        QByteArray doc = inner;
+        for (int i = 0; i < depth; ++i)
+            doc = "{\"k" + QByteArray::number(i) + "\":" + doc + "}";
+        return doc;
+    };
+
+    row("empty", "", none, none);
+    row("white space only", " \n\t ", none, none);
+    row("pinned inside win", R"({"lists":{},"win":{"pinned":true,"opacity":0.8}})", true, 80.0);
+    row("depth 5 found", nest(5, R"({"pinned":false})"), false, none);
+    row("depth 6 not found", nest(6, R"({"pinned":true})"), none, none);
+    row("seven deep not found", nest(7, R"({"pinned":true})"), none, none);
+    row("array element counts as a level", nest(4, R"([{"pinned":true}])"), true, none);
+    row("array element beyond depth 5", nest(5, R"([{"pinned":true}])"), none, none);
+    row("string pinned skipped, later alwaysOnTop taken",
+        R"({"pinned":"yes","win":{"alwaysOnTop":true}})", true, none);
+    row("pinned tried before alwaysOnTop", R"({"alwaysOnTop":false,"pinned":true})", true, none);
+    row("own keys before children", R"({"a":{"pinned":false},"pinned":true})", true, none);
+    row("children in key order", R"({"b":{"pinned":false},"a":{"pinned":true}})", true, none);
+    row("depth first", R"({"a":{"x":{"pinned":true}},"b":{"pinned":false}})", true, none);
+    row("arrays in index order", R"({"l":[{"x":1},{"pinned":false},{"pinned":true}]})", false,
+        none);
+    row("opacity 1.5 is a fraction", R"({"win":{"opacity":1.5}})", none, 150.0);
+    row("opacity 20 is percent", R"({"win":{"opacity":20}})", none, 20.0);
+    row("opacity string skipped", R"({"opacity":"90","win":{"opacity":60}})", none, 60.0);
+    row("array root", R"([{"alwaysOnTop":false,"opacity":1}])", false, 100.0);
+
+    const QByteArray broken(R"({"win":{"pinned":true,}})");
+    QJsonParseError error;
+    QJsonDocument::fromJson(broken, &error);
+    row("invalid json", broken, none, none,
+        {QStringLiteral("WARN state store: invalid json ") + error.errorString()});
+}
+
+void TestStateStore::probe()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QVariant, pinned);
+    QFETCH(QVariant, opacity);
+    QFETCH(QStringList, log);
+
+    LogCapture capture;
+    const WindowPreferences prefs = StateStore::probeWindowPreferences(bytes);
+    QCOMPARE(prefs.pinnedFound, pinned.isValid());
+    QCOMPARE(prefs.pinned, pinned.toBool());
+    QCOMPARE(prefs.opacityFound, opacity.isValid());
+    QCOMPARE(prefs.opacity, opacity.toDouble());
+    QCOMPARE(capture.lines(), log);
+}
+
+void TestStateStore::unreadableFileIsKept_data()
+{
+    QTest::addColumn<QByteArray>("existing");
+    QTest::addColumn<bool>("kept");
+
+    QTest::newRow("stray comma") << QByteArray("{\"lists\":{\"work\":{}},}") << true;
+    QTest::newRow("cut off") << QByteArray("{\"lists\":{\"wo") << true;
+    QTest::newRow("array, not an object") << QByteArray("[{\"lists\":{}}]") << true;
+    QTest::newRow("valid object") << QByteArray("{\"lists\":{}}") << false;
+    QTest::newRow("empty file") << QByteArray() << false;
+    QTest::newRow("white space only") << QByteArray("\n  \n") << false;
+}
+
+void TestStateStore::unreadableFileIsKept()
+{
+    QFETCH(QByteArray, existing);
+    QFETCH(bool, kept);
+    writeFile(dataPath(), existing);
+    ManualClock clock;
+    clock.setNow(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)));
+    const QString copy = dataPath() + QStringLiteral(".unreadable-20240305-140709");
+
+    LogCapture log;
+    StateStore store(folder(), clock);
+    QSignalSpy written(&store, &StateStore::written);
+    store.save("{\"new\":1}");
+    store.flush();
+
+    QCOMPARE(written.count(), 1);
+    QCOMPARE(readAll(dataPath()), QByteArray("{\"new\":1}"));
+    QStringList expectedLog{savedLine("{\"new\":1}", dataPath())};
+    if (kept) {
+        QCOMPARE(readAll(copy), existing);
+        QCOMPARE(entries(folder()),
+                 (QStringList{"data.json", "data.json.unreadable-20240305-140709"}));
+        expectedLog.prepend(QStringLiteral("INFO state store: kept unreadable file as ") + copy);
+    } else {
+        QCOMPARE(entries(folder()), QStringList{QStringLiteral("data.json")});
+    }
+    QCOMPARE(log.lines(), expectedLog);
+
+    // Once this store has written the file it is its own: later writes replace it.
+    const QStringList after = entries(folder());
+    writeFile(dataPath(), "{broken");
+    store.save("{\"new\":2}");
+    store.flush();
+    QCOMPARE(readAll(dataPath()), QByteArray("{\"new\":2}"));
+    QCOMPARE(entries(folder()), after);
+}
+
+void TestStateStore::keptNameNeverOverwritesEarlierCopies()
+{
+    writeFile(dataPath(), "third");
+    const QString base = dataPath() + QStringLiteral(".unreadable-20240305-140709");
+    writeFile(base, "first");
+    writeFile(base + "-2", "second");
+    ManualClock clock;
+    clock.setNow(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)));
+
+    LogCapture log;
+    StateStore store(folder(), clock);
+    store.save("{}");
+    store.flush();
+
+    QCOMPARE(readAll(base), QByteArray("first"));
+    QCOMPARE(readAll(base + "-2"), QByteArray("second"));
+    QCOMPARE(readAll(base + "-3"), QByteArray("third"));
+    QCOMPARE(readAll(dataPath()), QByteArray("{}"));
+    QCOMPARE(log.lines().value(0),
+             QStringLiteral("INFO state store: kept unreadable file as ") + base + "-3");
+}
+
+void TestStateStore::fileThatCannotBeKeptIsNotReplaced()
+{
+    writeFile(dataPath(), "{not json");
+    auto immutable = std::make_unique<Immutable>(dataPath());
+    if (!immutable->isOn())
+        QSKIP("chattr +i is not available here");
+
+    LogCapture log;
+    StateStore store(folder());
+    QSignalSpy written(&store, &StateStore::written);
+    store.save("{\"new\":1}");
+    store.flush();
+
+    QCOMPARE(written.count(), 0);
+    QVERIFY(store.isDirty());
+    QCOMPARE(readAll(dataPath()), QByteArray("{not json"));
+    QCOMPARE(entries(folder()), QStringList{QStringLiteral("data.json")});
+    QCOMPARE(log.lines().size(), 1);
+    const QString prefix =
+        QStringLiteral("WARN state store: cannot keep unreadable file ") + dataPath() + ' ';
+    QVERIFY2(log.lines().first().startsWith(prefix), qPrintable(log.lines().first()));
+
+    // Once the file can be moved, the next flush keeps it and writes the pending bytes.
+    immutable->release();
+    log.clear();
+    store.flush();
+    QCOMPARE(written.count(), 1);
+    QCOMPARE(readAll(dataPath()), QByteArray("{\"new\":1}"));
+    QCOMPARE(entries(folder()).size(), 2);
+    QCOMPARE(log.lines().size(), 2);
+}
+
+void TestStateStore::writeFailureLeavesOldFile_data()
+{
+    QTest::addColumn<int>("obstacle");
+    QTest::addColumn<QString>("phrase");
+    QTest::addColumn<int>("errorCode");
+
+    QTest::newRow("data.json is a folder") << int(TargetIsFolder) << "commit failed" << EISDIR;
+    QTest::newRow("data folder is a file") << int(FolderIsFile) << "cannot open" << ENOTDIR;
+    QTest::newRow("old file cannot be replaced")
+        << int(OldFileImmutable) << "commit failed" << EPERM;
+}
+
+void TestStateStore::writeFailureLeavesOldFile()
+{
+    QFETCH(int, obstacle);
+    QFETCH(QString, phrase);
+    QFETCH(int, errorCode);
+
+    const QByteArray old("{\"lists\":{\"work\":{}}}");
+    std::unique_ptr<Immutable> immutable;
+    switch (obstacle) {
+    case TargetIsFolder:
+        QVERIFY(QDir().mkpath(dataPath() + "/inner"));
+        break;
+    case FolderIsFile:
+        QVERIFY(QDir(folder()).removeRecursively());
+        writeFile(folder(), old);
+        break;
+    case OldFileImmutable:
+        writeFile(dataPath(), old);
+        immutable = std::make_unique<Immutable>(dataPath());
+        if (!immutable->isOn())
+            QSKIP("chattr +i is not available here");
+        break;
+    }
+    const QStringList before = entries(m_dir->path()) + entries(folder());
+
+    LogCapture log;
+    StateStore store(folder());
+    QSignalSpy written(&store, &StateStore::written);
+    store.save("{\"new\":1}");
+    store.flush();
+
+    QCOMPARE(written.count(), 0);
+    QCOMPARE(store.writeCount(), 0);
+    QVERIFY(!store.isDirty());
+    QCOMPARE(log.lines(), QStringList{QStringLiteral("WARN state store: %1 %2 %3")
+                                          .arg(phrase, dataPath(), qt_error_string(errorCode))});
+    QCOMPARE(entries(m_dir->path()) + entries(folder()), before);   // nothing left behind
+    if (obstacle == TargetIsFolder)
+        QCOMPARE(entries(dataPath()), QStringList{QStringLiteral("inner")});
+    if (obstacle == FolderIsFile)
+        QCOMPARE(readAll(folder()), old);
+    if (obstacle == OldFileImmutable)
+        QCOMPARE(readAll(dataPath()), old);
+
+    // No retry on its own; the next save writes again.
+    store.flush();
+    QCOMPARE(log.lines().size(), 1);
+    store.save("{\"new\":2}");
+    store.flush();
+    QCOMPARE(log.lines().size(), 2);
+}
+
+QTEST_GUILESS_MAIN(TestStateStore)
+#include "tst_statestore.moc"
