@@ -13,7 +13,7 @@ PACKAGES=(
   qml6-module-qtqml-workerscript qml6-module-qtwebengine qml6-module-qtwebchannel
   qml6-module-qttest
   libxcb1-dev libxcb-ewmh-dev libsodium-dev qtkeychain-qt6-dev libqrcodegencpp-dev
-  libbenchmark-dev
+  libbenchmark-dev clang libclang-rt-14-dev
   xvfb xauth openbox xdotool x11-utils dbus dbus-x11 fonts-noto-cjk util-linux
 )
 
@@ -39,6 +39,16 @@ build() {
     cmake -S "$ROOT" -B "$BUILD" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=RelWithDebInfo
   fi
   cmake --build "$BUILD" -j"$(nproc)" "$@"
+}
+
+# The fuzz targets build apart, with clang and libFuzzer.
+FUZZ_BUILD="$ROOT/build-fuzz"
+build_fuzz() {
+  if [ ! -f "$FUZZ_BUILD/CMakeCache.txt" ]; then
+    cmake -S "$ROOT" -B "$FUZZ_BUILD" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DCMAKE_CXX_COMPILER=clang++ -DTODO_FUZZ=ON
+  fi
+  cmake --build "$FUZZ_BUILD" -j"$(nproc)" --target fuzz_model
 }
 
 # Starts a private X display (and, with "desktop", a session bus and a window

@@ -6,6 +6,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 install_packages
 build
+build_fuzz
 
 trap stop_display EXIT
 start_display desktop
@@ -15,4 +16,16 @@ cd "$BUILD"
 status=0
 ctest --output-on-failure --label-exclude e2e -j"$(nproc)" || status=1
 ctest --output-on-failure --label-regex e2e || status=1
+
+# Any document, one card operation, the invariants, a reload: a bounded fuzz run.
+FUZZ_SECONDS=${FUZZ_SECONDS:-60}
+corpus="$FUZZ_BUILD/corpus"
+mkdir -p "$corpus"
+echo "Fuzzing the task model for ${FUZZ_SECONDS} s."
+if "$FUZZ_BUILD/tests/fuzz/fuzz_model" -max_total_time="$FUZZ_SECONDS" -print_final_stats=1 \
+    -artifact_prefix="$FUZZ_BUILD/" "$corpus" "$ROOT/tests/fuzz/seeds" >"$FUZZ_BUILD/fuzz.log" 2>&1; then
+  grep -E '^(Done|stat::number_of_executed_units|stat::peak_rss)' "$FUZZ_BUILD/fuzz.log" || true
+else
+  echo "The fuzz run found a fault:"; tail -n 40 "$FUZZ_BUILD/fuzz.log"; status=1
+fi
 exit $status

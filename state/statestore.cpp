@@ -97,6 +97,16 @@ void StateStore::save(const QByteArray &bytes)
     if (bytes.isEmpty())
         return;
     m_pending = bytes;
+    m_producer = nullptr;
+    m_dirty = true;
+    m_writeTimer.start();
+}
+
+void StateStore::saveDeferred(std::function<QByteArray()> producer)
+{
+    if (!producer)
+        return;
+    m_producer = std::move(producer);
     m_dirty = true;
     m_writeTimer.start();
 }
@@ -113,6 +123,14 @@ void StateStore::write()
 {
     if (!m_dirty)
         return;
+    if (m_producer) {
+        m_pending = m_producer();
+        m_producer = nullptr;
+        if (m_pending.isEmpty()) {
+            m_dirty = false;
+            return;
+        }
+    }
     m_dirty = false;
 
     const QString path = filePath();

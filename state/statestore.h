@@ -5,6 +5,8 @@
 #include <QString>
 #include <QTimer>
 
+#include <functional>
+
 class Clock;
 
 namespace core {
@@ -31,6 +33,9 @@ public:
     QString filePath() const;
     QByteArray load() const;              // whole file, or empty; no parsing, no logging
     void save(const QByteArray &bytes);   // empty is ignored; (re)starts the 300 ms timer
+    // Like save(), but the bytes are made only when the write happens, so a burst
+    // of edits to a large document serialises it once.
+    void saveDeferred(std::function<QByteArray()> producer);
     void flush();                         // writes now when a write is due
     int writeCount() const { return m_writeCount; }
     bool isDirty() const { return m_dirty; }
@@ -51,6 +56,7 @@ private:
     QString m_folder;
     const Clock &m_clock;
     QByteArray m_pending;
+    std::function<QByteArray()> m_producer;
     bool m_dirty = false;
     bool m_existingChecked = false;
     int m_writeCount = 0;

@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QtTest>
 
 #include <csignal>
@@ -96,13 +98,25 @@ private slots:
         QFETCH(bool, firstRun);
         writeData(document);
         LogCapture log;
-        AppBridge bridge;
-        bridge.start();
-        QCOMPARE(bridge.alwaysOnTop(), pinned);
-        QCOMPARE(bridge.overlayOpacity(), opacity);
-        QCOMPARE(bridge.stateText(), QString::fromUtf8(document));
-        QCOMPARE(log.contains("first run:"), firstRun);
-        QCOMPARE(readData(), document);   // read, never rewritten at start
+        {
+            AppBridge bridge;
+            bridge.start();
+            QCOMPARE(bridge.alwaysOnTop(), pinned);
+            QCOMPARE(bridge.overlayOpacity(), opacity);
+            QCOMPARE(log.contains("first run:"), firstRun);
+            QCOMPARE(readData(), document);   // nothing is written before the debounce
+        }
+        if (firstRun) {
+            QCOMPARE(readData(), document);   // an unreadable file is never rewritten at start
+            return;
+        }
+        // A readable document is stored back with the sign-in truth and the window state.
+        const QJsonObject stored = QJsonDocument::fromJson(readData()).object();
+        QCOMPARE(stored.value("autoStart"), QJsonValue(false));
+        const QJsonObject overlay = stored.value("_native").toObject().value("overlay").toObject();
+        QCOMPARE(overlay.value("dockMode").toString(), pinned ? QString("top") : QString("normal"));
+        QCOMPARE(overlay.value("mode").toString(), QString("expanded"));
+        QCOMPARE(stored.value("win").toObject(), QJsonDocument::fromJson(document).object().value("win").toObject());
     }
 
     void softwareRenderFlag()

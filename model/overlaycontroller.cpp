@@ -1,0 +1,212 @@
+#include "overlaycontroller.h"
+
+#include "app/clock.h"
+#include "dayrules.h"
+#include "documenthost.h"
+#include "documentrules.h"
+#include "texts.h"
+
+#include <QJsonArray>
+
+DocumentHost::~DocumentHost() = default;
+
+OverlayController::OverlayController(DocumentHost &host, const Clock &clock, bool english,
+                                     QObject *parent)
+    : QObject(parent)
+    , m_host(host)
+    , m_clock(clock)
+    , m_english(english)
+    , m_undoTimer(this)
+    , m_highlightTimer(this)
+    , m_dayTimer(this)
+{
+    // Named children, so that a test can check them and make them fire early.
+    m_undoTimer.setObjectName(QStringLiteral("undoTimer"));
+    m_highlightTimer.setObjectName(QStringLiteral("highlightTimer"));
+    m_dayTimer.setObjectName(QStringLiteral("dayTimer"));
+    m_undoTimer.setSingleShot(true);
+    m_undoTimer.setInterval(kUndoMs);
+    connect(&m_undoTimer, &QTimer::timeout, this, &OverlayController::clearUndo);
+
+    m_highlightTimer.setSingleShot(true);
+    m_highlightTimer.setInterval(kHighlightMs);
+    connect(&m_highlightTimer, &QTimer::timeout, this, [this] {
+        if (m_highlightId.isEmpty())
+            return;
+        m_highlightId.clear();
+        emit highlightChanged();
+    });
+
+    m_dayTimer.setInterval(kDayTickMs);
+    connect(&m_dayTimer, &QTimer::timeout, this, &OverlayController::dayTick);
+    m_dayTimer.start();
+
+    m_dayStamp = dayrules::Day::at(m_clock.nowMs()).today0;
+    load(m_host.currentDocument());
+}
+
+void OverlayController::load(const QJsonObject &document)
+{
+    QJsonObject copy = document;
+    copy.remove(QLatin1String("_native"));
+    // Echoes of our own commits come back unchanged; rebuilding would be waste.
+    if (m_loaded && copy == m_cache)
+        return;
+    m_cache = copy;
+    m_loaded = true;
+    m_index.update(m_cache);
+    rebuild();
+}
+
+void OverlayController::rebuild()
+{
+    m_view = viewrows::build(m_cache, dayrules::Day::at(m_clock.nowMs()), m_english);
+    emit dataChanged();
+}
+
+void OverlayController::dayTick()
+{
+    const qint64 today0 = dayrules::Day::at(m_clock.nowMs()).today0;
+    if (today0 != m_dayStamp) {
+        m_dayStamp = today0;
+        // The document did not change, the day did: force the rebuild.
+        m_loaded = false;
+        load(m_host.currentDocument());
+    }
+    checkReminders();
+}
+
+QJsonObject OverlayController::editableDocument() const
+{
+    QJsonObject doc = m_host.currentDocument();
+    doc.remove(QLatin1String("_native"));
+    docrules::ensureLists(doc, m_english);
+    return doc;
+}
+
+void OverlayController::commit(QJsonObject document)
+{
+    // The card's own operations never make an id clash; only a document that
+    // came in with one needs the full id check.
+    docrules::repair(document, m_english, !m_index.idsSound());
+    m_host.acceptFromCard(document);
+    load(m_host.currentDocument());
+}
+
+docrules::TaskRef OverlayController::findTask(const QJsonObject &doc, const QString &id) const
+{
+    // The index answers for the document it was built from (sharing its lists,
+    // so the comparison is cheap) when every id in it is unique.
+    const bool indexed =
+        m_index.idsSound() && docrules::lists(doc) == docrules::lists(m_cache);
+    if (!indexed)
+        return docrules::findTask(doc, id);
+    docrules::TaskRef ref;
+    const TaskIndex::Location at = m_index.locate(id);
+    if (at.index < 0)
+        return ref;
+    const QJsonArray tasks =
+        docrules::lists(doc).value(at.listKey).toObject().value(QLatin1String("tasks")).toArray();
+    if (at.index >= tasks.size())
+        return docrules::findTask(doc, id);
+    ref.listKey = at.listKey;
+    ref.index = at.index;
+    ref.task = tasks.at(at.index).toObject();
+    return ref;
+}
+
+QString OverlayController::newTaskId(const QJsonObject &doc) const
+{
+    if (docrules::lists(doc) == docrules::lists(m_cache))
+        return QStringLiteral("t%1").arg(m_index.highestTaskNumber() + 1);
+    return docrules::newTaskId(doc);
+}
+
+bool OverlayController::capsuleEnabled() const
+{
+    return m_host.capsuleEnabled();
+}
+
+QString OverlayController::text(const char *chinese, const char *english) const
+{
+    return texts::pick(m_english, chinese, english);
+}
+
+void OverlayController::toast(const QString &message, bool withUndo)
+{
+    emit toastRequested(message, withUndo);
+}
+
+void OverlayController::setHighlight(const QString &id)
+{
+    m_highlightId = id;
+    emit highlightChanged();
+    m_highlightTimer.start();
+}
+
+void OverlayController::flashTask(const QString &id)
+{
+    if (!id.isEmpty())
+        setHighlight(id);
+}
+
+void OverlayController::clearUndo()
+{
+    if (!m_undoAvailable && m_undoText.isEmpty())
+        return;
+    m_undoAvailable = false;
+    m_undoText.clear();
+    m_undoTask = QJsonObject();
+    m_undoSteps = QJsonValue(QJsonValue::Undefined);
+    m_undoListKey.clear();
+    m_undoIndex = -1;
+    emit undoChanged();
+}
+
+void OverlayController::setDoneOpen(bool open)
+{
+    QJsonObject doc = editableDocument();
+    const QString key = docrules::activeListKey(doc);
+    if (key.isEmpty())
+        return;
+    QJsonObject doneOpen = doc.value(QLatin1String("doneOpen")).toObject();
+    doneOpen.insert(key, open);
+    doc.insert(QLatin1String("doneOpen"), doneOpen);
+    commit(doc);
+}
+
+void OverlayController::setFontSize(const QString &size)
+{
+    if (size != QLatin1String("std") && size != QLatin1String("lg") && size != QLatin1String("xl"))
+        return;
+    QJsonObject doc = editableDocument();
+    QJsonObject win = docrules::win(doc);
+    if (win.value(QLatin1String("fontSize")).toString() == size
+        && win.value(QLatin1String("fontSize")).isString())
+        return;
+    win.insert(QLatin1String("fontSize"), size);
+    doc.insert(QLatin1String("win"), win);
+    commit(doc);
+}
+
+void OverlayController::setOpacity(double percent)
+{
+    const double applied = m_host.applyOverlayOpacity(percent);
+    QJsonObject doc = editableDocument();
+    QJsonObject win = docrules::win(doc);
+    win.insert(QLatin1String("opacity"), applied);
+    doc.insert(QLatin1String("win"), win);
+    commit(doc);
+}
+
+void OverlayController::beginDrag() { m_host.beginOverlayDrag(); }
+void OverlayController::collapse() { m_host.collapseOverlay(); }
+void OverlayController::collapseToNarrow() { m_host.collapseOverlayToNarrow(); }
+void OverlayController::expand() { m_host.expandOverlay(); }
+void OverlayController::setCapsuleEnabled(bool enabled) { m_host.setCapsuleEnabled(enabled); }
+void OverlayController::setDockMode(const QString &mode) { m_host.setDockMode(mode); }
+void OverlayController::closeOverlay() { m_host.closeOverlay(); }
+void OverlayController::openMain() { m_host.openMain(); }
+void OverlayController::openSettings() { m_host.openSettings(); }
+void OverlayController::quitApp() { m_host.quitApp(); }
+void OverlayController::openAuth() { m_host.openAuth(); }

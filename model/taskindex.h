@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QHash>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+
+#include <vector>
+
+// What the card's rules read of one task, taken from its JSON object once.
+// Nothing here depends on the day, so a new day re-reads nothing.
+struct TaskFacts
+{
+    QJsonValue source;        // the task as last read; an equal value needs no re-reading
+    bool isObject = false;
+    QString id;               // empty when the id is missing or not a string
+    QString text;
+    bool done = false;
+    bool prio = false;
+    qint64 prioAt = 0;        // time stamps: 0 when unset, as the rules read them
+    qint64 createdAt = 0;
+    qint64 planOn = 0;
+    qint64 planDay = 0;       // local midnight of planOn's day, 0 without a plan
+    qint64 completedAt = 0;
+    qint64 archivedAt = 0;
+    qint64 deferredOn = 0;
+    qint64 carriedOn = 0;
+    qint64 remindAt = 0;
+    qint64 remindedAt = 0;
+
+    static TaskFacts read(const QJsonValue &value);
+};
+
+// The facts of one list's tasks, in array order.
+struct ListFacts
+{
+    QJsonValue tasksValue;    // the list's "tasks" as last read
+    std::vector<TaskFacts> tasks;
+};
+
+// The facts of every task of a document, kept up to date from one document to
+// the next: a list whose tasks array is unchanged is not looked at, and in a
+// changed one only the tasks that changed are read again. Edits on documents
+// of thousands of tasks then cost what they change, not what the document holds.
+class TaskIndex
+{
+public:
+    struct Location
+    {
+        QString listKey;
+        int index = -1;
+    };
+
+    void update(const QJsonObject &doc);
+
+    const ListFacts *list(const QString &key) const;
+    // True when some task satisfies test.
+    template <typename Test>
+    bool anyTask(Test test) const
+    {
+        for (const ListFacts &facts : m_lists)
+            for (const TaskFacts &t : facts.tasks)
+                if (test(t))
+                    return true;
+        return false;
+    }
+    // First task with this id, lists in ascending key order, tasks in array order.
+    Location locate(const QString &id) const;
+    // The largest number n of an id "t<n>" (0 when none).
+    qint64 highestTaskNumber() const { return m_highestTaskNumber; }
+    // Every task is an object with a non-empty string id used once.
+    bool idsSound() const { return m_idsSound; }
+
+private:
+    void updateList(ListFacts &facts, const QJsonValue &tasksValue);
+    void reindex();
+
+    QHash<QString, ListFacts> m_lists;
+    QJsonValue m_listsValue;
+    QHash<QString, Location> m_locations;
+    qint64 m_highestTaskNumber = 0;
+    bool m_idsSound = true;
+};

@@ -1,0 +1,86 @@
+#include "modelfixture.h"
+
+#include "app/settings.h"
+#include "model/documentrules.h"
+#include "model/overlaycontroller.h"
+#include "shell/appbridge.h"
+#include "state/statestore.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+
+#include <ctime>
+
+ModelFixture::ModelFixture(const QByteArray &document, qint64 nowMs, const QString &language)
+    : m_clock(nowMs >= 0 ? nowMs : localMs(2026, 3, 11, 10, 0))
+{
+    qputenv("TESSARY_LANG", language.toUtf8());
+    resetSettingsCache();
+    if (!document.isEmpty()) {
+        QDir().mkpath(dataDir());
+        QFile f(dataDir() + "/data.json");
+        if (f.open(QIODevice::WriteOnly))
+            f.write(document);
+    }
+    startBridge();
+}
+
+ModelFixture::~ModelFixture()
+{
+    m_bridge.reset();
+    qunsetenv("TESSARY_LANG");
+    resetSettingsCache();
+}
+
+void ModelFixture::startBridge()
+{
+    m_bridge = std::make_unique<AppBridge>(m_clock);
+    m_bridge->start();
+}
+
+void ModelFixture::restart()
+{
+    m_bridge.reset();
+    startBridge();
+}
+
+OverlayController &ModelFixture::model() const
+{
+    return *m_bridge->model();
+}
+
+QJsonObject ModelFixture::doc() const
+{
+    return m_bridge->currentDocument();
+}
+
+QJsonObject ModelFixture::task(const QString &id) const
+{
+    return docrules::findTask(doc(), id).task;
+}
+
+QJsonObject ModelFixture::list(const QString &key) const
+{
+    return docrules::lists(doc()).value(key).toObject();
+}
+
+QByteArray ModelFixture::fileBytes()
+{
+    m_bridge->store()->flush();
+    QFile f(dataDir() + "/data.json");
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+qint64 ModelFixture::localMs(int year, int month, int day, int hour, int minute, int second,
+                             int ms)
+{
+    return QDateTime(QDate(year, month, day), QTime(hour, minute, second, ms))
+        .toMSecsSinceEpoch();
+}
+
+void ModelFixture::useTimeZone(const char *zone)
+{
+    qputenv("TZ", zone);
+    ::tzset();
+}

@@ -1,0 +1,143 @@
+// Input: one byte choosing the operation, one choosing its target, then the
+// document text. Any document must load, survive the operation with its
+// invariants intact, and load again.
+
+#include "common/invariants.h"
+#include "app/clock.h"
+#include "model/documenthost.h"
+#include "model/overlaycontroller.h"
+
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// Holds the document the way the controller does, without a store or windows.
+class MemoryHost final : public DocumentHost
+{
+public:
+    QJsonObject doc;
+    bool committed = false;
+
+    QJsonObject currentDocument() const override { return doc; }
+    void acceptFromCard(const QJsonObject &d) override
+    {
+        doc = d;
+        committed = true;
+    }
+    void showTrayNotice(const QString &, const QString &) override {}
+    double applyOverlayOpacity(double p) override { return qBound(30.0, p, 100.0); }
+    bool capsuleEnabled() const override { return true; }
+    void beginOverlayDrag() override {}
+    void collapseOverlay() override {}
+    void collapseOverlayToNarrow() override {}
+    void expandOverlay() override {}
+    void setCapsuleEnabled(bool) override {}
+    void setDockMode(const QString &) override {}
+    void closeOverlay() override {}
+    void openMain() override {}
+    void openSettings() override {}
+    void quitApp() override {}
+    void openAuth() override {}
+};
+
+// The n-th task id of the document (any list), or a made-up one.
+QString pickTaskId(const QJsonObject &doc, int n)
+{
+    QStringList ids;
+    const QJsonObject lists = doc.value("lists").toObject();
+    for (auto it = lists.constBegin(); it != lists.constEnd(); ++it)
+        for (const QJsonValue &t : it.value().toObject().value("tasks").toArray())
+            ids << t.toObject().value("id").toString();
+    return ids.isEmpty() ? QStringLiteral("t1") : ids.at(n % ids.size());
+}
+
+QString pickListKey(const QJsonObject &doc, int n)
+{
+    const QStringList keys = doc.value("lists").toObject().keys();
+    return keys.isEmpty() ? QStringLiteral("work") : keys.at(n % keys.size());
+}
+
+QString pickStepId(const QJsonObject &doc, const QString &taskId, int n)
+{
+    const QJsonArray steps = doc.value("steps").toObject().value(taskId).toArray();
+    return steps.isEmpty() ? QStringLiteral("s1")
+                           : steps.at(n % steps.size()).toObject().value("id").toString();
+}
+
+void runOperation(OverlayController &m, const QJsonObject &doc, int op, int target, qint64 now)
+{
+    const QString id = pickTaskId(doc, target);
+    const QString key = pickListKey(doc, target);
+    switch (op % 24) {
+    case 0: m.addTask(QStringLiteral("new task")); break;
+    case 1: m.addPlanTask(QStringLiteral("plan"), double(now + 86400000.0 * (target % 9))); break;
+    case 2: m.toggleTask(id); break;
+    case 3: m.togglePrio(id); break;
+    case 4: m.renameTask(id, QStringLiteral("renamed")); break;
+    case 5: m.deleteTask(id); break;
+    case 6: m.deleteTask(id); m.undoDelete(); break;
+    case 7: m.deletePlanTask(id); break;
+    case 8: m.setCarry(id, target % 2 ? QStringLiteral("keep") : QStringLiteral("shelve")); break;
+    case 9: m.setAllCarry(target % 2 ? QStringLiteral("keep") : QStringLiteral("shelve")); break;
+    case 10: m.setCarryEnabled(target % 2); break;
+    case 11: m.switchList(key); break;
+    case 12: m.createList(QStringLiteral("List %1").arg(target), QString()); break;
+    case 13: m.renameList(key, QStringLiteral("Renamed")); break;
+    case 14: m.recolorList(key, QStringLiteral("#123456")); break;
+    case 15: m.deleteList(key); break;
+    case 16: m.addStep(id, QStringLiteral("step")); break;
+    case 17: m.toggleStep(id, pickStepId(doc, id, target)); break;
+    case 18: m.deleteStep(id, pickStepId(doc, id, target)); break;
+    case 19: m.renameStep(id, pickStepId(doc, id, target), QStringLiteral("s")); break;
+    case 20: m.setRemind(id, double(now + 60000)); break;
+    case 21: m.clearRemind(id); break;
+    case 22: m.setDoneOpen(target % 2); break;
+    case 23: m.setFontSize(QStringLiteral("lg")); break;
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static int argc = 1;
+    static char name[] = "fuzz_model";
+    static char *argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+    if (size < 2)
+        return 0;
+
+    const qint64 now = 1773219600000;   // a Wednesday morning in March 2026
+    ManualClock clock(now);
+    MemoryHost host;
+    host.doc = QJsonDocument::fromJson(QByteArray(reinterpret_cast<const char *>(data + 2),
+                                                  int(size - 2)))
+                   .object();
+    const QJsonObject before = host.doc;
+
+    OverlayController model(host, clock, data[1] & 1);
+    runOperation(model, before, data[0], data[1] >> 1, now);
+    model.dayTick();
+
+    if (host.committed) {
+        const QString broken = brokenInvariant(host.doc);
+        if (!broken.isEmpty()) {
+            fprintf(stderr, "invariant broken after operation %d: %s\n", data[0] % 24,
+                    qPrintable(broken));
+            abort();
+        }
+    }
+    // The result reads back as the same document and loads again.
+    const QByteArray text = QJsonDocument(host.doc).toJson(QJsonDocument::Compact);
+    MemoryHost again;
+    again.doc = QJsonDocument::fromJson(text).object();
+    if (host.committed && again.doc != host.doc)
+        abort();
+    OverlayController reloaded(again, clock, true);
+    return 0;
+}
