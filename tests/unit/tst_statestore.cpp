@@ -106,6 +106,7 @@ private slots:
     void emptySaveIsIgnored();
     void flushWithNothingPendingDoesNothing();
     void flushWritesAtOnceAndCreatesFolder();
+    void deferredBytesAreMadeAtWriteTime();
     void probe_data();
     void probe();
     void unreadableFileIsKept_data();
@@ -220,6 +221,37 @@ void TestStateStore::flushWritesAtOnceAndCreatesFolder()
     QCOMPARE(readAll(nested + "/data.json"), QByteArray("{\"x\":true}"));
     QCOMPARE(entries(nested), QStringList{QStringLiteral("data.json")});
     QCOMPARE(log.lines(), QStringList{savedLine("{\"x\":true}", nested + "/data.json")});
+}
+
+// A large document is serialised once per write, not once per edit.
+void TestStateStore::deferredBytesAreMadeAtWriteTime()
+{
+    StateStore store(folder());
+    QSignalSpy written(&store, &StateStore::written);
+    int made = 0;
+    for (int i = 0; i < 3; ++i)
+        store.saveDeferred([&made, i] {
+            ++made;
+            return QByteArray("{\"edit\":") + QByteArray::number(i) + '}';
+        });
+    QCOMPARE(made, 0);
+    QVERIFY(store.isDirty());
+    QVERIFY(written.wait(2000));
+    QCOMPARE(made, 1);
+    QCOMPARE(readAll(dataPath()), QByteArray("{\"edit\":2}"));
+
+    // A later save of bytes replaces a pending producer, and flush makes them now.
+    store.saveDeferred([&made] { ++made; return QByteArray("{\"late\":1}"); });
+    store.save("{\"plain\":1}");
+    store.flush();
+    QCOMPARE(made, 1);
+    QCOMPARE(readAll(dataPath()), QByteArray("{\"plain\":1}"));
+
+    // A producer with nothing to give writes nothing.
+    store.saveDeferred([] { return QByteArray(); });
+    store.flush();
+    QCOMPARE(store.writeCount(), 2);
+    QVERIFY(!store.isDirty());
 }
 
 void TestStateStore::probe_data()
