@@ -1,5 +1,7 @@
 #include "dayrules.h"
 
+#include "taskindex.h"
+
 #include <QDateTime>
 
 namespace dayrules {
@@ -36,6 +38,18 @@ qint64 stamp(const QJsonObject &task, QLatin1String key)
 bool isDone(const QJsonObject &t)
 {
     return t.value(QLatin1String("done")).toBool();
+}
+
+Marks::Marks(const TaskFacts &facts)
+    : m_read((1u << FieldCount) - 1)
+    , m_done(facts.done ? 1 : 0)
+{
+    m_values[CreatedAt] = facts.createdAt;
+    m_values[PlanOn] = facts.planOn;
+    m_values[CompletedAt] = facts.completedAt;
+    m_values[CarriedOn] = facts.carriedOn;
+    m_values[DeferredOn] = facts.deferredOn;
+    m_values[ArchivedAt] = facts.archivedAt;
 }
 
 bool Marks::done() const

@@ -3,6 +3,8 @@
 #include <QJsonObject>
 #include <QtGlobal>
 
+struct TaskFacts;
+
 // The card's day rules: which tasks belong to today, are leftovers or are
 // planned for later. Evaluated on read; nothing of it is stored.
 namespace dayrules {
@@ -28,11 +30,12 @@ qint64 stamp(const QJsonObject &task, QLatin1String key);
 
 // A task's stored marks, each read from the object at most once and only when
 // a rule asks for it: rebuilds visit every task, and a JSON lookup costs more
-// than the rule that uses it.
+// than the rule that uses it. Made from a task's facts, it reads nothing.
 class Marks
 {
 public:
     explicit Marks(const QJsonObject &task) : m_task(task) {}
+    explicit Marks(const TaskFacts &facts);
 
     bool done() const;
     qint64 createdAt() const { return get(CreatedAt); }

@@ -1,5 +1,7 @@
 #include "documentrules.h"
 
+#include "jsonshare.h"
+
 #include <QJsonValue>
 #include <QSet>
 
@@ -355,10 +357,16 @@ void repairSteps(QJsonObject &doc)
 
 void repair(QJsonObject &doc, bool english, bool checkTaskIds)
 {
+    repair(doc, english, checkTaskIds, QJsonObject());
+}
+
+void repair(QJsonObject &doc, bool english, bool checkTaskIds, const QJsonObject &sound)
+{
     // Lists: an object of list objects, each with an array of task objects.
     QJsonObject all;
     bool listsChanged = !doc.value(kLists).isObject();
     const QJsonObject given = lists(doc);
+    const QJsonObject soundLists = lists(sound);
     for (auto it = given.constBegin(); it != given.constEnd(); ++it) {
         if (!it.value().isObject()) {
             listsChanged = true;
@@ -366,10 +374,14 @@ void repair(QJsonObject &doc, bool english, bool checkTaskIds)
         }
         QJsonObject list = it.value().toObject();
         const QJsonValue tasks = list.value(kTasks);
-        const QJsonArray clean = tasksOf(list);
-        if (!tasks.isArray() || clean.size() != tasks.toArray().size()) {
-            list.insert(kTasks, clean);
-            listsChanged = true;
+        const bool known = tasks.isArray()
+            && jsonshare::same(tasks, soundLists.value(it.key()).toObject().value(kTasks));
+        if (!known) {
+            const QJsonArray clean = tasksOf(list);
+            if (!tasks.isArray() || clean.size() != tasks.toArray().size()) {
+                list.insert(kTasks, clean);
+                listsChanged = true;
+            }
         }
         all.insert(it.key(), list);
     }
@@ -405,7 +417,8 @@ void repair(QJsonObject &doc, bool english, bool checkTaskIds)
     if (!doc.value(kUseTick).isDouble())
         doc.insert(kUseTick, 1);
 
-    repairSteps(doc);
+    if (!jsonshare::same(doc.value(kSteps), sound.value(kSteps)))
+        repairSteps(doc);
 }
 
 } // namespace docrules

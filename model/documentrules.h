@@ -69,5 +69,8 @@ namespace docrules {
 // unique string task and step ids) on a document read from anywhere. A sound
 // document is left as it is.
 void repair(QJsonObject &doc, bool english, bool checkTaskIds = true);
+// The same for a document derived from sound, a document repaired before:
+// the task arrays and steps that doc still shares with it are not checked again.
+void repair(QJsonObject &doc, bool english, bool checkTaskIds, const QJsonObject &sound);
 
 } // namespace docrules

@@ -4,6 +4,7 @@
 #include "dayrules.h"
 #include "documenthost.h"
 #include "documentrules.h"
+#include "jsonshare.h"
 #include "texts.h"
 
 #include <QJsonArray>
@@ -50,7 +51,7 @@ void OverlayController::load(const QJsonObject &document)
     QJsonObject copy = document;
     copy.remove(QLatin1String("_native"));
     // Echoes of our own commits come back unchanged; rebuilding would be waste.
-    if (m_loaded && copy == m_cache)
+    if (m_loaded && jsonshare::equal(copy, m_cache))
         return;
     m_cache = copy;
     m_loaded = true;
@@ -60,7 +61,7 @@ void OverlayController::load(const QJsonObject &document)
 
 void OverlayController::rebuild()
 {
-    m_view = viewrows::build(m_cache, dayrules::Day::at(m_clock.nowMs()), m_english);
+    m_view = m_rows.build(m_cache, m_index, dayrules::Day::at(m_clock.nowMs()), m_english);
     emit dataChanged();
 }
 
@@ -88,7 +89,8 @@ void OverlayController::commit(QJsonObject document)
 {
     // The card's own operations never make an id clash; only a document that
     // came in with one needs the full id check.
-    docrules::repair(document, m_english, !m_index.idsSound());
+    docrules::repair(document, m_english, !m_index.idsSound(), m_repaired);
+    m_repaired = document;
     m_host.acceptFromCard(document);
     load(m_host.currentDocument());
 }
@@ -98,7 +100,7 @@ docrules::TaskRef OverlayController::findTask(const QJsonObject &doc, const QStr
     // The index answers for the document it was built from (sharing its lists,
     // so the comparison is cheap) when every id in it is unique.
     const bool indexed =
-        m_index.idsSound() && docrules::lists(doc) == docrules::lists(m_cache);
+        m_index.idsSound() && jsonshare::equal(docrules::lists(doc), docrules::lists(m_cache));
     if (!indexed)
         return docrules::findTask(doc, id);
     docrules::TaskRef ref;
@@ -117,7 +119,7 @@ docrules::TaskRef OverlayController::findTask(const QJsonObject &doc, const QStr
 
 QString OverlayController::newTaskId(const QJsonObject &doc) const
 {
-    if (docrules::lists(doc) == docrules::lists(m_cache))
+    if (jsonshare::equal(docrules::lists(doc), docrules::lists(m_cache)))
         return QStringLiteral("t%1").arg(m_index.highestTaskNumber() + 1);
     return docrules::newTaskId(doc);
 }

@@ -174,7 +174,10 @@ private:
     QJsonObject m_cache;
     bool m_loaded = false;
     TaskIndex m_index;
+    viewrows::Builder m_rows;
     ViewState m_view;
+    // The last document commit repaired: what a new one shares with it is sound.
+    QJsonObject m_repaired;
 
     // Undo slot: the most recently deleted task.
     bool m_undoAvailable = false;

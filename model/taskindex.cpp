@@ -2,6 +2,7 @@
 
 #include "dayrules.h"
 #include "documentrules.h"
+#include "jsonshare.h"
 
 #include <QJsonArray>
 #include <QStringList>
@@ -60,7 +61,7 @@ TaskFacts TaskFacts::read(const QJsonValue &value)
 void TaskIndex::update(const QJsonObject &doc)
 {
     const QJsonValue listsValue = doc.value(QLatin1String("lists"));
-    if (listsValue == m_listsValue && !m_listsValue.isUndefined())
+    if (!m_listsValue.isUndefined() && jsonshare::same(listsValue, m_listsValue))
         return;
     m_listsValue = listsValue;
 
@@ -72,71 +73,88 @@ void TaskIndex::update(const QJsonObject &doc)
         updateList(facts, it.value().toObject().value(QLatin1String("tasks")));
         next.insert(it.key(), std::move(facts));
     }
+    for (const ListFacts &gone : std::as_const(m_lists))
+        for (const TaskFacts &t : gone.tasks)
+            count(t, -1);
     m_lists = std::move(next);
-    reindex();
+
+    m_keys = m_lists.keys();
+    m_keys.sort();
+    m_highestTaskNumber = 0;
+    for (const ListFacts &facts : std::as_const(m_lists))
+        m_highestTaskNumber = qMax(m_highestTaskNumber, facts.highestTaskNumber);
 }
 
 void TaskIndex::updateList(ListFacts &facts, const QJsonValue &tasksValue)
 {
-    if (tasksValue == facts.tasksValue && !facts.tasksValue.isUndefined())
+    if (!facts.tasksValue.isUndefined() && jsonshare::same(tasksValue, facts.tasksValue))
         return;
     facts.tasksValue = tasksValue;
     const QJsonArray tasks = tasksValue.toArray();
 
-    // Walk the new array against the old facts: unchanged tasks compare equal
-    // cheaply (they share their data), and one inserted or removed task only
+    // Walk the new array against the old facts: unchanged tasks share their
+    // data and compare equal cheaply, and one inserted or removed task only
     // shifts the walk by one.
+    const auto unchanged = [](const QJsonValue &a, const QJsonValue &b) {
+        return jsonshare::same(a, b) || a == b;
+    };
     std::vector<TaskFacts> old = std::move(facts.tasks);
+    std::vector<bool> kept(old.size(), false);
     std::vector<TaskFacts> out;
     out.reserve(size_t(tasks.size()));
+    const auto keep = [&](size_t at, const QJsonValue &value) {
+        kept[at] = true;
+        out.push_back(std::move(old[at]));
+        out.back().source = value;   // an equal copy shares its data from now on
+    };
     size_t j = 0;
     for (qsizetype i = 0; i < tasks.size(); ++i) {
         const QJsonValue value = tasks.at(i);
-        if (j < old.size() && old[j].source == value) {
-            out.push_back(std::move(old[j++]));
+        if (j < old.size() && unchanged(old[j].source, value)) {
+            keep(j++, value);
             continue;
         }
-        if (j + 1 < old.size() && old[j + 1].source == value) {   // old[j] was removed
-            j += 1;
-            out.push_back(std::move(old[j++]));
+        if (j + 1 < old.size() && unchanged(old[j + 1].source, value)) {   // old[j] was removed
+            keep(j + 1, value);
+            j += 2;
             continue;
         }
         const bool inserted = j < old.size() && i + 1 < tasks.size()
-            && old[j].source == tasks.at(i + 1);
+            && unchanged(old[j].source, tasks.at(i + 1));
         out.push_back(TaskFacts::read(value));
+        count(out.back(), +1);
         if (!inserted && j < old.size())
             ++j;   // changed in place
     }
+    for (size_t k = 0; k < old.size(); ++k)
+        if (!kept[k])
+            count(old[k], -1);
     facts.tasks = std::move(out);
+
+    facts.highestTaskNumber = 0;
+    for (const TaskFacts &t : facts.tasks)
+        facts.highestTaskNumber = qMax(facts.highestTaskNumber, taskNumber(t.id));
 }
 
-void TaskIndex::reindex()
+void TaskIndex::count(const TaskFacts &task, int delta)
 {
-    m_locations.clear();
-    m_highestTaskNumber = 0;
-    m_idsSound = true;
-    QStringList keys = m_lists.keys();
-    keys.sort();
-    for (const QString &key : keys) {
-        const ListFacts &facts = m_lists.value(key);
-        const int count = int(facts.tasks.size());
-        for (int i = 0; i < count; ++i) {
-            const TaskFacts &t = facts.tasks[size_t(i)];
-            if (!t.isObject || t.id.isEmpty()) {
-                m_idsSound = false;
-                continue;
-            }
-            const auto found = m_locations.constFind(t.id);
-            if (found != m_locations.constEnd()) {
-                m_idsSound = false;
-                continue;
-            }
-            m_locations.insert(t.id, Location{key, i});
-            const qint64 n = taskNumber(t.id);
-            if (n > m_highestTaskNumber)
-                m_highestTaskNumber = n;
-        }
+    if (!task.isObject || task.id.isEmpty()) {
+        m_unnamed += delta;
+        return;
     }
+    if (delta > 0) {
+        int &n = m_idCounts[task.id];
+        if (n++ > 0)
+            ++m_repeats;
+        return;
+    }
+    const auto it = m_idCounts.find(task.id);
+    if (it == m_idCounts.end())
+        return;
+    if (--it.value() > 0)
+        --m_repeats;
+    else
+        m_idCounts.erase(it);
 }
 
 const ListFacts *TaskIndex::list(const QString &key) const
@@ -147,5 +165,18 @@ const ListFacts *TaskIndex::list(const QString &key) const
 
 TaskIndex::Location TaskIndex::locate(const QString &id) const
 {
-    return m_locations.value(id);
+    // A look along the lists costs less than keeping a table of places that
+    // every inserted or removed task would shift.
+    if (id.isEmpty() || !m_idCounts.contains(id))
+        return {};
+    for (const QString &key : m_keys) {
+        const ListFacts &facts = m_lists.find(key).value();
+        const int size = int(facts.tasks.size());
+        for (int i = 0; i < size; ++i) {
+            const TaskFacts &t = facts.tasks[size_t(i)];
+            if (t.isObject && t.id == id)
+                return Location{key, i};
+        }
+    }
+    return {};
 }

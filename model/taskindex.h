@@ -4,6 +4,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -36,6 +37,7 @@ struct ListFacts
 {
     QJsonValue tasksValue;    // the list's "tasks" as last read
     std::vector<TaskFacts> tasks;
+    qint64 highestTaskNumber = 0;
 };
 
 // The facts of every task of a document, kept up to date from one document to
@@ -69,15 +71,19 @@ public:
     // The largest number n of an id "t<n>" (0 when none).
     qint64 highestTaskNumber() const { return m_highestTaskNumber; }
     // Every task is an object with a non-empty string id used once.
-    bool idsSound() const { return m_idsSound; }
+    bool idsSound() const { return m_unnamed == 0 && m_repeats == 0; }
 
 private:
     void updateList(ListFacts &facts, const QJsonValue &tasksValue);
-    void reindex();
+    void count(const TaskFacts &task, int delta);
 
     QHash<QString, ListFacts> m_lists;
+    QStringList m_keys;       // m_lists' keys, ascending
     QJsonValue m_listsValue;
-    QHash<QString, Location> m_locations;
+    // How often each id occurs, kept as tasks come and go: telling whether
+    // ids are sound then costs nothing per update.
+    QHash<QString, int> m_idCounts;
+    int m_unnamed = 0;        // tasks that are no object or have no id
+    int m_repeats = 0;        // occurrences of ids beyond their first
     qint64 m_highestTaskNumber = 0;
-    bool m_idsSound = true;
 };

@@ -2,6 +2,9 @@
 
 #include "dayrules.h"
 #include "documentrules.h"
+#include "jsonshare.h"
+#include "taskindex.h"
+#include "texts.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -10,6 +13,7 @@
 #include <QVariantMap>
 
 #include <algorithm>
+#include <map>
 #include <vector>
 
 namespace viewrows {
@@ -22,13 +26,32 @@ const QLatin1String kSteps("steps");
 const QLatin1String kId("id");
 const QLatin1String kText("text");
 const QLatin1String kDone("done");
-const QLatin1String kPrio("prio");
-const QLatin1String kPrioAt("prioAt");
 const QLatin1String kName("name");
 const QLatin1String kColor("color");
 const QLatin1String kCreatedAt("createdAt");
-const QLatin1String kRemindAt("remindAt");
-const QLatin1String kRemindedAt("remindedAt");
+
+// Row keys, made once: thousands of rows name them again.
+const QString kRowAge = QStringLiteral("age");
+const QString kRowCarried = QStringLiteral("carried");
+const QString kRowColor = QStringLiteral("color");
+const QString kRowCreatedAt = QStringLiteral("createdAt");
+const QString kRowDay = QStringLiteral("day");
+const QString kRowDayText = QStringLiteral("dayText");
+const QString kRowDeferred = QStringLiteral("deferred");
+const QString kRowDone = QStringLiteral("done");
+const QString kRowId = QStringLiteral("id");
+const QString kRowListName = QStringLiteral("listName");
+const QString kRowPrio = QStringLiteral("prio");
+const QString kRowRemindAt = QStringLiteral("remindAt");
+const QString kRowRemindFired = QStringLiteral("remindFired");
+const QString kRowRemindText = QStringLiteral("remindText");
+const QString kRowState = QStringLiteral("state");
+const QString kRowStatus = QStringLiteral("status");
+const QString kRowStepDone = QStringLiteral("stepDone");
+const QString kRowStepTotal = QStringLiteral("stepTotal");
+const QString kRowSteps = QStringLiteral("steps");
+const QString kRowText = QStringLiteral("text");
+const QString kRowTime = QStringLiteral("time");
 
 QString defaultColor()
 {
@@ -42,49 +65,105 @@ QString colorOf(const QJsonObject &list)
     return color.isEmpty() ? defaultColor() : color;
 }
 
-QString text(bool english, const char *chinese, const char *englishText)
-{
-    return QString::fromUtf8(english ? englishText : chinese);
-}
-
-// Local "HH:mm" of a moment, without parsing a format string per row.
-QString clockText(qint64 ms)
-{
-    const QTime t = QDateTime::fromMSecsSinceEpoch(ms).time();
-    const QChar out[5] = {QChar(u'0' + t.hour() / 10), QChar(u'0' + t.hour() % 10), QChar(u':'),
-                          QChar(u'0' + t.minute() / 10), QChar(u'0' + t.minute() % 10)};
-    return QString(out, 5);
-}
-
-// Local day starts of creation times. Many tasks share a creation date, so
-// each date is turned into its midnight once per rebuild.
-class DayStarts
+// One row map. Keys given in ascending order go in at the end without a search.
+class Row
 {
 public:
-    qint64 of(qint64 ms)
+    Row &add(const QString &key, const QVariant &value)
     {
-        const QDate date = QDateTime::fromMSecsSinceEpoch(ms).date();
-        const auto it = m_starts.constFind(date.toJulianDay());
-        if (it != m_starts.constEnd())
-            return it.value();
-        const qint64 start = date.startOfDay().toMSecsSinceEpoch();
-        m_starts.insert(date.toJulianDay(), start);
-        return start;
+        m_map.emplace_hint(m_map.end(), key, value);
+        return *this;
+    }
+    QVariant take() { return QVariant(QVariantMap(std::move(m_map))); }
+
+private:
+    std::map<QString, QVariant> m_map;
+};
+
+// Local calendar days met while building, so that the day and the clock time
+// of a stamp need no local-time conversion each. Only days of exactly 24 hours
+// are kept: on those the offset from UTC stays put, so every moment from one
+// midnight to the next has that day's date and its clock time is its distance
+// from midnight. Stamps on other days (a daylight saving switch) are converted
+// one by one.
+class LocalDays
+{
+public:
+    qint64 startOf(qint64 ms)
+    {
+        if (const Span *span = find(ms))
+            return span->start;
+        return QDateTime::fromMSecsSinceEpoch(ms).date().startOfDay().toMSecsSinceEpoch();
+    }
+
+    QDate dateOf(qint64 ms)
+    {
+        if (const Span *span = find(ms))
+            return span->date;
+        return QDateTime::fromMSecsSinceEpoch(ms).date();
+    }
+
+    // Local "HH:mm" of a moment.
+    QString clockText(qint64 ms)
+    {
+        int minutes = 0;
+        if (const Span *span = find(ms)) {
+            minutes = int((ms - span->start) / 60000);
+        } else {
+            const QTime t = QDateTime::fromMSecsSinceEpoch(ms).time();
+            minutes = t.hour() * 60 + t.minute();
+        }
+        const int h = minutes / 60;
+        const int m = minutes % 60;
+        const QChar out[5] = {QChar(u'0' + h / 10), QChar(u'0' + h % 10), QChar(u':'),
+                              QChar(u'0' + m / 10), QChar(u'0' + m % 10)};
+        return QString(out, 5);
     }
 
 private:
-    QHash<qint64, qint64> m_starts;
+    struct Span
+    {
+        qint64 start = 0;
+        qint64 end = 0;
+        QDate date;
+    };
+
+    // The 24-hour day holding ms, or null when that day has another length.
+    const Span *find(qint64 ms)
+    {
+        const auto after = std::upper_bound(m_days.begin(), m_days.end(), ms,
+                                            [](qint64 v, const Span &s) { return v < s.start; });
+        if (after != m_days.begin() && ms < std::prev(after)->end)
+            return &*std::prev(after);
+        for (const Span &odd : m_oddDays)
+            if (odd.start <= ms && ms < odd.end)
+                return nullptr;
+
+        Span span;
+        span.date = QDateTime::fromMSecsSinceEpoch(ms).date();
+        span.start = span.date.startOfDay().toMSecsSinceEpoch();
+        span.end = span.date.addDays(1).startOfDay().toMSecsSinceEpoch();
+        if (!(span.start <= ms && ms < span.end))
+            return nullptr;
+        if (span.end - span.start != dayrules::kDayMs) {
+            m_oddDays.push_back(span);
+            return nullptr;
+        }
+        return &*m_days.insert(after, span);
+    }
+
+    std::vector<Span> m_days;      // ascending, disjoint
+    std::vector<Span> m_oddDays;
 };
 
-QString ageText(qint64 createdAt, const dayrules::Day &day, bool english, DayStarts &starts)
+QString ageText(qint64 createdAt, const dayrules::Day &day, bool english, LocalDays &days)
 {
     if (createdAt <= 0 || createdAt >= day.today0)
         return {};
-    const qint64 days = qRound64(double(day.today0 - starts.of(createdAt)) / dayrules::kDayMs);
-    if (days <= 1)
-        return text(english, "昨天", "Yesterday");
-    return english ? QStringLiteral("%1d ago").arg(days)
-                   : QStringLiteral("%1 天前").arg(days);
+    const qint64 n = qRound64(double(day.today0 - days.startOf(createdAt)) / dayrules::kDayMs);
+    if (n <= 1)
+        return texts::pick(english, "昨天", "Yesterday");
+    return english ? QStringLiteral("%1d ago").arg(n) : QStringLiteral("%1 天前").arg(n);
 }
 
 // The steps of one task as the rows carry them.
@@ -94,12 +173,9 @@ struct StepSummary
     int done = 0;
 };
 
-StepSummary stepsOf(const QJsonObject &allSteps, const QString &taskId)
+StepSummary summarizeSteps(const QJsonValue &value)
 {
     StepSummary summary;
-    if (allSteps.isEmpty())
-        return summary;
-    const QJsonValue value = allSteps.value(taskId);
     if (!value.isArray())
         return summary;
     const QJsonArray array = value.toArray();
@@ -110,49 +186,20 @@ StepSummary stepsOf(const QJsonObject &allSteps, const QString &taskId)
         const QJsonObject step = v.toObject();
         const bool done = step.value(kDone).toBool();
         summary.done += done ? 1 : 0;
-        summary.steps.append(QVariantMap{{QStringLiteral("id"), step.value(kId).toString()},
-                                         {QStringLiteral("text"), step.value(kText).toString()},
-                                         {QStringLiteral("done"), done}});
+        summary.steps.append(Row()
+                                 .add(kRowDone, done)
+                                 .add(kRowId, step.value(kId).toString())
+                                 .add(kRowText, step.value(kText).toString())
+                                 .take());
     }
     return summary;
 }
 
-void putSteps(QVariantMap &row, const StepSummary &s)
+void addSteps(Row &row, const StepSummary &s)
 {
-    row.insert(QStringLiteral("steps"), s.steps);
-    row.insert(QStringLiteral("stepDone"), s.done);
-    row.insert(QStringLiteral("stepTotal"), int(s.steps.size()));
-}
-
-QVariantMap taskRow(const QJsonObject &task, const QString &id)
-{
-    return QVariantMap{{QStringLiteral("id"), id},
-                       {QStringLiteral("text"), task.value(kText).toString()},
-                       {QStringLiteral("prio"), task.value(kPrio).toBool()}};
-}
-
-// A row with the key it is sorted by; the sorts below are stable.
-struct Keyed
-{
-    qint64 key = 0;
-    qint64 second = 0;
-    QVariantMap row;
-};
-
-QVariantList rowsOf(std::vector<Keyed> &keyed)
-{
-    QVariantList rows;
-    rows.reserve(int(keyed.size()));
-    for (Keyed &k : keyed)
-        rows.append(std::move(k.row));
-    return rows;
-}
-
-void sortAscending(std::vector<Keyed> &keyed)
-{
-    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed &a, const Keyed &b) {
-        return a.key != b.key ? a.key < b.key : a.second < b.second;
-    });
+    row.add(kRowStepDone, s.done);
+    row.add(kRowStepTotal, int(s.steps.size()));
+    row.add(kRowSteps, s.steps);
 }
 
 const char *const kWeekdaysZh[] = {"周一", "周二", "周三", "周四", "周五", "周六", "周日"};
@@ -167,165 +214,430 @@ QString planDayText(const QDate &date, bool english)
         .arg(QString::fromUtf8(kWeekdaysZh[date.dayOfWeek() - 1]));
 }
 
-// The plan rows of all lists, grouped by day.
-struct Plans
+// The day rows are built for. Rows that read the day hold while it lasts.
+struct DayKey
 {
-    std::vector<Keyed> tomorrow, week, later;
+    qint64 today0 = 0;
+    qint64 tomorrow0 = 0;
+    qint64 weekEnd = 0;
 
-    void add(const QJsonObject &task, const dayrules::Marks &m, const QString &listName,
-             const QString &color, const dayrules::Day &day, bool english)
+    static DayKey of(const dayrules::Day &d) { return {d.today0, d.tomorrow0, d.weekEnd}; }
+    bool operator==(const DayKey &o) const
     {
-        const QDate date = QDateTime::fromMSecsSinceEpoch(m.planOn()).date();
-        const qint64 start = date.startOfDay().toMSecsSinceEpoch();
-        const qint64 createdAt = m.createdAt();
-        QVariantMap row = taskRow(task, task.value(kId).toString());
-        row.insert(QStringLiteral("day"), start);
-        row.insert(QStringLiteral("createdAt"), createdAt);
-        row.insert(QStringLiteral("dayText"), planDayText(date, english));
-        row.insert(QStringLiteral("listName"), listName);
-        row.insert(QStringLiteral("color"), color);
-        std::vector<Keyed> &group = start == day.tomorrow0 ? tomorrow
-                                    : start < day.weekEnd  ? week
-                                                           : later;
-        group.push_back({start, createdAt, std::move(row)});
+        return today0 == o.today0 && tomorrow0 == o.tomorrow0 && weekEnd == o.weekEnd;
     }
+    bool operator!=(const DayKey &o) const { return !(*this == o); }
 };
 
-QString glanceState(const dayrules::Marks &m, const dayrules::Day &day, bool english,
-                    QString *status)
+// The rows of one task as last built, with what they were built from.
+struct TaskRows
 {
-    if (dayrules::doneToday(m, day)) {
-        *status = (english ? QStringLiteral("Finished %1") : QStringLiteral("今晨补完 %1"))
-                      .arg(clockText(m.completedAt()));
+    QJsonValue source;         // the task; other contents make every row void
+    quint64 seen = 0;          // the build that last met the task
+    // The task's entry under "steps", confirmed in the document of stepsRound.
+    QJsonValue steps;
+    quint64 stepsRound = 0;    // 0: not read yet
+    StepSummary stepSummary;
+    // Rows that hold on any day.
+    QVariant done;             // done today and done yesterday show the same row
+    QVariant plan;
+    QString planList;          // the list name and colour the plan row shows
+    QString planColor;
+    // Rows of one day.
+    DayKey day;
+    QVariant pending;
+    QVariant glanceToday;
+    QVariant leftover;
+    QVariant glanceLeft;
+};
+
+// A row with the keys it is sorted by; the sorts below are stable.
+struct Keyed
+{
+    qint64 key = 0;
+    qint64 second = 0;
+    QVariant row;
+    QVariant companion;   // the glance's today row beside a pending row
+};
+
+void sortAscending(std::vector<Keyed> &keyed)
+{
+    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed &a, const Keyed &b) {
+        return a.key != b.key ? a.key < b.key : a.second < b.second;
+    });
+}
+
+QVariantList rowsOf(const std::vector<Keyed> &keyed)
+{
+    QVariantList rows;
+    rows.reserve(qsizetype(keyed.size()));
+    for (const Keyed &k : keyed)
+        rows.append(k.row);
+    return rows;
+}
+
+enum PlanGroup { Tomorrow, Week, Later, PlanGroups };
+
+struct PlanRef
+{
+    PlanGroup group = Later;
+    Keyed keyed;   // key: the plan's day; second: creation
+};
+
+// What one list gives the card whichever list is active: its tab's count and
+// its plan rows, with the rows of its tasks.
+struct ListSummary
+{
+    bool valid = false;
+    QJsonValue tasks;
+    QString name;
+    QString color;
+    DayKey day;
+    int count = 0;
+    std::vector<PlanRef> plans;   // in task order
+    QHash<QString, TaskRows> rows;
+    quint64 seen = 0;
+};
+
+// The active list's rows: every set of the card that looks at one list only.
+struct ActiveSummary
+{
+    bool valid = false;
+    QString key;
+    QJsonValue tasks;
+    DayKey day;
+    bool carryEnabled = false;
+    quint64 stepsRound = 0;
+    QVariantList pending;
+    QVariantList glanceToday;
+    QVariantList leftover;
+    QVariantList done;
+    QVariantList glanceDone;
+    QVariantList glanceLeft;
+};
+
+// What one build reads beside the task.
+struct Context
+{
+    const dayrules::Day &day;
+    DayKey dayKey;
+    bool english = false;
+    bool carryEnabled = false;
+    QJsonObject allSteps;
+    quint64 stepsRound = 0;
+    quint64 build = 0;
+    LocalDays days;
+};
+
+// The cached rows of task f, emptied of what no longer holds.
+TaskRows &rowsFor(QHash<QString, TaskRows> &cache, const TaskFacts &f, const Context &c)
+{
+    TaskRows &t = cache[f.id];
+    if (!jsonshare::same(t.source, f.source)) {
+        if (!(t.source == f.source))
+            t = TaskRows();
+        t.source = f.source;
+    }
+    t.seen = c.build;
+    if (t.day != c.dayKey) {
+        t.pending = t.glanceToday = t.leftover = t.glanceLeft = QVariant();
+        t.day = c.dayKey;
+    }
+    return t;
+}
+
+// The task's steps; rows that show other steps are dropped. The document's
+// steps are looked into only when they changed since the task's were read.
+const StepSummary &stepsOf(TaskRows &t, const QString &id, const Context &c)
+{
+    if (t.stepsRound == c.stepsRound)
+        return t.stepSummary;
+    const QJsonValue value = c.allSteps.isEmpty() ? QJsonValue() : c.allSteps.value(id);
+    if (t.stepsRound == 0 || !(jsonshare::same(value, t.steps) || value == t.steps)) {
+        t.steps = value;
+        t.stepSummary = summarizeSteps(value);
+        t.pending = t.glanceToday = t.done = t.glanceLeft = QVariant();
+    }
+    t.stepsRound = c.stepsRound;
+    return t.stepSummary;
+}
+
+QVariant pendingRow(const TaskFacts &f, const dayrules::Marks &m, const StepSummary &steps,
+                    Context &c)
+{
+    Row row;
+    row.add(kRowAge, ageText(f.createdAt, c.day, c.english, c.days));
+    row.add(kRowCarried, dayrules::carriedToday(m, c.day));
+    row.add(kRowId, f.id);
+    row.add(kRowPrio, f.prio);
+    if (f.remindAt > 0 && f.remindAt >= c.day.today0) {
+        row.add(kRowRemindAt, f.remindAt);
+        row.add(kRowRemindFired, f.remindedAt > 0);
+        row.add(kRowRemindText, c.days.clockText(f.remindAt));
+    }
+    addSteps(row, steps);
+    row.add(kRowText, f.text);
+    return row.take();
+}
+
+// The glance's today row: the pending row's keys the glance reads.
+QVariant glanceTodayRow(const TaskFacts &f, const dayrules::Marks &m, const StepSummary &steps,
+                        const Context &c)
+{
+    Row row;
+    row.add(kRowCarried, dayrules::carriedToday(m, c.day));
+    row.add(kRowId, f.id);
+    row.add(kRowPrio, f.prio);
+    addSteps(row, steps);
+    row.add(kRowText, f.text);
+    return row.take();
+}
+
+QVariant leftoverRow(const TaskFacts &f, const dayrules::Marks &m, Context &c)
+{
+    return Row()
+        .add(kRowAge, ageText(f.createdAt, c.day, c.english, c.days))
+        .add(kRowDeferred, dayrules::deferredToday(m, c.day))
+        .add(kRowId, f.id)
+        .add(kRowPrio, f.prio)
+        .add(kRowText, f.text)
+        .take();
+}
+
+QVariant doneRow(const TaskFacts &f, const StepSummary &steps, Context &c)
+{
+    Row row;
+    row.add(kRowId, f.id);
+    row.add(kRowPrio, f.prio);
+    addSteps(row, steps);
+    row.add(kRowText, f.text);
+    row.add(kRowTime, c.days.clockText(f.completedAt));
+    return row.take();
+}
+
+QString glanceState(const dayrules::Marks &m, Context &c, QString *status)
+{
+    if (dayrules::doneToday(m, c.day)) {
+        *status = (c.english ? QStringLiteral("Finished %1") : QStringLiteral("今晨补完 %1"))
+                      .arg(c.days.clockText(m.completedAt()));
         return QStringLiteral("finished");
     }
-    if (dayrules::carriedToday(m, day)) {
-        *status = text(english, "已带到今天", "Carried to today");
+    if (dayrules::carriedToday(m, c.day)) {
+        *status = texts::pick(c.english, "已带到今天", "Carried to today");
         return QStringLiteral("carried");
     }
-    if (dayrules::deferredToday(m, day)) {
-        *status = text(english, "已搁置", "Set aside");
+    if (dayrules::deferredToday(m, c.day)) {
+        *status = texts::pick(c.english, "已搁置", "Set aside");
         return QStringLiteral("deferred");
     }
-    *status = text(english, "仍在待办", "Still open");
+    *status = texts::pick(c.english, "仍在待办", "Still open");
     return QStringLiteral("open");
 }
 
-// The active list's rows: every set of the card that looks at one list only.
+QVariant glanceLeftRow(const TaskFacts &f, const dayrules::Marks &m, const StepSummary &steps,
+                       Context &c)
+{
+    QString status;
+    const QString state = glanceState(m, c, &status);
+    Row row;
+    row.add(kRowId, f.id);
+    row.add(kRowPrio, f.prio);
+    row.add(kRowState, state);
+    row.add(kRowStatus, status);
+    addSteps(row, steps);
+    row.add(kRowText, f.text);
+    return row.take();
+}
+
+QVariant planRow(const TaskFacts &f, const QString &listName, const QString &color, Context &c)
+{
+    return Row()
+        .add(kRowColor, color)
+        .add(kRowCreatedAt, f.createdAt)
+        .add(kRowDay, f.planDay)
+        .add(kRowDayText, planDayText(c.days.dateOf(f.planOn), c.english))
+        .add(kRowId, f.id)
+        .add(kRowListName, listName)
+        .add(kRowPrio, f.prio)
+        .add(kRowText, f.text)
+        .take();
+}
+
+// The active list's rows while its tasks are walked.
 struct ActiveRows
 {
-    std::vector<Keyed> pending;   // key: priority first; second: prioAt
-    QVariantList glanceToday;     // built after pending is sorted
+    std::vector<Keyed> pending;   // key: priority first; second: newest prioAt first
     QVariantList leftover;
     QVariantList done;
     std::vector<Keyed> glanceDone;
     std::vector<Keyed> glanceLeft;
 };
 
-void addActiveTask(ActiveRows &rows, const QJsonObject &task, const dayrules::Marks &m,
-                   bool pending, const QJsonObject &allSteps, const dayrules::Day &day,
-                   bool english, bool carryEnabled, DayStarts &starts)
+// Which of the active list's sets a task is in.
+struct ActiveSets
 {
-    const bool leftover = carryEnabled && dayrules::isLeftover(m, day);
-    const bool doneToday = dayrules::doneToday(m, day);
-    const bool doneYesterday = !doneToday && dayrules::doneYesterday(m, day);
-    const bool glanceLeft = dayrules::glanceLeftOver(m, day);
-    if (!pending && !leftover && !doneToday && !doneYesterday && !glanceLeft)
-        return;
+    bool pending = false;
+    bool leftover = false;
+    bool doneToday = false;
+    bool doneYesterday = false;
+    bool glanceLeft = false;
 
-    const QString id = task.value(kId).toString();
-    const QVariantMap base = taskRow(task, id);
-    const StepSummary steps = (pending || doneToday || doneYesterday || glanceLeft)
-        ? stepsOf(allSteps, id)
-        : StepSummary();
-    const qint64 createdAt = m.createdAt();
+    bool any() const { return pending || leftover || doneToday || doneYesterday || glanceLeft; }
+    bool withSteps() const { return pending || doneToday || doneYesterday || glanceLeft; }
+};
 
-    if (pending) {
-        QVariantMap row = base;
-        row.insert(QStringLiteral("carried"), dayrules::carriedToday(m, day));
-        row.insert(QStringLiteral("age"), ageText(createdAt, day, english, starts));
-        putSteps(row, steps);
-        const qint64 remindAt = dayrules::stamp(task, kRemindAt);
-        if (remindAt > 0 && remindAt >= day.today0) {
-            row.insert(QStringLiteral("remindAt"), remindAt);
-            row.insert(QStringLiteral("remindText"), clockText(remindAt));
-            row.insert(QStringLiteral("remindFired"), dayrules::stamp(task, kRemindedAt) > 0);
-        }
+ActiveSets activeSets(const dayrules::Marks &m, bool pending, const Context &c)
+{
+    ActiveSets s;
+    s.pending = pending;
+    s.leftover = c.carryEnabled && dayrules::isLeftover(m, c.day);
+    s.doneToday = dayrules::doneToday(m, c.day);
+    s.doneYesterday = !s.doneToday && dayrules::doneYesterday(m, c.day);
+    s.glanceLeft = dayrules::glanceLeftOver(m, c.day);
+    return s;
+}
+
+void addActiveTask(ActiveRows &rows, TaskRows &t, const TaskFacts &f, const dayrules::Marks &m,
+                   const ActiveSets &sets, Context &c)
+{
+    const StepSummary empty;
+    const StepSummary &steps = sets.withSteps() ? stepsOf(t, f.id, c) : empty;
+
+    if (sets.pending) {
+        if (!t.pending.isValid())
+            t.pending = pendingRow(f, m, steps, c);
+        if (!t.glanceToday.isValid())
+            t.glanceToday = glanceTodayRow(f, m, steps, c);
         // Priority rows first, newest mark first; the rest keep document order.
-        const bool prio = task.value(kPrio).toBool();
-        rows.pending.push_back({prio ? 0 : 1, prio ? -dayrules::stamp(task, kPrioAt) : 0,
-                                std::move(row)});
+        rows.pending.push_back({f.prio ? 0 : 1, f.prio ? -f.prioAt : 0, t.pending, t.glanceToday});
     }
-    if (leftover) {
-        QVariantMap row = base;
-        row.insert(QStringLiteral("deferred"), dayrules::deferredToday(m, day));
-        row.insert(QStringLiteral("age"), ageText(createdAt, day, english, starts));
-        rows.leftover.append(row);
+    if (sets.leftover) {
+        if (!t.leftover.isValid())
+            t.leftover = leftoverRow(f, m, c);
+        rows.leftover.append(t.leftover);
     }
-    if (doneToday || doneYesterday) {
-        QVariantMap row = base;
-        const qint64 completedAt = m.completedAt();
-        row.insert(QStringLiteral("time"), clockText(completedAt));
-        putSteps(row, steps);
-        if (doneToday)
-            rows.done.append(row);
+    if (sets.doneToday || sets.doneYesterday) {
+        if (!t.done.isValid())
+            t.done = doneRow(f, steps, c);
+        if (sets.doneToday)
+            rows.done.append(t.done);
         else
-            rows.glanceDone.push_back({completedAt, 0, std::move(row)});
+            rows.glanceDone.push_back({f.completedAt, 0, t.done, {}});
     }
-    if (glanceLeft) {
-        QVariantMap row = base;
-        QString status;
-        row.insert(QStringLiteral("state"), glanceState(m, day, english, &status));
-        row.insert(QStringLiteral("status"), status);
-        putSteps(row, steps);
-        rows.glanceLeft.push_back({createdAt, 0, std::move(row)});
+    if (sets.glanceLeft) {
+        if (!t.glanceLeft.isValid())
+            t.glanceLeft = glanceLeftRow(f, m, steps, c);
+        rows.glanceLeft.push_back({f.createdAt, 0, t.glanceLeft, {}});
     }
 }
 
-// Glance "today" rows: the pending tasks, in their order, with the keys the glance reads.
-QVariantList glanceTodayRows(const QVariantList &pending)
+// Walks one list's tasks: its count and plan rows into summary and, for the
+// active list, its rows into active. Tasks no row shows any more are dropped.
+void walkList(ListSummary &summary, ActiveSummary *active, const ListFacts &facts, Context &c)
 {
-    static const QStringList keys = {QStringLiteral("id"),    QStringLiteral("text"),
-                                     QStringLiteral("prio"),  QStringLiteral("carried"),
-                                     QStringLiteral("steps"), QStringLiteral("stepDone"),
-                                     QStringLiteral("stepTotal")};
-    QVariantList rows;
-    rows.reserve(pending.size());
-    for (const QVariant &v : pending) {
-        const QVariantMap source = v.toMap();
-        QVariantMap row;
-        for (const QString &key : keys)
-            row.insert(key, source.value(key));
-        rows.append(row);
+    summary.count = 0;
+    summary.plans.clear();
+    ActiveRows rows;
+    for (const TaskFacts &f : facts.tasks) {
+        if (!f.isObject)
+            continue;
+        const dayrules::Marks marks(f);
+        const bool pending = dayrules::inTodayList(marks, c.day);
+        summary.count += pending ? 1 : 0;
+        const bool plan = !pending && dayrules::isPlan(marks, c.day);   // today's are never plans
+        const ActiveSets sets = active ? activeSets(marks, pending, c) : ActiveSets();
+        if (!plan && !sets.any())
+            continue;
+
+        TaskRows &t = rowsFor(summary.rows, f, c);
+        if (plan) {
+            if (!t.plan.isValid() || t.planList != summary.name || t.planColor != summary.color) {
+                t.plan = planRow(f, summary.name, summary.color, c);
+                t.planList = summary.name;
+                t.planColor = summary.color;
+            }
+            const PlanGroup group = f.planDay == c.day.tomorrow0 ? Tomorrow
+                                    : f.planDay < c.day.weekEnd  ? Week
+                                                                 : Later;
+            summary.plans.push_back({group, {f.planDay, f.createdAt, t.plan, {}}});
+        }
+        if (sets.any())
+            addActiveTask(rows, t, f, marks, sets, c);
     }
-    return rows;
+    for (auto it = summary.rows.begin(); it != summary.rows.end();) {
+        if (it->seen != c.build)
+            it = summary.rows.erase(it);
+        else
+            ++it;
+    }
+    summary.valid = true;
+    if (!active)
+        return;
+
+    sortAscending(rows.pending);
+    active->pending = rowsOf(rows.pending);
+    active->glanceToday.clear();
+    active->glanceToday.reserve(qsizetype(rows.pending.size()));
+    for (const Keyed &k : rows.pending)
+        active->glanceToday.append(k.companion);
+    active->leftover = rows.leftover;
+    active->done = rows.done;
+    sortAscending(rows.glanceDone);
+    sortAscending(rows.glanceLeft);
+    active->glanceDone = rowsOf(rows.glanceDone);
+    active->glanceLeft = rowsOf(rows.glanceLeft);
+    active->valid = true;
 }
 
 void fillHints(ViewState &view, bool english)
 {
     if (view.pendingRows.isEmpty()) {
         if (view.carryCount < 1) {
-            view.emptyHint = text(english, "都清空了", "All clear");
-            view.emptySubHint = text(english, "记一件下一件事，回车即可",
-                                     "Add the next thing and press Enter");
+            view.emptyHint = texts::pick(english, "都清空了", "All clear");
+            view.emptySubHint = texts::pick(english, "记一件下一件事，回车即可",
+                                            "Add the next thing and press Enter");
         } else {
-            view.emptyHint = text(english, "今天还没安排", "Nothing planned yet");
-            view.emptySubHint = text(english, "遗留项可以先继续或搁置",
-                                     "Keep or set aside leftovers first");
+            view.emptyHint = texts::pick(english, "今天还没安排", "Nothing planned yet");
+            view.emptySubHint = texts::pick(english, "遗留项可以先继续或搁置",
+                                            "Keep or set aside leftovers first");
         }
     }
-    view.inputPlaceholder = text(english, "添加任务，回车保存", "Add a task, press Enter");
+    view.inputPlaceholder = texts::pick(english, "添加任务，回车保存", "Add a task, press Enter");
 }
 
 } // namespace
 
-ViewState build(const QJsonObject &doc, const dayrules::Day &day, bool english)
+struct Builder::Cache
 {
+    bool english = false;
+    QJsonValue steps = QJsonValue(QJsonValue::Undefined);
+    quint64 stepsRound = 1;
+    quint64 build = 0;
+    QHash<QString, ListSummary> lists;
+    ActiveSummary active;
+};
+
+Builder::Builder() : m_cache(std::make_unique<Cache>()) {}
+
+Builder::~Builder() = default;
+
+ViewState Builder::build(const QJsonObject &doc, const TaskIndex &index, const dayrules::Day &day,
+                         bool english)
+{
+    Cache &cache = *m_cache;
+    if (cache.english != english) {
+        cache.lists.clear();
+        cache.active = ActiveSummary();
+        cache.english = english;
+    }
+
     ViewState view;
     view.carryEnabled = doc.value(QLatin1String("carryEnabled")).toBool();
 
     const QJsonObject lists = doc.value(kLists).toObject();
     if (lists.isEmpty()) {
+        cache.lists.clear();
+        cache.active = ActiveSummary();
         view.taskFontPx = 14;
         fillHints(view, english);
         return view;
@@ -344,42 +656,76 @@ ViewState build(const QJsonObject &doc, const dayrules::Day &day, bool english)
         view.fontSize = fontSize;
     view.taskFontPx = fontSize == QLatin1String("lg") ? 15 : fontSize == QLatin1String("xl") ? 16 : 14;
 
-    const QJsonObject allSteps = doc.value(kSteps).toObject();
-    DayStarts starts;
-    ActiveRows rows;
-    Plans plans;
-    view.tabs.reserve(order.size());
+    // A new "steps" value makes every task's steps worth a look, but only then.
+    const QJsonValue steps = doc.value(kSteps);
+    if (!jsonshare::same(steps, cache.steps)) {
+        cache.steps = steps;
+        ++cache.stepsRound;
+    }
+    Context c{day, DayKey::of(day), english, view.carryEnabled, steps.toObject(),
+              cache.stepsRound, ++cache.build, LocalDays()};
 
-    // One pass over every task of every list: tab counts and plans look at
-    // all lists, the other sets only at the active one.
+    std::vector<Keyed> plans[PlanGroups];
+    view.tabs.reserve(order.size());
     for (const QString &key : order) {
         const QJsonObject list = lists.value(key).toObject();
         const bool isActive = key == activeKey;
         const QString name = list.value(kName).toString();
         const QString color = colorOf(list);
-        int todayCount = 0;
-        for (const QJsonValue &value : list.value(kTasks).toArray()) {
-            if (!value.isObject())
-                continue;
-            const QJsonObject task = value.toObject();
-            const dayrules::Marks marks(task);
-            const bool pending = dayrules::inTodayList(marks, day);
-            todayCount += pending ? 1 : 0;
-            if (!pending && dayrules::isPlan(marks, day))
-                plans.add(task, marks, name, color, day, english);
-            if (isActive)
-                addActiveTask(rows, task, marks, pending, allSteps, day, english,
-                              view.carryEnabled, starts);
+        const QJsonValue tasks = list.value(kTasks);
+
+        ListSummary &summary = cache.lists[key];
+        summary.seen = c.build;
+        const bool summaryHolds = summary.valid && jsonshare::same(summary.tasks, tasks)
+            && summary.name == name && summary.color == color && summary.day == c.dayKey;
+        ActiveSummary &rows = cache.active;
+        const bool activeHolds = !isActive
+            || (rows.valid && rows.key == key && jsonshare::same(rows.tasks, tasks)
+                && rows.day == c.dayKey && rows.carryEnabled == c.carryEnabled
+                && rows.stepsRound == c.stepsRound);
+
+        if (!summaryHolds || !activeHolds) {
+            // The index normally holds this very array; anything else is read here.
+            const ListFacts *facts = index.list(key);
+            ListFacts read;
+            if (!facts || !jsonshare::same(facts->tasksValue, tasks)) {
+                read.tasksValue = tasks;
+                for (const QJsonValue &value : tasks.toArray())
+                    read.tasks.push_back(TaskFacts::read(value));
+                facts = &read;
+            }
+            summary.tasks = tasks;
+            summary.name = name;
+            summary.color = color;
+            summary.day = c.dayKey;
+            if (isActive) {
+                rows = ActiveSummary();
+                rows.key = key;
+                rows.tasks = tasks;
+                rows.day = c.dayKey;
+                rows.carryEnabled = c.carryEnabled;
+                rows.stepsRound = c.stepsRound;
+            }
+            walkList(summary, isActive ? &rows : nullptr, *facts, c);
         }
+
+        for (const PlanRef &plan : summary.plans)
+            plans[plan.group].push_back(plan.keyed);
         view.tabs.append(QVariantMap{{QStringLiteral("key"), key},
                                      {QStringLiteral("name"), name},
                                      {QStringLiteral("color"), color},
                                      {QStringLiteral("active"), isActive},
-                                     {QStringLiteral("count"), todayCount}});
+                                     {QStringLiteral("count"), summary.count}});
+    }
+    for (auto it = cache.lists.begin(); it != cache.lists.end();) {   // lists that are gone
+        if (it->seen != c.build)
+            it = cache.lists.erase(it);
+        else
+            ++it;
     }
 
-    sortAscending(rows.pending);
-    view.pendingRows = rowsOf(rows.pending);
+    const ActiveSummary &rows = cache.active;
+    view.pendingRows = rows.pending;
     view.pendingCount = view.pendingRows.size();
     view.doneRows = rows.done;
     view.doneCount = view.doneRows.size();
@@ -388,18 +734,15 @@ ViewState build(const QJsonObject &doc, const dayrules::Day &day, bool english)
     const int total = view.doneCount + view.pendingCount;
     view.progress = total > 0 ? view.doneCount * 100.0 / total : 0.0;
 
-    sortAscending(plans.tomorrow);
-    sortAscending(plans.week);
-    sortAscending(plans.later);
-    view.planTomorrowRows = rowsOf(plans.tomorrow);
-    view.planWeekRows = rowsOf(plans.week);
-    view.planLaterRows = rowsOf(plans.later);
+    for (std::vector<Keyed> &group : plans)
+        sortAscending(group);
+    view.planTomorrowRows = rowsOf(plans[Tomorrow]);
+    view.planWeekRows = rowsOf(plans[Week]);
+    view.planLaterRows = rowsOf(plans[Later]);
 
-    sortAscending(rows.glanceDone);
-    sortAscending(rows.glanceLeft);
-    view.glanceDoneRows = rowsOf(rows.glanceDone);
-    view.glanceLeftRows = rowsOf(rows.glanceLeft);
-    view.glancePlanRows = glanceTodayRows(view.pendingRows);
+    view.glanceDoneRows = rows.glanceDone;
+    view.glanceLeftRows = rows.glanceLeft;
+    view.glancePlanRows = rows.glanceToday;
 
     fillHints(view, english);
     return view;
@@ -407,8 +750,8 @@ ViewState build(const QJsonObject &doc, const dayrules::Day &day, bool english)
 
 QString ageLabel(const QJsonObject &task, const dayrules::Day &day, bool english)
 {
-    DayStarts starts;
-    return ageText(dayrules::stamp(task, kCreatedAt), day, english, starts);
+    LocalDays days;
+    return ageText(dayrules::stamp(task, kCreatedAt), day, english, days);
 }
 
 } // namespace viewrows

@@ -4,6 +4,9 @@
 #include <QString>
 #include <QVariantList>
 
+#include <memory>
+
+class TaskIndex;
 namespace dayrules { struct Day; }
 
 // Everything the card draws, rebuilt from the document and the day alone.
@@ -37,8 +40,26 @@ struct ViewState
 
 namespace viewrows {
 
-// The rows and counters of the card for document doc (without "_native") on day.
-ViewState build(const QJsonObject &doc, const dayrules::Day &day, bool english);
+// Builds the card's rows and counters and keeps every task's rows for the next
+// build: after an edit only the rows of what changed are made anew, and lists
+// whose tasks, name and colour did not change are not walked at all.
+class Builder
+{
+public:
+    Builder();
+    ~Builder();
+    Builder(const Builder &) = delete;
+    Builder &operator=(const Builder &) = delete;
+
+    // The rows and counters for doc (without "_native") on day. index holds the
+    // facts of doc's tasks; a list it holds other tasks for is read from doc.
+    ViewState build(const QJsonObject &doc, const TaskIndex &index, const dayrules::Day &day,
+                    bool english);
+
+private:
+    struct Cache;
+    std::unique_ptr<Cache> m_cache;
+};
 
 // Age label of a task created before today ("Yesterday", "3d ago"), else empty.
 QString ageLabel(const QJsonObject &task, const dayrules::Day &day, bool english);

@@ -14,8 +14,9 @@ echo "Running the tests on the virtual display $DISPLAY."
 
 cd "$BUILD"
 status=0
-ctest --output-on-failure --label-exclude e2e -j"$(nproc)" || status=1
-ctest --output-on-failure --label-regex e2e || status=1
+# Tests of real windows share one window manager: they run one at a time.
+ctest --output-on-failure --label-exclude 'e2e|window' -j"$(nproc)" || status=1
+ctest --output-on-failure --label-regex 'e2e|window' || status=1
 
 # Any document, one card operation, the invariants, a reload: a bounded fuzz run.
 FUZZ_SECONDS=${FUZZ_SECONDS:-60}

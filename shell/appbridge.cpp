@@ -2,7 +2,9 @@
 
 #include "app/clock.h"
 #include "app/settings.h"
+#include "model/jsonshare.h"
 #include "model/overlaycontroller.h"
+#include "window/overlaywindow.h"
 #include "platform/autostart.h"
 #include "platform/terminationwatcher.h"
 #include "state/statestore.h"
@@ -62,6 +64,7 @@ AppBridge::~AppBridge()
     flushPendingState();
     logStateCounters("shutdown");
     m_terminationWatcher.reset();
+    m_overlayWindow.reset();
     m_model.reset();
     m_store.reset();
 }
@@ -117,6 +120,11 @@ void AppBridge::start()
     m_model = std::make_unique<OverlayController>(*this, m_clock,
                                                   appLanguage() == QLatin1String("en"));
 
+    if (m_surfacesEnabled) {
+        createOverlaySurface();
+        watchDisplayChanges();
+    }
+
     // An empty or unreadable document starts like a first run (the store keeps an
     // unreadable file aside before anything replaces it).
     if (!usable) {
@@ -136,6 +144,7 @@ void AppBridge::quit()
 {
     qInfo() << "quit requested";
     m_shuttingDown = true;
+    saveNativeState();
     logStateCounters("quit");
     flushPendingState();
     QCoreApplication::quit();
@@ -171,33 +180,10 @@ QString AppBridge::stateText() const
 void AppBridge::restoreNativeState(const QJsonObject &document)
 {
     m_autoStartRegistered = platform::autostartRegistered(appRegistryName());
-
-    const QJsonObject win = document.value(QLatin1String("win")).toObject();
-    const QString mode = win.value(QLatin1String("mode")).toString();
-    if (mode == QLatin1String("expanded") || mode == QLatin1String("narrow")
-        || mode == QLatin1String("capsule"))
-        m_overlayMode = mode;
-    if (win.value(QLatin1String("capsule")).isBool())
-        m_capsuleEnabled = win.value(QLatin1String("capsule")).toBool();
     if (document.value(QLatin1String("trayIcon")).isBool())
         m_trayIconEnabled = document.value(QLatin1String("trayIcon")).toBool();
-
-    const QJsonObject overlay = document.value(QLatin1String("_native"))
-                                    .toObject()
-                                    .value(QLatin1String("overlay"))
-                                    .toObject();
-    m_storedNativeOverlay = overlay;
-    if (overlay.value(QLatin1String("capsule")).isBool())
-        m_capsuleEnabled = overlay.value(QLatin1String("capsule")).toBool();
-
-    QString dock = overlay.value(QLatin1String("dockMode")).toString();
-    if (dock.isEmpty())
-        dock = win.value(QLatin1String("dock")).toString();
-    if (dock != QLatin1String("top") && dock != QLatin1String("desktop")
-        && dock != QLatin1String("normal"))
-        dock = m_alwaysOnTop ? QStringLiteral("top") : QStringLiteral("normal");
-    m_dockMode = dock;
-    m_alwaysOnTop = dock == QLatin1String("top");
+    m_window = geometry::restoreNativeState(document, m_alwaysOnTop);
+    m_alwaysOnTop = m_window.dockMode == QLatin1String(geometry::kDockTop);
 
     m_state.remove(QLatin1String("_native"));
     if (!m_state.isEmpty()) {
@@ -205,22 +191,22 @@ void AppBridge::restoreNativeState(const QJsonObject &document)
         m_stateTextStale = true;
     }
 
-    qInfo() << "native state: autoStart(registry)" << m_autoStartRegistered << "tray"
-            << m_trayIconEnabled << "mode" << m_overlayMode << "capsule" << m_capsuleEnabled
-            << "dock" << m_dockMode << "overlayPos" << "none";
+    auto log = qInfo();
+    log << "native state: autoStart(registry)" << m_autoStartRegistered << "tray"
+        << m_trayIconEnabled << "mode" << m_window.form << "capsule" << m_window.capsuleEnabled
+        << "dock" << m_window.dockMode << "overlayPos";
+    if (m_window.saved.known)
+        log << m_window.saved.point;
+    else
+        log << "none";
 }
 
 QJsonObject AppBridge::buildNativeState() const
 {
-    // Positions and sizes come from the overlay window; until it exists, the
-    // ones found at start are kept as they were.
-    QJsonObject overlay = m_storedNativeOverlay;
-    overlay.remove(QLatin1String("lastExpandedX"));
-    overlay.remove(QLatin1String("lastExpandedY"));
-    overlay.insert(QLatin1String("mode"), m_overlayMode);
-    overlay.insert(QLatin1String("capsule"), m_capsuleEnabled);
-    overlay.insert(QLatin1String("dockMode"), m_dockMode);
-    return QJsonObject{{QLatin1String("overlay"), overlay}};
+    std::optional<QRect> rect;
+    if (m_overlayWindow)
+        rect = m_overlayWindow->windowRect();
+    return geometry::buildNativeState(m_window, rect);
 }
 
 void AppBridge::normalize(QJsonObject &document) const
@@ -230,9 +216,9 @@ void AppBridge::normalize(QJsonObject &document) const
         document.insert(QLatin1String("autoStart"), m_autoStartRegistered);
 
     QJsonObject win = document.value(QLatin1String("win")).toObject();
-    win.insert(QLatin1String("mode"), m_overlayMode);
-    win.insert(QLatin1String("dock"), m_dockMode);
-    win.insert(QLatin1String("capsule"), m_capsuleEnabled);
+    win.insert(QLatin1String("mode"), m_window.form);
+    win.insert(QLatin1String("dock"), m_window.dockMode);
+    win.insert(QLatin1String("capsule"), m_window.capsuleEnabled);
     win.insert(QLatin1String("opacity"), m_overlayOpacity);
     win.remove(QLatin1String("pinned"));
     document.insert(QLatin1String("win"), win);
@@ -247,7 +233,8 @@ void AppBridge::acceptFromCard(const QJsonObject &document)
     QJsonObject doc = document;
     doc.remove(QLatin1String("_native"));
     normalize(doc);
-    if (doc == m_state)
+    // The card's document shares all it did not change with the state.
+    if (jsonshare::equal(doc, m_state))
         return;
     m_state = doc;
     m_stateTextStale = true;
@@ -273,43 +260,75 @@ void AppBridge::showTrayNotice(const QString &title, const QString &text)
     qInfo() << "tray notice:" << title << text;
 }
 
+void AppBridge::setOverlayOpacity(double percent)
+{
+    const double a = clampOpacity(percent);
+    if (qFuzzyCompare(a, m_overlayOpacity))
+        return;
+    m_overlayOpacity = a;
+    // Before its first frame the card stays transparent; the reveal applies it.
+    if (m_overlayWindow && m_overlayRevealed)
+        m_overlayWindow->setOpacity(a / 100.0);
+    emit overlayOpacityChanged();
+}
+
 double AppBridge::applyOverlayOpacity(double percent)
 {
-    m_overlayOpacity = clampOpacity(percent);
+    setOverlayOpacity(percent);
     return m_overlayOpacity;
+}
+
+void AppBridge::setAlwaysOnTop(bool onTop)
+{
+    setDockMode(QString::fromLatin1(onTop ? geometry::kDockTop : geometry::kDockNormal));
 }
 
 void AppBridge::setCapsuleEnabled(bool enabled)
 {
-    if (m_capsuleEnabled == enabled)
+    if (m_window.capsuleEnabled == enabled)
         return;
-    m_capsuleEnabled = enabled;
-    acceptFromCard(m_state);
+    m_window.capsuleEnabled = enabled;
+    acceptFromCard(m_state);   // writes win.capsule and, when stored, _native
     if (m_model)
         m_model->load(m_state);
 }
 
 void AppBridge::setDockMode(const QString &mode)
 {
-    const QString dock = (mode == QLatin1String("desktop") || mode == QLatin1String("normal"))
-        ? mode
-        : QStringLiteral("top");
-    if (m_dockMode == dock)
+    const QString dock = geometry::isDockMode(mode) ? mode : QString::fromLatin1(geometry::kDockTop);
+    const bool changed = m_window.dockMode != dock;
+    m_window.dockMode = dock;
+    m_alwaysOnTop = dock == QLatin1String(geometry::kDockTop);
+    if (m_overlayWindow && m_overlayRevealed)
+        m_overlayWindow->setDockMode(dock);   // re-applies the level even when unchanged
+    if (!changed)
         return;
-    m_dockMode = dock;
-    m_alwaysOnTop = dock == QLatin1String("top");
-    acceptFromCard(m_state);
+    acceptFromCard(m_state);   // writes win.dock, drops win.pinned, stores _native
     if (m_model)
         m_model->load(m_state);
+    emit alwaysOnTopChanged();
+    emit dockModeChanged();
+    qInfo() << "dock mode applied:" << dock;
 }
 
 // The overlay window's commands arrive with the window; until then the card's
 // requests have nothing to act on.
-void AppBridge::beginOverlayDrag() {}
-void AppBridge::collapseOverlay() {}
-void AppBridge::collapseOverlayToNarrow() {}
-void AppBridge::expandOverlay() {}
-void AppBridge::closeOverlay() {}
+void AppBridge::beginOverlayDrag() { beginWindowDrag(QStringLiteral("overlay")); }
+void AppBridge::collapseOverlay()
+{
+    requestOverlayMode(QStringLiteral("overlay"), QString::fromLatin1(
+        m_window.capsuleEnabled ? geometry::kCapsule : geometry::kNarrow));
+}
+void AppBridge::collapseOverlayToNarrow()
+{
+    requestOverlayMode(QStringLiteral("overlay"), QString::fromLatin1(geometry::kNarrow));
+}
+void AppBridge::expandOverlay()
+{
+    requestOverlayMode(QStringLiteral("overlay"), QString::fromLatin1(geometry::kExpanded));
+}
+void AppBridge::closeOverlay() { hideOverlay(); }
+// Sign-in arrives with the account service.
 void AppBridge::openAuth() {}
 
 void AppBridge::openMain() { showMainWindow(); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/documenthost.h"
+#include "window/geometry.h"
 
 #include <QJsonObject>
 #include <QObject>
@@ -10,6 +11,7 @@
 
 class Clock;
 class OverlayController;
+class OverlayWindow;
 class TerminationWatcher;
 namespace core { class StateStore; }
 
@@ -18,7 +20,14 @@ namespace core { class StateStore; }
 class AppBridge : public QObject, public DocumentHost
 {
     Q_OBJECT
+    Q_PROPERTY(double overlayOpacity READ overlayOpacity WRITE setOverlayOpacity
+                   NOTIFY overlayOpacityChanged)
+    Q_PROPERTY(bool alwaysOnTop READ alwaysOnTop WRITE setAlwaysOnTop NOTIFY alwaysOnTopChanged)
     Q_PROPERTY(QString webChannelScript READ webChannelScript CONSTANT)
+    Q_PROPERTY(QString dockMode READ dockMode WRITE setDockMode NOTIFY dockModeChanged)
+    Q_PROPERTY(QString overlayMode READ overlayMode NOTIFY overlayModeChanged)
+    Q_PROPERTY(double overlayShadowMargin READ overlayShadowMargin CONSTANT)
+    Q_PROPERTY(double overlayCardRadius READ overlayCardRadius NOTIFY overlayModeChanged)
 public:
     explicit AppBridge(QObject *parent = nullptr);
     explicit AppBridge(const Clock &clock, QObject *parent = nullptr);
@@ -26,6 +35,10 @@ public:
 
     // Builds the store, reads the document and the services that exist, in order.
     void start();
+
+    // Without surfaces the controller runs headless (the model and the store
+    // only); set before start().
+    void setSurfacesEnabled(bool enabled) { m_surfacesEnabled = enabled; }
 
     bool silentStart() const { return m_silentStart; }
     void setSilentStart(bool silent) { m_silentStart = silent; }
@@ -36,8 +49,15 @@ public:
     QJsonObject currentDocument() const override { return m_state; }
     void acceptFromCard(const QJsonObject &document) override;
 
-    QString overlayMode() const { return m_overlayMode; }
-    QString dockMode() const { return m_dockMode; }
+    QString overlayMode() const { return m_window.form; }
+    double overlayShadowMargin() const { return geometry::kShadowMargin; }
+    double overlayCardRadius() const { return geometry::cardCornerRadius(m_window.form); }
+    // Live opacity of the card (clamped to 30..100); not stored.
+    void setOverlayOpacity(double percent);
+    void setAlwaysOnTop(bool onTop);
+    QString dockMode() const { return m_window.dockMode; }
+    const geometry::WindowMemory &windowMemory() const { return m_window; }
+    OverlayWindow *overlayWindow() const { return m_overlayWindow.get(); }
     bool autoStartRegistered() const { return m_autoStartRegistered; }
     bool trayIconEnabled() const { return m_trayIconEnabled; }
     // The "_native" object: the window state only this controller writes.
@@ -53,7 +73,7 @@ public:
     // DocumentHost: what the card asks of the controller.
     void showTrayNotice(const QString &title, const QString &text) override;
     double applyOverlayOpacity(double percent) override;
-    bool capsuleEnabled() const override { return m_capsuleEnabled; }
+    bool capsuleEnabled() const override { return m_window.capsuleEnabled; }
     void beginOverlayDrag() override;
     void collapseOverlay() override;
     void collapseOverlayToNarrow() override;
@@ -66,11 +86,41 @@ public:
     void quitApp() override;
     void openAuth() override;
 
+    // The overlay surface's scene is complete.
+    Q_INVOKABLE void surfaceLoaded(const QString &surface);
+    void requestOverlayMode(const QString &surface, const QString &form);
+    void beginWindowDrag(const QString &surface);
+
 public slots:
     void showMainWindow();
+    void showOverlay();
+    void hideOverlay();
     void quit();
 
+signals:
+    void overlayOpacityChanged();
+    void alwaysOnTopChanged();
+    void dockModeChanged();
+    void overlayModeChanged();
+    void overlayCardSizeChanged();
+
 private:
+    // The floating card's window (appbridge_overlay.cpp).
+    void createOverlaySurface();
+    void applyOverlayMode(const QString &form);
+    void clampOverlayToScreen();
+    void applyUserCardSize(const QSize &cardSize);
+    void onOverlaySettled();
+    void onOverlayTapped();
+    void armOverlayReveal();
+    void maybeRevealOverlay();
+    void revealOverlay();
+    void watchDisplayChanges();
+    void onDisplayEnvironmentChanged();
+    void saveNativeState();
+    void saveOverlayMode(const QString &form);
+    void holdSettleGuard(int ms);
+
     void restoreNativeState(const QJsonObject &document);
     void normalize(QJsonObject &document) const;
     void storeState();
@@ -83,21 +133,26 @@ private:
     // Owned objects in declaration order; destroyed in reverse.
     std::unique_ptr<core::StateStore> m_store;
     std::unique_ptr<OverlayController> m_model;
+    std::unique_ptr<OverlayWindow> m_overlayWindow;
     std::unique_ptr<TerminationWatcher> m_terminationWatcher;
 
     QJsonObject m_state;                 // the current document without "_native"
-    QJsonObject m_storedNativeOverlay;   // window memory read at start, kept as found
+    geometry::WindowMemory m_window;     // form, dock mode, collapse target, places, card size
+    bool m_settleGuard = false;
+    QPoint m_lastTopLeft{-100000, -100000};
+    bool m_overlayReady = false;         // the card scene reported itself complete
+    bool m_overlayFrameSwapped = false;
+    bool m_overlayRevealArmed = false;
+    bool m_overlayRevealed = false;
     mutable QString m_stateText;
     mutable bool m_stateTextStale = false;
     QString m_webChannelScript;
     bool m_silentStart = false;
+    bool m_surfacesEnabled = true;
     bool m_softwareRenderActive = false;
     bool m_shuttingDown = false;
     double m_overlayOpacity = 96;
     bool m_alwaysOnTop = true;
-    QString m_overlayMode = QStringLiteral("expanded");
-    QString m_dockMode = QStringLiteral("top");
-    bool m_capsuleEnabled = true;
     bool m_autoStartRegistered = false;
     bool m_trayIconEnabled = true;
 

@@ -36,6 +36,7 @@ ModelFixture::~ModelFixture()
 void ModelFixture::startBridge()
 {
     m_bridge = std::make_unique<AppBridge>(m_clock);
+    m_bridge->setSurfacesEnabled(false);   // the model's road needs no window
     m_bridge->start();
 }
 

@@ -1,0 +1,385 @@
+// The controller's side of the floating card's window: creation and first
+// reveal, forms and places, user resizes, resting positions, screens.
+
+#include "appbridge.h"
+
+#include "model/overlaycontroller.h"
+#include "window/overlaywindow.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QQmlContext>
+#include <QQmlError>
+#include <QScreen>
+#include <QTimer>
+
+namespace {
+
+const char kOverlay[] = "overlay";
+const char kOverlayScene[] = "qrc:/ui/qml/PlaceholderCard.qml";
+constexpr int kRevealDelayMs = 120;
+constexpr int kFirstFrameTimeoutMs = 4000;
+constexpr int kModeSettleGuardMs = 700;
+constexpr int kResizeSettleGuardMs = 500;
+
+struct Screens
+{
+    QList<geometry::ScreenInfo> list;
+    int primary = 0;
+};
+
+Screens currentScreens()
+{
+    Screens s;
+    const QScreen *primary = QGuiApplication::primaryScreen();
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    for (int i = 0; i < screens.size(); ++i) {
+        const QScreen *screen = screens.at(i);
+        s.list.append({screen->name(), screen->geometry(), screen->availableGeometry()});
+        if (screen == primary)
+            s.primary = i;
+    }
+    return s;
+}
+
+QString screenName(const Screens &s, const QRect &rect)
+{
+    const int i = geometry::screenForRect(s.list, s.primary, rect);
+    return i >= 0 ? s.list.at(i).name : QStringLiteral("-");
+}
+
+void logQmlStatus(const OverlayWindow &view, const char *name)
+{
+    if (view.status() == QQuickView::Error) {
+        for (const QQmlError &error : view.errors())
+            qWarning().noquote() << name << "QML error:" << error.toString();
+    } else {
+        qInfo().noquote() << name << "QML loaded:" << view.source().toString();
+    }
+}
+
+} // namespace
+
+void AppBridge::createOverlaySurface()
+{
+    m_overlayWindow = std::make_unique<OverlayWindow>();
+    OverlayWindow *w = m_overlayWindow.get();
+    w->setShadowMargin(geometry::kShadowMargin);
+    w->setInitialProperties({{QStringLiteral("surfaceName"), QString::fromLatin1(kOverlay)}});
+    w->rootContext()->setContextProperty(QStringLiteral("appBridge"), this);
+    w->rootContext()->setContextProperty(QStringLiteral("overlay"), m_model.get());
+    w->setSource(QUrl(QString::fromLatin1(kOverlayScene)));
+    logQmlStatus(*w, kOverlay);
+    connect(w, &QQuickView::statusChanged, this, [this, w](QQuickView::Status status) {
+        if (status != QQuickView::Error || m_shuttingDown)
+            return;
+        logQmlStatus(*w, kOverlay);
+        qCritical() << "overlay QML failed, falling back to main window";
+        m_overlayReady = true;
+        m_overlayFrameSwapped = true;
+        maybeRevealOverlay();
+        showMainWindow();
+    });
+    if (w->status() == QQuickView::Error)
+        qCritical() << "QML load failed, interface may stay blank";
+
+    // A card remembered on a larger screen still has to fit this one.
+    const Screens screens = currentScreens();
+    if (m_window.expandedCardSize.isValid() && !m_window.expandedCardSize.isEmpty())
+        m_window.expandedCardSize = geometry::clampCardSize(
+            screens.list, screens.primary, QRect(), m_window.expandedCardSize);
+    const QRect rect =
+        geometry::overlayPlacement(screens.list, screens.primary, QCursor::pos(), m_window);
+    w->setOverlayMode(m_window.form);
+    w->setWindowGeometry(rect);
+    m_lastTopLeft = rect.topLeft();
+    if (!m_window.anchor.known)
+        m_window.anchor = {rect.topLeft(), true};
+
+    // Present but invisible and click-through until its first frame is shown.
+    w->setOpacity(0);
+    w->show();
+    w->setInputTransparent(true);
+    w->setAlwaysOnTop(m_alwaysOnTop);
+    armOverlayReveal();
+
+    connect(w, &OverlayWindow::settled, this, &AppBridge::onOverlaySettled);
+    connect(w, &OverlayWindow::tapped, this, &AppBridge::onOverlayTapped);
+    connect(w, &OverlayWindow::resizeStarted, this, [this] { m_settleGuard = true; });
+    connect(w, &OverlayWindow::userResized, this, [this](const QSize &cardSize) {
+        if (m_window.form == QLatin1String(geometry::kExpanded))
+            applyUserCardSize(cardSize);
+    });
+}
+
+void AppBridge::surfaceLoaded(const QString &surface)
+{
+    if (surface != QLatin1String(kOverlay))
+        return;   // the main page reports itself once it exists
+    m_overlayReady = true;
+    qInfo() << "page surface ready:" << surface << "injected state bytes:" << stateText().size();
+    maybeRevealOverlay();
+}
+
+void AppBridge::armOverlayReveal()
+{
+    if (!m_overlayWindow || m_overlayRevealArmed)
+        return;
+    m_overlayRevealArmed = true;
+    connect(m_overlayWindow.get(), &QQuickWindow::frameSwapped, this, [this] {
+        if (m_overlayFrameSwapped)
+            return;
+        m_overlayFrameSwapped = true;
+        maybeRevealOverlay();
+    });
+    QTimer::singleShot(kFirstFrameTimeoutMs, this, [this] {
+        if (m_overlayRevealed)
+            return;
+        if (m_overlayFrameSwapped)
+            revealOverlay();
+        else
+            qWarning() << "first-frame timeout without any swapped frame:" << kOverlay;
+    });
+    qInfo() << "first-frame reveal armed:" << kOverlay;
+}
+
+void AppBridge::maybeRevealOverlay()
+{
+    if (m_overlayRevealed || !m_overlayFrameSwapped || !m_overlayReady)
+        return;
+    QTimer::singleShot(kRevealDelayMs, this, [this] {
+        if (!m_shuttingDown)
+            revealOverlay();
+    });
+}
+
+void AppBridge::revealOverlay()
+{
+    OverlayWindow *w = m_overlayWindow.get();
+    if (!w || m_overlayRevealed)
+        return;
+    m_overlayRevealed = true;
+    disconnect(w, &QQuickWindow::frameSwapped, this, nullptr);
+    w->setInputTransparent(false);
+    w->setOpacity(m_overlayOpacity / 100.0);
+    w->reassertZOrder();
+    w->setDockMode(m_window.dockMode);
+    qInfo() << "first frame revealed:" << kOverlay << "opacity:" << m_overlayOpacity
+            << "topmost:" << w->alwaysOnTop() << "dock:" << m_window.dockMode;
+}
+
+void AppBridge::showOverlay()
+{
+    OverlayWindow *w = m_overlayWindow.get();
+    if (!w)
+        return;
+    if (!w->showOverlayWindow()) {
+        // A new native window (or a lost docking): place and dock it again.
+        w->resizeTo(geometry::windowSizeFor(m_window.form, m_window.expandedCardSize));
+        w->moveTo(m_window.anchor.point);
+        clampOverlayToScreen();
+        w->setDockMode(m_window.dockMode);
+    }
+    w->raise();
+    w->reassertZOrder();
+    w->requestActivate();
+}
+
+void AppBridge::hideOverlay()
+{
+    if (m_overlayWindow)
+        m_overlayWindow->hide();
+}
+
+void AppBridge::requestOverlayMode(const QString &surface, const QString &form)
+{
+    if (surface == QLatin1String(kOverlay) && m_overlayWindow && m_overlayReady)
+        applyOverlayMode(form);
+}
+
+void AppBridge::beginWindowDrag(const QString &surface)
+{
+    if (surface == QLatin1String(kOverlay) && m_overlayWindow) {
+        m_overlayWindow->beginNativeDrag();
+        return;
+    }
+    qWarning() << "beginWindowDrag: unknown surface" << surface;
+}
+
+void AppBridge::holdSettleGuard(int ms)
+{
+    m_settleGuard = true;
+    QTimer::singleShot(ms, this, [this] { m_settleGuard = false; });
+}
+
+void AppBridge::applyOverlayMode(const QString &form)
+{
+    OverlayWindow *w = m_overlayWindow.get();
+    if (!w || !geometry::isForm(form) || form == m_window.form)
+        return;
+    m_settleGuard = true;
+    const Screens screens = currentScreens();
+    geometry::OverlayModeRequest request;
+    request.form = form;
+    request.windowRect = w->windowRect();
+    request.memory = m_window;
+    request.screens = screens.list;
+    request.primary = screens.primary;
+    const std::optional<geometry::OverlayModePlan> plan = geometry::planOverlayMode(request);
+    if (!plan)
+        return;
+    m_window = plan->memory;
+    m_window.form = form;
+    w->setOverlayMode(form);
+    w->setWindowGeometry(plan->target);
+    clampOverlayToScreen();
+    w->requestUpdate();
+    m_lastTopLeft = w->windowRect().topLeft();
+
+    saveNativeState();
+    saveOverlayMode(form);
+    emit overlayModeChanged();
+    qInfo() << "overlay mode applied:" << form << "size:" << w->windowRect().size()
+            << "pos:" << w->windowRect().topLeft() << "anchor:" << m_window.anchor.point;
+    holdSettleGuard(kModeSettleGuardMs);
+}
+
+void AppBridge::clampOverlayToScreen()
+{
+    OverlayWindow *w = m_overlayWindow.get();
+    if (!w)
+        return;
+    const Screens screens = currentScreens();
+    const std::optional<QPoint> to =
+        geometry::clampOverlayToScreen(screens.list, screens.primary, w->windowRect());
+    if (!to)
+        return;
+    w->moveTo(*to);
+    m_lastTopLeft = *to;
+    const QPoint card = *to + QPoint(geometry::kShadowMargin, geometry::kShadowMargin);
+    qInfo() << "overlay clamped to" << card << "on screen"
+            << screenName(screens, geometry::cardRect(w->windowRect()));
+}
+
+void AppBridge::applyUserCardSize(const QSize &cardSize)
+{
+    OverlayWindow *w = m_overlayWindow.get();
+    if (!w)
+        return;
+    const Screens screens = currentScreens();
+    const geometry::UserCardSize user = geometry::userCardSize(
+        screens.list, screens.primary, w->windowRect(), cardSize, m_window.expandedCardSize);
+    m_settleGuard = true;
+    if (user.adopt) {
+        m_window.expandedCardSize = user.size;
+        if (user.resize)
+            w->resizeTo(user.size + QSize(2 * geometry::kShadowMargin, 2 * geometry::kShadowMargin));
+        clampOverlayToScreen();
+        m_window.anchor = {w->windowRect().topLeft(), true};
+        emit overlayCardSizeChanged();
+        qInfo() << "overlay resized by user, card:" << user.size;
+    }
+    m_lastTopLeft = w->windowRect().topLeft();
+    saveNativeState();
+    holdSettleGuard(kResizeSettleGuardMs);
+}
+
+void AppBridge::onOverlaySettled()
+{
+    OverlayWindow *w = m_overlayWindow.get();
+    if (!w || !w->isVisible() || m_settleGuard || w->isManualResizing() || w->isInSizeMove())
+        return;
+    if (m_window.form == QLatin1String(geometry::kExpanded)
+        && w->cardSize() != geometry::cardSizeFor(m_window.form, m_window.expandedCardSize)) {
+        applyUserCardSize(w->cardSize());
+        return;
+    }
+    if (w->windowRect().topLeft() != m_lastTopLeft) {
+        clampOverlayToScreen();
+        m_window.anchor = {w->windowRect().topLeft(), true};
+        m_lastTopLeft = w->windowRect().topLeft();
+    }
+    saveNativeState();
+}
+
+void AppBridge::onOverlayTapped()
+{
+    if (m_window.form != QLatin1String(geometry::kNarrow)
+        && m_window.form != QLatin1String(geometry::kCapsule))
+        return;
+    const QString from = m_window.form;
+    applyOverlayMode(QString::fromLatin1(geometry::kExpanded));
+    saveOverlayMode(QString::fromLatin1(geometry::kExpanded));
+    qInfo() << "native tap expands overlay from" << from << "pos:"
+            << (m_overlayWindow ? m_overlayWindow->windowRect().topLeft() : QPoint());
+}
+
+void AppBridge::saveNativeState()
+{
+    if (!m_store || m_state.isEmpty())
+        return;
+    if (m_overlayWindow)
+        geometry::recordFormPosition(m_window, m_overlayWindow->windowRect().topLeft());
+    storeState();
+}
+
+void AppBridge::saveOverlayMode(const QString &form)
+{
+    if (m_state.isEmpty())
+        return;
+    QJsonObject win = m_state.value(QLatin1String("win")).toObject();
+    if (win.value(QLatin1String("mode")).toString() != form) {
+        win.insert(QLatin1String("mode"), form);
+        m_state.insert(QLatin1String("win"), win);
+        m_stateTextStale = true;
+    }
+    saveNativeState();
+    if (m_model)
+        m_model->load(m_state);
+}
+
+void AppBridge::watchDisplayChanges()
+{
+    auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+    if (!app)
+        return;
+    const auto watch = [this](QScreen *screen) {
+        connect(screen, &QScreen::geometryChanged, this, &AppBridge::onDisplayEnvironmentChanged);
+        connect(screen, &QScreen::availableGeometryChanged, this,
+                &AppBridge::onDisplayEnvironmentChanged);
+        connect(screen, &QScreen::logicalDotsPerInchChanged, this,
+                &AppBridge::onDisplayEnvironmentChanged);
+    };
+    for (QScreen *screen : QGuiApplication::screens())
+        watch(screen);
+    connect(app, &QGuiApplication::screenAdded, this, [this, watch](QScreen *screen) {
+        watch(screen);
+        onDisplayEnvironmentChanged();
+    });
+    connect(app, &QGuiApplication::screenRemoved, this, &AppBridge::onDisplayEnvironmentChanged);
+    connect(app, &QGuiApplication::primaryScreenChanged, this,
+            &AppBridge::onDisplayEnvironmentChanged);
+    if (m_overlayWindow)
+        connect(m_overlayWindow.get(), &QWindow::screenChanged, this,
+                &AppBridge::onDisplayEnvironmentChanged);
+}
+
+void AppBridge::onDisplayEnvironmentChanged()
+{
+    OverlayWindow *w = m_overlayWindow.get();
+    if (!w)
+        return;
+    const QScreen *primary = QGuiApplication::primaryScreen();
+    qInfo() << "display environment changed: screens" << QGuiApplication::screens().size()
+            << "primary" << (primary ? primary->name() : QStringLiteral("-")) << "primaryAvailable"
+            << (primary ? primary->availableGeometry() : QRect());
+    const Screens screens = currentScreens();
+    if (m_window.expandedCardSize.isValid() && !m_window.expandedCardSize.isEmpty())
+        m_window.expandedCardSize = geometry::clampCardSize(
+            screens.list, screens.primary, w->windowRect(), m_window.expandedCardSize);
+    w->resizeTo(geometry::windowSizeFor(m_window.form, m_window.expandedCardSize));
+    w->requestUpdate();
+    clampOverlayToScreen();
+    m_window.anchor = {w->windowRect().topLeft(), true};
+    saveNativeState();
+}
