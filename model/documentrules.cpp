@@ -1,7 +1,5 @@
 #include "documentrules.h"
 
-#include "jsonshare.h"
-
 #include <QJsonValue>
 #include <QSet>
 
@@ -97,9 +95,10 @@ QJsonArray tasksOf(const QJsonObject &list)
     const QJsonValue tasks = list.value(kTasks);
     if (!tasks.isArray())
         return {};
-    QJsonArray array = tasks.toArray();
-    const bool clean = std::all_of(array.begin(), array.end(),
-                                   [](const QJsonValueRef &v) { return v.isObject(); });
+    const QJsonArray array = tasks.toArray();
+    // Const iterators: a mutable walk would copy the whole array first.
+    const bool clean = std::all_of(array.constBegin(), array.constEnd(),
+                                   [](const QJsonValueConstRef &v) { return v.isObject(); });
     if (clean)
         return array;
     QJsonArray objects;
@@ -303,6 +302,7 @@ void repairSteps(QJsonObject &doc)
     }
     QJsonObject steps = value.toObject();
     QSet<QString> seen;
+    seen.reserve(steps.size() * 4);
     bool clean = true;
     for (auto it = steps.constBegin(); it != steps.constEnd() && clean; ++it) {
         if (!it.value().isArray()) {
@@ -311,12 +311,14 @@ void repairSteps(QJsonObject &doc)
         }
         for (const QJsonValue &s : it.value().toArray()) {
             const QJsonValue id = s.toObject().value(kId);
-            if (!s.isObject() || !id.isString() || id.toString().isEmpty()
-                || seen.contains(id.toString())) {
+            const QString text = id.toString();
+            const qsizetype known = seen.size();
+            if (s.isObject() && id.isString() && !text.isEmpty())
+                seen.insert(text);
+            if (seen.size() == known) {   // not a step with an id, or its id again
                 clean = false;
                 break;
             }
-            seen.insert(id.toString());
         }
     }
     if (clean)
@@ -355,18 +357,12 @@ void repairSteps(QJsonObject &doc)
 
 } // namespace
 
-void repair(QJsonObject &doc, bool english, bool checkTaskIds)
-{
-    repair(doc, english, checkTaskIds, QJsonObject());
-}
-
-void repair(QJsonObject &doc, bool english, bool checkTaskIds, const QJsonObject &sound)
+void repair(QJsonObject &doc, bool english, bool checkTaskIds, bool checkSteps)
 {
     // Lists: an object of list objects, each with an array of task objects.
     QJsonObject all;
     bool listsChanged = !doc.value(kLists).isObject();
     const QJsonObject given = lists(doc);
-    const QJsonObject soundLists = lists(sound);
     for (auto it = given.constBegin(); it != given.constEnd(); ++it) {
         if (!it.value().isObject()) {
             listsChanged = true;
@@ -374,14 +370,10 @@ void repair(QJsonObject &doc, bool english, bool checkTaskIds, const QJsonObject
         }
         QJsonObject list = it.value().toObject();
         const QJsonValue tasks = list.value(kTasks);
-        const bool known = tasks.isArray()
-            && jsonshare::same(tasks, soundLists.value(it.key()).toObject().value(kTasks));
-        if (!known) {
-            const QJsonArray clean = tasksOf(list);
-            if (!tasks.isArray() || clean.size() != tasks.toArray().size()) {
-                list.insert(kTasks, clean);
-                listsChanged = true;
-            }
+        const QJsonArray clean = tasksOf(list);
+        if (!tasks.isArray() || clean.size() != tasks.toArray().size()) {
+            list.insert(kTasks, clean);
+            listsChanged = true;
         }
         all.insert(it.key(), list);
     }
@@ -417,7 +409,7 @@ void repair(QJsonObject &doc, bool english, bool checkTaskIds, const QJsonObject
     if (!doc.value(kUseTick).isDouble())
         doc.insert(kUseTick, 1);
 
-    if (!jsonshare::same(doc.value(kSteps), sound.value(kSteps)))
+    if (checkSteps)
         repairSteps(doc);
 }
 

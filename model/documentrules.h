@@ -67,10 +67,8 @@ namespace docrules {
 // Restores the invariants every writer keeps (at least one list, a clean
 // listOrder, existing defaultList/mainList/win.listKey, task arrays of objects,
 // unique string task and step ids) on a document read from anywhere. A sound
-// document is left as it is.
-void repair(QJsonObject &doc, bool english, bool checkTaskIds = true);
-// The same for a document derived from sound, a document repaired before:
-// the task arrays and steps that doc still shares with it are not checked again.
-void repair(QJsonObject &doc, bool english, bool checkTaskIds, const QJsonObject &sound);
+// document is left as it is. A caller that knows the task ids or the steps to
+// be sound may spare their checks.
+void repair(QJsonObject &doc, bool english, bool checkTaskIds = true, bool checkSteps = true);
 
 } // namespace docrules

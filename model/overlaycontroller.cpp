@@ -87,10 +87,12 @@ QJsonObject OverlayController::editableDocument() const
 
 void OverlayController::commit(QJsonObject document)
 {
-    // The card's own operations never make an id clash; only a document that
-    // came in with one needs the full id check.
-    docrules::repair(document, m_english, !m_index.idsSound(), m_repaired);
-    m_repaired = document;
+    // The card's own operations never make a task id clash; only a document
+    // that came in with one needs the full id check. Steps can clash (an undo
+    // brings back ids given away since), so the index looks at the entries
+    // that changed and the full check runs only when it finds something.
+    m_index.updateSteps(document.value(QLatin1String("steps")));
+    docrules::repair(document, m_english, !m_index.idsSound(), !m_index.stepsSound());
     m_host.acceptFromCard(document);
     load(m_host.currentDocument());
 }
@@ -122,6 +124,14 @@ QString OverlayController::newTaskId(const QJsonObject &doc) const
     if (jsonshare::equal(docrules::lists(doc), docrules::lists(m_cache)))
         return QStringLiteral("t%1").arg(m_index.highestTaskNumber() + 1);
     return docrules::newTaskId(doc);
+}
+
+QString OverlayController::newStepId(const QJsonObject &doc) const
+{
+    const QJsonValue steps = doc.value(QLatin1String("steps"));
+    if (jsonshare::same(steps, m_index.stepsValue()))
+        return QStringLiteral("s%1").arg(m_index.highestStepNumber() + 1);
+    return docrules::newStepId(doc);
 }
 
 bool OverlayController::capsuleEnabled() const

@@ -159,6 +159,7 @@ private:
     // checked against doc (which is normally that document).
     docrules::TaskRef findTask(const QJsonObject &doc, const QString &id) const;
     QString newTaskId(const QJsonObject &doc) const;
+    QString newStepId(const QJsonObject &doc) const;
     void rebuild();
 
     QString text(const char *chinese, const char *english) const;
@@ -176,8 +177,6 @@ private:
     TaskIndex m_index;
     viewrows::Builder m_rows;
     ViewState m_view;
-    // The last document commit repaired: what a new one shares with it is sound.
-    QJsonObject m_repaired;
 
     // Undo slot: the most recently deleted task.
     bool m_undoAvailable = false;

@@ -4,6 +4,7 @@
 #include "app/clock.h"
 #include "dayrules.h"
 #include "documentrules.h"
+#include "jsonshare.h"
 
 #include <QJsonArray>
 
@@ -74,12 +75,20 @@ void OverlayController::setAllCarry(const QString &mode)
     const dayrules::Day day = dayrules::Day::at(now);
 
     QJsonArray tasks = docrules::tasksOf(docrules::lists(doc).value(key).toObject());
+    // The index answers the rule without reading every task when it holds
+    // this very array, which is the usual case.
+    const ListFacts *facts = m_index.list(key);
+    const bool indexed = facts && facts->tasksValue.isArray()
+        && jsonshare::sameData(facts->tasksValue.toArray(), tasks);
     bool changed = false;
     for (int i = 0; i < tasks.size(); ++i) {
-        QJsonObject task = tasks.at(i).toObject();
         // Leftovers with no decision today; set-aside ones stay set aside.
-        if (!dayrules::isUndecidedLeftover(task, day))
+        const bool undecided = indexed
+            ? dayrules::isUndecidedLeftover(dayrules::Marks(facts->tasks[size_t(i)]), day)
+            : dayrules::isUndecidedLeftover(tasks.at(i).toObject(), day);
+        if (!undecided)
             continue;
+        QJsonObject task = tasks.at(i).toObject();
         if (keep)
             carry(task, now);
         else

@@ -88,7 +88,7 @@ bool OverlayController::addStep(const QString &taskId, const QString &text)
         return false;
     QJsonObject steps = doc.value(kSteps).toObject();
     QJsonArray array = steps.value(taskId).toArray();
-    array.append(QJsonObject{{kId, docrules::newStepId(doc)},
+    array.append(QJsonObject{{kId, newStepId(doc)},
                              {kText, trimmed},
                              {kDone, false},
                              {QLatin1String("createdAt"), double(m_clock.nowMs())}});

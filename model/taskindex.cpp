@@ -48,7 +48,6 @@ TaskFacts TaskFacts::read(const QJsonValue &value)
     f.prioAt = stampOf(t, QLatin1String("prioAt"));
     f.createdAt = stampOf(t, QLatin1String("createdAt"));
     f.planOn = stampOf(t, QLatin1String("planOn"));
-    f.planDay = f.planOn > 0 ? dayrules::startOfDay(f.planOn) : 0;
     f.completedAt = stampOf(t, QLatin1String("completedAt"));
     f.archivedAt = stampOf(t, QLatin1String("archivedAt"));
     f.deferredOn = stampOf(t, QLatin1String("deferredOn"));
@@ -60,6 +59,7 @@ TaskFacts TaskFacts::read(const QJsonValue &value)
 
 void TaskIndex::update(const QJsonObject &doc)
 {
+    updateSteps(doc.value(QLatin1String("steps")));
     const QJsonValue listsValue = doc.value(QLatin1String("lists"));
     if (!m_listsValue.isUndefined() && jsonshare::same(listsValue, m_listsValue))
         return;
@@ -71,7 +71,7 @@ void TaskIndex::update(const QJsonObject &doc)
     for (auto it = lists.constBegin(); it != lists.constEnd(); ++it) {
         ListFacts facts = m_lists.take(it.key());
         updateList(facts, it.value().toObject().value(QLatin1String("tasks")));
-        next.insert(it.key(), std::move(facts));
+        next.emplace(it.key(), std::move(facts));
     }
     for (const ListFacts &gone : std::as_const(m_lists))
         for (const TaskFacts &t : gone.tasks)
@@ -93,11 +93,9 @@ void TaskIndex::updateList(ListFacts &facts, const QJsonValue &tasksValue)
     const QJsonArray tasks = tasksValue.toArray();
 
     // Walk the new array against the old facts: unchanged tasks share their
-    // data and compare equal cheaply, and one inserted or removed task only
-    // shifts the walk by one.
-    const auto unchanged = [](const QJsonValue &a, const QJsonValue &b) {
-        return jsonshare::same(a, b) || a == b;
-    };
+    // data with the old ones, and one inserted or removed task only shifts the
+    // walk by one. A task that shares nothing but is equal (a document read
+    // anew) keeps its facts too.
     std::vector<TaskFacts> old = std::move(facts.tasks);
     std::vector<bool> kept(old.size(), false);
     std::vector<TaskFacts> out;
@@ -110,17 +108,21 @@ void TaskIndex::updateList(ListFacts &facts, const QJsonValue &tasksValue)
     size_t j = 0;
     for (qsizetype i = 0; i < tasks.size(); ++i) {
         const QJsonValue value = tasks.at(i);
-        if (j < old.size() && unchanged(old[j].source, value)) {
+        if (j < old.size() && jsonshare::same(old[j].source, value)) {
             keep(j++, value);
             continue;
         }
-        if (j + 1 < old.size() && unchanged(old[j + 1].source, value)) {   // old[j] was removed
+        if (j + 1 < old.size() && jsonshare::same(old[j + 1].source, value)) {   // old[j] removed
             keep(j + 1, value);
             j += 2;
             continue;
         }
         const bool inserted = j < old.size() && i + 1 < tasks.size()
-            && unchanged(old[j].source, tasks.at(i + 1));
+            && jsonshare::same(old[j].source, tasks.at(i + 1));
+        if (!inserted && j < old.size() && old[j].source == value) {
+            keep(j++, value);
+            continue;
+        }
         out.push_back(TaskFacts::read(value));
         count(out.back(), +1);
         if (!inserted && j < old.size())
@@ -155,6 +157,87 @@ void TaskIndex::count(const TaskFacts &task, int delta)
         --m_repeats;
     else
         m_idCounts.erase(it);
+}
+
+void TaskIndex::updateSteps(const QJsonValue &steps)
+{
+    if (jsonshare::same(steps, m_stepsValue))
+        return;
+    m_stepsValue = steps;
+
+    const QJsonObject entries = steps.toObject();
+    QHash<QString, StepEntry> next;
+    next.reserve(entries.size());
+    for (auto it = entries.constBegin(); it != entries.constEnd(); ++it) {
+        const QString key = it.key();
+        const QJsonValue array = it.value();
+        auto old = m_stepEntries.find(key);
+        if (old != m_stepEntries.end() && jsonshare::same(old->array, array)) {
+            next.emplace(key, std::move(old.value()));
+            m_stepEntries.erase(old);
+            continue;
+        }
+        if (old != m_stepEntries.end()) {
+            countSteps(old.value(), -1);
+            m_stepEntries.erase(old);
+        }
+        StepEntry entry = readSteps(array);
+        countSteps(entry, +1);
+        next.emplace(key, std::move(entry));
+    }
+    for (const StepEntry &gone : std::as_const(m_stepEntries))
+        countSteps(gone, -1);
+    m_stepEntries = std::move(next);
+
+    m_highestStepNumber = 0;
+    for (const StepEntry &entry : std::as_const(m_stepEntries))
+        m_highestStepNumber = qMax(m_highestStepNumber, entry.highest);
+}
+
+bool TaskIndex::stepsSound() const
+{
+    if (m_stepsValue.isUndefined())
+        return true;
+    return m_stepsValue.isObject() && m_malformedSteps == 0 && m_stepRepeats == 0;
+}
+
+TaskIndex::StepEntry TaskIndex::readSteps(const QJsonValue &array)
+{
+    StepEntry entry;
+    entry.array = array;
+    entry.wellFormed = array.isArray();
+    for (const QJsonValue &step : array.toArray()) {
+        const QJsonValue id = step.toObject().value(QLatin1String("id"));
+        const QString text = id.toString();
+        if (!step.isObject() || !id.isString() || text.isEmpty()) {
+            entry.wellFormed = false;
+            continue;
+        }
+        entry.ids.append(text);
+    }
+    entry.highest = docrules::nextNumber(entry.ids, QLatin1Char('s')) - 1;
+    return entry;
+}
+
+void TaskIndex::countSteps(const StepEntry &entry, int delta)
+{
+    if (!entry.wellFormed)
+        m_malformedSteps += delta;
+    for (const QString &id : entry.ids) {
+        if (delta > 0) {
+            int &n = m_stepIdCounts[id];
+            if (n++ > 0)
+                ++m_stepRepeats;
+            continue;
+        }
+        const auto it = m_stepIdCounts.find(id);
+        if (it == m_stepIdCounts.end())
+            continue;
+        if (--it.value() > 0)
+            --m_stepRepeats;
+        else
+            m_stepIdCounts.erase(it);
+    }
 }
 
 const ListFacts *TaskIndex::list(const QString &key) const

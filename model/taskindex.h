@@ -9,7 +9,7 @@
 #include <vector>
 
 // What the card's rules read of one task, taken from its JSON object once.
-// Nothing here depends on the day, so a new day re-reads nothing.
+// Nothing here depends on the day or the time zone, so neither re-reads it.
 struct TaskFacts
 {
     QJsonValue source;        // the task as last read; an equal value needs no re-reading
@@ -21,7 +21,6 @@ struct TaskFacts
     qint64 prioAt = 0;        // time stamps: 0 when unset, as the rules read them
     qint64 createdAt = 0;
     qint64 planOn = 0;
-    qint64 planDay = 0;       // local midnight of planOn's day, 0 without a plan
     qint64 completedAt = 0;
     qint64 archivedAt = 0;
     qint64 deferredOn = 0;
@@ -73,9 +72,32 @@ public:
     // Every task is an object with a non-empty string id used once.
     bool idsSound() const { return m_unnamed == 0 && m_repeats == 0; }
 
+    // Brings the step ids up to date with a "steps" value (update does it for
+    // the document's own); entries that share their array with the last value
+    // are not read again.
+    void updateSteps(const QJsonValue &steps);
+    // The steps value is missing, or holds arrays of step objects whose
+    // non-empty string ids are used once: what a repair would leave alone.
+    bool stepsSound() const;
+    // The "steps" value the step ids were taken from.
+    const QJsonValue &stepsValue() const { return m_stepsValue; }
+    // The largest number n of a step id "s<n>" in it (0 when none).
+    qint64 highestStepNumber() const { return m_highestStepNumber; }
+
 private:
+    // The step ids of one task's entry under "steps".
+    struct StepEntry
+    {
+        QJsonValue array;
+        QStringList ids;
+        bool wellFormed = true;   // an array of objects with non-empty string ids
+        qint64 highest = 0;
+    };
+
     void updateList(ListFacts &facts, const QJsonValue &tasksValue);
     void count(const TaskFacts &task, int delta);
+    static StepEntry readSteps(const QJsonValue &array);
+    void countSteps(const StepEntry &entry, int delta);
 
     QHash<QString, ListFacts> m_lists;
     QStringList m_keys;       // m_lists' keys, ascending
@@ -86,4 +108,11 @@ private:
     int m_unnamed = 0;        // tasks that are no object or have no id
     int m_repeats = 0;        // occurrences of ids beyond their first
     qint64 m_highestTaskNumber = 0;
+
+    QJsonValue m_stepsValue = QJsonValue(QJsonValue::Undefined);
+    QHash<QString, StepEntry> m_stepEntries;
+    QHash<QString, int> m_stepIdCounts;
+    int m_malformedSteps = 0;     // entries that are not well formed
+    int m_stepRepeats = 0;
+    qint64 m_highestStepNumber = 0;
 };

@@ -10,10 +10,12 @@
 #include <QHash>
 #include <QJsonArray>
 #include <QLocale>
+#include <QTimeZone>
 #include <QVariantMap>
 
 #include <algorithm>
 #include <map>
+#include <numeric>
 #include <vector>
 
 namespace viewrows {
@@ -69,9 +71,9 @@ QString colorOf(const QJsonObject &list)
 class Row
 {
 public:
-    Row &add(const QString &key, const QVariant &value)
+    Row &add(const QString &key, QVariant value)
     {
-        m_map.emplace_hint(m_map.end(), key, value);
+        m_map.emplace_hint(m_map.end(), key, std::move(value));
         return *this;
     }
     QVariant take() { return QVariant(QVariantMap(std::move(m_map))); }
@@ -156,14 +158,53 @@ private:
     std::vector<Span> m_oddDays;
 };
 
-QString ageText(qint64 createdAt, const dayrules::Day &day, bool english, LocalDays &days)
+// Texts that many rows show alike, each made once per build.
+class SharedTexts
+{
+public:
+    explicit SharedTexts(bool english) : m_english(english) {}
+
+    // "Yesterday", "3d ago" for a task created n days before today.
+    const QString &age(qint64 n)
+    {
+        n = qMax<qint64>(n, 1);
+        auto it = m_ages.find(n);
+        if (it == m_ages.end()) {
+            const QString text = n == 1 ? texts::pick(m_english, "昨天", "Yesterday")
+                : m_english            ? QStringLiteral("%1d ago").arg(n)
+                                       : QStringLiteral("%1 天前").arg(n);
+            it = m_ages.insert(n, text);
+        }
+        return it.value();
+    }
+
+    // A fixed text, picked by language the first time slot is asked for.
+    const QString &pick(QString &slot, const char *chinese, const char *english)
+    {
+        if (slot.isNull())
+            slot = texts::pick(m_english, chinese, english);
+        return slot;
+    }
+
+    QString carried, setAside, stillOpen;
+
+private:
+    bool m_english;
+    QHash<qint64, QString> m_ages;
+};
+
+// How many days before today the day of createdAt began, as the age label
+// counts them: 1 for yesterday and for anything less; 0 when there is no label.
+qint64 ageDays(qint64 createdAt, qint64 createdDay, const dayrules::Day &day)
 {
     if (createdAt <= 0 || createdAt >= day.today0)
-        return {};
-    const qint64 n = qRound64(double(day.today0 - days.startOf(createdAt)) / dayrules::kDayMs);
-    if (n <= 1)
-        return texts::pick(english, "昨天", "Yesterday");
-    return english ? QStringLiteral("%1d ago").arg(n) : QStringLiteral("%1 天前").arg(n);
+        return 0;
+    return qMax<qint64>(1, qRound64(double(day.today0 - createdDay) / dayrules::kDayMs));
+}
+
+QString ageText(qint64 days, SharedTexts &texts)
+{
+    return days > 0 ? texts.age(days) : QString();
 }
 
 // The steps of one task as the rows carry them.
@@ -229,26 +270,54 @@ struct DayKey
     bool operator!=(const DayKey &o) const { return !(*this == o); }
 };
 
-// The rows of one task as last built, with what they were built from.
+// What a row that reads the day showed of it: the row holds while these do.
+enum class GlanceState { Open, Carried, Deferred, Finished };
+
+struct PendingLook
+{
+    bool carried = false;
+    qint64 age = 0;
+    bool remind = false;
+    bool operator==(const PendingLook &o) const
+    {
+        return carried == o.carried && age == o.age && remind == o.remind;
+    }
+};
+
+struct LeftoverLook
+{
+    bool deferred = false;
+    qint64 age = 0;
+    bool operator==(const LeftoverLook &o) const { return deferred == o.deferred && age == o.age; }
+};
+
+constexpr qint64 kUnknownDay = -1;
+
+// The rows of one task as last built, with what they were built from. Rows
+// that read the day keep what they read of it, so a new day rebuilds only the
+// rows that show something else on it.
 struct TaskRows
 {
-    QJsonValue source;         // the task; other contents make every row void
-    quint64 seen = 0;          // the build that last met the task
+    QJsonValue source;           // the task; other contents make every row void
+    quint64 seen = 0;            // the build that last met the task
+    qint64 createdDay = kUnknownDay;   // local midnight of the creation day
+    qint64 planDay = kUnknownDay;      // local midnight of the planned day
     // The task's entry under "steps", confirmed in the document of stepsRound.
     QJsonValue steps;
-    quint64 stepsRound = 0;    // 0: not read yet
+    quint64 stepsRound = 0;      // 0: not read yet
     StepSummary stepSummary;
-    // Rows that hold on any day.
-    QVariant done;             // done today and done yesterday show the same row
+    QVariant done;               // done today and done yesterday show the same row
     QVariant plan;
-    QString planList;          // the list name and colour the plan row shows
+    QString planList;            // the list name and colour the plan row shows
     QString planColor;
-    // Rows of one day.
-    DayKey day;
     QVariant pending;
+    PendingLook pendingLook;
     QVariant glanceToday;
+    bool glanceTodayCarried = false;
     QVariant leftover;
+    LeftoverLook leftoverLook;
     QVariant glanceLeft;
+    GlanceState glanceLeftState = GlanceState::Open;
 };
 
 // A row with the keys it is sorted by; the sorts below are stable.
@@ -260,20 +329,33 @@ struct Keyed
     QVariant companion;   // the glance's today row beside a pending row
 };
 
-void sortAscending(std::vector<Keyed> &keyed)
+// Positions of keyed in ascending (key, second) order; ties keep their order.
+// Sorting positions spares moving the rows themselves.
+std::vector<int> ascending(const std::vector<Keyed> &keyed)
 {
-    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed &a, const Keyed &b) {
+    std::vector<int> order(keyed.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&keyed](int i, int j) {
+        const Keyed &a = keyed[size_t(i)];
+        const Keyed &b = keyed[size_t(j)];
         return a.key != b.key ? a.key < b.key : a.second < b.second;
     });
+    return order;
 }
 
-QVariantList rowsOf(const std::vector<Keyed> &keyed)
+QVariantList rowsIn(const std::vector<Keyed> &keyed, const std::vector<int> &order,
+                    QVariant Keyed::*row = &Keyed::row)
 {
     QVariantList rows;
-    rows.reserve(qsizetype(keyed.size()));
-    for (const Keyed &k : keyed)
-        rows.append(k.row);
+    rows.reserve(qsizetype(order.size()));
+    for (int i : order)
+        rows.append(keyed[size_t(i)].*row);
     return rows;
+}
+
+QVariantList sortedRows(const std::vector<Keyed> &keyed)
+{
+    return rowsIn(keyed, ascending(keyed));
 }
 
 enum PlanGroup { Tomorrow, Week, Later, PlanGroups };
@@ -326,7 +408,8 @@ struct Context
     QJsonObject allSteps;
     quint64 stepsRound = 0;
     quint64 build = 0;
-    LocalDays days;
+    LocalDays &days;
+    SharedTexts &texts;
 };
 
 // The cached rows of task f, emptied of what no longer holds.
@@ -334,16 +417,30 @@ TaskRows &rowsFor(QHash<QString, TaskRows> &cache, const TaskFacts &f, const Con
 {
     TaskRows &t = cache[f.id];
     if (!jsonshare::same(t.source, f.source)) {
-        if (!(t.source == f.source))
-            t = TaskRows();
+        if (!(t.source == f.source)) {
+            // Every row shows the task; its steps are looked up by id alone.
+            t.done = t.plan = QVariant();
+            t.pending = t.glanceToday = t.leftover = t.glanceLeft = QVariant();
+            t.createdDay = t.planDay = kUnknownDay;
+        }
         t.source = f.source;
     }
     t.seen = c.build;
-    if (t.day != c.dayKey) {
-        t.pending = t.glanceToday = t.leftover = t.glanceLeft = QVariant();
-        t.day = c.dayKey;
-    }
     return t;
+}
+
+qint64 planDay(TaskRows &t, const TaskFacts &f, Context &c)
+{
+    if (t.planDay == kUnknownDay)
+        t.planDay = c.days.startOf(f.planOn);
+    return t.planDay;
+}
+
+qint64 taskAge(TaskRows &t, const TaskFacts &f, Context &c)
+{
+    if (t.createdDay == kUnknownDay)
+        t.createdDay = f.createdAt > 0 ? c.days.startOf(f.createdAt) : 0;
+    return ageDays(f.createdAt, t.createdDay, c.day);
 }
 
 // The task's steps; rows that show other steps are dropped. The document's
@@ -362,15 +459,15 @@ const StepSummary &stepsOf(TaskRows &t, const QString &id, const Context &c)
     return t.stepSummary;
 }
 
-QVariant pendingRow(const TaskFacts &f, const dayrules::Marks &m, const StepSummary &steps,
+QVariant pendingRow(const TaskFacts &f, const PendingLook &look, const StepSummary &steps,
                     Context &c)
 {
     Row row;
-    row.add(kRowAge, ageText(f.createdAt, c.day, c.english, c.days));
-    row.add(kRowCarried, dayrules::carriedToday(m, c.day));
+    row.add(kRowAge, ageText(look.age, c.texts));
+    row.add(kRowCarried, look.carried);
     row.add(kRowId, f.id);
     row.add(kRowPrio, f.prio);
-    if (f.remindAt > 0 && f.remindAt >= c.day.today0) {
+    if (look.remind) {
         row.add(kRowRemindAt, f.remindAt);
         row.add(kRowRemindFired, f.remindedAt > 0);
         row.add(kRowRemindText, c.days.clockText(f.remindAt));
@@ -381,11 +478,10 @@ QVariant pendingRow(const TaskFacts &f, const dayrules::Marks &m, const StepSumm
 }
 
 // The glance's today row: the pending row's keys the glance reads.
-QVariant glanceTodayRow(const TaskFacts &f, const dayrules::Marks &m, const StepSummary &steps,
-                        const Context &c)
+QVariant glanceTodayRow(const TaskFacts &f, bool carried, const StepSummary &steps)
 {
     Row row;
-    row.add(kRowCarried, dayrules::carriedToday(m, c.day));
+    row.add(kRowCarried, carried);
     row.add(kRowId, f.id);
     row.add(kRowPrio, f.prio);
     addSteps(row, steps);
@@ -393,11 +489,11 @@ QVariant glanceTodayRow(const TaskFacts &f, const dayrules::Marks &m, const Step
     return row.take();
 }
 
-QVariant leftoverRow(const TaskFacts &f, const dayrules::Marks &m, Context &c)
+QVariant leftoverRow(const TaskFacts &f, const LeftoverLook &look, Context &c)
 {
     return Row()
-        .add(kRowAge, ageText(f.createdAt, c.day, c.english, c.days))
-        .add(kRowDeferred, dayrules::deferredToday(m, c.day))
+        .add(kRowAge, ageText(look.age, c.texts))
+        .add(kRowDeferred, look.deferred)
         .add(kRowId, f.id)
         .add(kRowPrio, f.prio)
         .add(kRowText, f.text)
@@ -415,46 +511,57 @@ QVariant doneRow(const TaskFacts &f, const StepSummary &steps, Context &c)
     return row.take();
 }
 
-QString glanceState(const dayrules::Marks &m, Context &c, QString *status)
+GlanceState glanceState(const dayrules::Marks &m, const Context &c)
 {
-    if (dayrules::doneToday(m, c.day)) {
-        *status = (c.english ? QStringLiteral("Finished %1") : QStringLiteral("今晨补完 %1"))
-                      .arg(c.days.clockText(m.completedAt()));
-        return QStringLiteral("finished");
-    }
-    if (dayrules::carriedToday(m, c.day)) {
-        *status = texts::pick(c.english, "已带到今天", "Carried to today");
-        return QStringLiteral("carried");
-    }
-    if (dayrules::deferredToday(m, c.day)) {
-        *status = texts::pick(c.english, "已搁置", "Set aside");
-        return QStringLiteral("deferred");
-    }
-    *status = texts::pick(c.english, "仍在待办", "Still open");
-    return QStringLiteral("open");
+    if (dayrules::doneToday(m, c.day))
+        return GlanceState::Finished;
+    if (dayrules::carriedToday(m, c.day))
+        return GlanceState::Carried;
+    if (dayrules::deferredToday(m, c.day))
+        return GlanceState::Deferred;
+    return GlanceState::Open;
 }
 
-QVariant glanceLeftRow(const TaskFacts &f, const dayrules::Marks &m, const StepSummary &steps,
+QVariant glanceLeftRow(const TaskFacts &f, GlanceState state, const StepSummary &steps,
                        Context &c)
 {
-    QString status;
-    const QString state = glanceState(m, c, &status);
+    QString name, status;
+    switch (state) {
+    case GlanceState::Finished:
+        name = QStringLiteral("finished");
+        status = (c.english ? QStringLiteral("Finished %1") : QStringLiteral("今晨补完 %1"))
+                     .arg(c.days.clockText(f.completedAt));
+        break;
+    case GlanceState::Carried:
+        name = QStringLiteral("carried");
+        status = c.texts.pick(c.texts.carried, "已带到今天", "Carried to today");
+        break;
+    case GlanceState::Deferred:
+        name = QStringLiteral("deferred");
+        status = c.texts.pick(c.texts.setAside, "已搁置", "Set aside");
+        break;
+    case GlanceState::Open:
+        name = QStringLiteral("open");
+        status = c.texts.pick(c.texts.stillOpen, "仍在待办", "Still open");
+        break;
+    }
     Row row;
     row.add(kRowId, f.id);
     row.add(kRowPrio, f.prio);
-    row.add(kRowState, state);
+    row.add(kRowState, name);
     row.add(kRowStatus, status);
     addSteps(row, steps);
     row.add(kRowText, f.text);
     return row.take();
 }
 
-QVariant planRow(const TaskFacts &f, const QString &listName, const QString &color, Context &c)
+QVariant planRow(const TaskFacts &f, qint64 day, const QString &listName, const QString &color,
+                 Context &c)
 {
     return Row()
         .add(kRowColor, color)
         .add(kRowCreatedAt, f.createdAt)
-        .add(kRowDay, f.planDay)
+        .add(kRowDay, day)
         .add(kRowDayText, planDayText(c.days.dateOf(f.planOn), c.english))
         .add(kRowId, f.id)
         .add(kRowListName, listName)
@@ -504,16 +611,26 @@ void addActiveTask(ActiveRows &rows, TaskRows &t, const TaskFacts &f, const dayr
     const StepSummary &steps = sets.withSteps() ? stepsOf(t, f.id, c) : empty;
 
     if (sets.pending) {
-        if (!t.pending.isValid())
-            t.pending = pendingRow(f, m, steps, c);
-        if (!t.glanceToday.isValid())
-            t.glanceToday = glanceTodayRow(f, m, steps, c);
+        const bool carried = dayrules::carriedToday(m, c.day);
+        const PendingLook look{carried, taskAge(t, f, c),
+                               f.remindAt > 0 && f.remindAt >= c.day.today0};
+        if (!t.pending.isValid() || !(t.pendingLook == look)) {
+            t.pending = pendingRow(f, look, steps, c);
+            t.pendingLook = look;
+        }
+        if (!t.glanceToday.isValid() || t.glanceTodayCarried != carried) {
+            t.glanceToday = glanceTodayRow(f, carried, steps);
+            t.glanceTodayCarried = carried;
+        }
         // Priority rows first, newest mark first; the rest keep document order.
         rows.pending.push_back({f.prio ? 0 : 1, f.prio ? -f.prioAt : 0, t.pending, t.glanceToday});
     }
     if (sets.leftover) {
-        if (!t.leftover.isValid())
-            t.leftover = leftoverRow(f, m, c);
+        const LeftoverLook look{dayrules::deferredToday(m, c.day), taskAge(t, f, c)};
+        if (!t.leftover.isValid() || !(t.leftoverLook == look)) {
+            t.leftover = leftoverRow(f, look, c);
+            t.leftoverLook = look;
+        }
         rows.leftover.append(t.leftover);
     }
     if (sets.doneToday || sets.doneYesterday) {
@@ -525,8 +642,11 @@ void addActiveTask(ActiveRows &rows, TaskRows &t, const TaskFacts &f, const dayr
             rows.glanceDone.push_back({f.completedAt, 0, t.done, {}});
     }
     if (sets.glanceLeft) {
-        if (!t.glanceLeft.isValid())
-            t.glanceLeft = glanceLeftRow(f, m, steps, c);
+        const GlanceState state = glanceState(m, c);
+        if (!t.glanceLeft.isValid() || t.glanceLeftState != state) {
+            t.glanceLeft = glanceLeftRow(f, state, steps, c);
+            t.glanceLeftState = state;
+        }
         rows.glanceLeft.push_back({f.createdAt, 0, t.glanceLeft, {}});
     }
 }
@@ -551,15 +671,16 @@ void walkList(ListSummary &summary, ActiveSummary *active, const ListFacts &fact
 
         TaskRows &t = rowsFor(summary.rows, f, c);
         if (plan) {
-            if (!t.plan.isValid() || t.planList != summary.name || t.planColor != summary.color) {
-                t.plan = planRow(f, summary.name, summary.color, c);
+            const qint64 day = planDay(t, f, c);
+            if (!t.plan.isValid()) {
+                t.plan = planRow(f, day, summary.name, summary.color, c);
                 t.planList = summary.name;
                 t.planColor = summary.color;
             }
-            const PlanGroup group = f.planDay == c.day.tomorrow0 ? Tomorrow
-                                    : f.planDay < c.day.weekEnd  ? Week
-                                                                 : Later;
-            summary.plans.push_back({group, {f.planDay, f.createdAt, t.plan, {}}});
+            const PlanGroup group = day == c.day.tomorrow0 ? Tomorrow
+                                    : day < c.day.weekEnd  ? Week
+                                                           : Later;
+            summary.plans.push_back({group, {day, f.createdAt, t.plan, {}}});
         }
         if (sets.any())
             addActiveTask(rows, t, f, marks, sets, c);
@@ -574,18 +695,13 @@ void walkList(ListSummary &summary, ActiveSummary *active, const ListFacts &fact
     if (!active)
         return;
 
-    sortAscending(rows.pending);
-    active->pending = rowsOf(rows.pending);
-    active->glanceToday.clear();
-    active->glanceToday.reserve(qsizetype(rows.pending.size()));
-    for (const Keyed &k : rows.pending)
-        active->glanceToday.append(k.companion);
+    const std::vector<int> pendingOrder = ascending(rows.pending);
+    active->pending = rowsIn(rows.pending, pendingOrder);
+    active->glanceToday = rowsIn(rows.pending, pendingOrder, &Keyed::companion);
     active->leftover = rows.leftover;
     active->done = rows.done;
-    sortAscending(rows.glanceDone);
-    sortAscending(rows.glanceLeft);
-    active->glanceDone = rowsOf(rows.glanceDone);
-    active->glanceLeft = rowsOf(rows.glanceLeft);
+    active->glanceDone = sortedRows(rows.glanceDone);
+    active->glanceLeft = sortedRows(rows.glanceLeft);
     active->valid = true;
 }
 
@@ -609,7 +725,10 @@ void fillHints(ViewState &view, bool english)
 
 struct Builder::Cache
 {
+    // Rows, texts and local days hold for one language and one time zone.
     bool english = false;
+    QByteArray zone;
+    LocalDays days;
     QJsonValue steps = QJsonValue(QJsonValue::Undefined);
     quint64 stepsRound = 1;
     quint64 build = 0;
@@ -625,10 +744,13 @@ ViewState Builder::build(const QJsonObject &doc, const TaskIndex &index, const d
                          bool english)
 {
     Cache &cache = *m_cache;
-    if (cache.english != english) {
+    const QByteArray zone = QTimeZone::systemTimeZoneId();
+    if (cache.english != english || cache.zone != zone) {
         cache.lists.clear();
         cache.active = ActiveSummary();
+        cache.days = LocalDays();
         cache.english = english;
+        cache.zone = zone;
     }
 
     ViewState view;
@@ -662,8 +784,9 @@ ViewState Builder::build(const QJsonObject &doc, const TaskIndex &index, const d
         cache.steps = steps;
         ++cache.stepsRound;
     }
-    Context c{day, DayKey::of(day), english, view.carryEnabled, steps.toObject(),
-              cache.stepsRound, ++cache.build, LocalDays()};
+    SharedTexts texts(english);
+    Context c{day,           DayKey::of(day), english,    view.carryEnabled, steps.toObject(),
+              cache.stepsRound, ++cache.build, cache.days, texts};
 
     std::vector<Keyed> plans[PlanGroups];
     view.tabs.reserve(order.size());
@@ -734,11 +857,9 @@ ViewState Builder::build(const QJsonObject &doc, const TaskIndex &index, const d
     const int total = view.doneCount + view.pendingCount;
     view.progress = total > 0 ? view.doneCount * 100.0 / total : 0.0;
 
-    for (std::vector<Keyed> &group : plans)
-        sortAscending(group);
-    view.planTomorrowRows = rowsOf(plans[Tomorrow]);
-    view.planWeekRows = rowsOf(plans[Week]);
-    view.planLaterRows = rowsOf(plans[Later]);
+    view.planTomorrowRows = sortedRows(plans[Tomorrow]);
+    view.planWeekRows = sortedRows(plans[Week]);
+    view.planLaterRows = sortedRows(plans[Later]);
 
     view.glanceDoneRows = rows.glanceDone;
     view.glanceLeftRows = rows.glanceLeft;
@@ -751,7 +872,10 @@ ViewState Builder::build(const QJsonObject &doc, const TaskIndex &index, const d
 QString ageLabel(const QJsonObject &task, const dayrules::Day &day, bool english)
 {
     LocalDays days;
-    return ageText(dayrules::stamp(task, kCreatedAt), day, english, days);
+    SharedTexts texts(english);
+    const qint64 createdAt = dayrules::stamp(task, kCreatedAt);
+    const qint64 createdDay = createdAt > 0 ? days.startOf(createdAt) : 0;
+    return ageText(ageDays(createdAt, createdDay, day), texts);
 }
 
 } // namespace viewrows

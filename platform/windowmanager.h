@@ -34,7 +34,8 @@ bool isHiddenByWindowManager(QWindow *window);
 // Asks the window manager to show a window it hid. This is an activation
 // request: the caller keeps the window from taking the focus meanwhile.
 bool reshow(QWindow *window);
-// The native window of this QWindow still exists on the display.
+// The native window of this QWindow still exists on the display (off X11:
+// whether Qt holds a platform window for it).
 bool nativeWindowExists(QWindow *window);
 
 // The window manager's state names of a window ("_NET_WM_STATE_ABOVE", ...),

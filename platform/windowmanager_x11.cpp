@@ -343,7 +343,9 @@ bool reshow(QWindow *window)
 bool nativeWindowExists(QWindow *window)
 {
     Ewmh *e = ewmhFor();
-    return e && mapState(e, idOf(window, false), nullptr);
+    if (!e)
+        return window && window->handle();   // no X11 to ask: trust Qt's own handle
+    return mapState(e, idOf(window, false), nullptr);
 }
 
 QStringList stateNames(quintptr windowId)

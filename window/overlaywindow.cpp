@@ -122,7 +122,8 @@ OverlayWindow::OverlayWindow(QWindow *parent)
     hooks.update = [this] { update(); };
     hooks.isVisible = [this] { return isVisible(); };
     hooks.restyle = [this] { applyNativeOpacity(); };
-    m_desktopLayer = std::make_unique<desktopzorder::DesktopLayer>(std::move(hooks));
+    // A child too, so that it can be found like the window's own timers.
+    m_desktopLayer = std::make_unique<desktopzorder::DesktopLayer>(std::move(hooks), this);
 
     connect(m_desktopLayer.get(), &desktopzorder::DesktopLayer::mountedChanged, this,
             [this](bool mounted) {

@@ -1,5 +1,8 @@
 // The controller with the real card window under a real window manager: first
-// placement and reveal, forms and their places, dock levels, restarts, screens.
+// placement and reveal, forms and their places, dock levels, restarts, screens,
+// a native window lost behind the program's back, real pointer input. With
+// TODO_EXPECT_NO_WM=1 it runs on a private display where no window manager
+// runs, and checks the fallbacks instead.
 
 #include "app/settings.h"
 #include "common/logcapture.h"
@@ -15,8 +18,13 @@
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QScreen>
+#include <QSignalSpy>
+#include <QStandardPaths>
 #include <QtTest>
+
+#include <optional>
 
 namespace {
 
@@ -51,7 +59,128 @@ bool hasState(OverlayWindow *w, const char *name)
     return platform::wm::stateNames(w->winId()).contains(QLatin1String(name));
 }
 
+bool expectNoWm()
+{
+    return qEnvironmentVariableIntValue("TODO_EXPECT_NO_WM") == 1;
+}
+
+bool hasXdotool()
+{
+    return !QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty();
+}
+
+// Runs another X client on the display (xdotool, xprop); its output, or
+// nothing when it failed. The display first gets every request this program
+// has made (input shape, position, properties), so that the other client
+// sees the window as it now stands.
+std::optional<QByteArray> runClient(const QString &program, const QStringList &args)
+{
+    QGuiApplication::sync();
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished() || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return std::nullopt;
+    return p.readAllStandardOutput();
+}
+
+// Destroys windows, moves the pointer, presses buttons.
+bool xdotool(const QStringList &args)
+{
+    return runClient(QStringLiteral("xdotool"), args).has_value();
+}
+
+bool movePointer(const QPoint &p)
+{
+    return xdotool({"mousemove", QString::number(p.x()), QString::number(p.y())});
+}
+
+// Where the X server shows the window (root coordinates).
+QRect serverGeometry(WId id)
+{
+    const auto out = runClient(QStringLiteral("xdotool"),
+                               {"getwindowgeometry", "--shell", QString::number(id)});
+    if (!out)
+        return {};
+    QHash<QString, int> v;
+    for (const QByteArray &line : out->split('\n')) {
+        const int eq = line.indexOf('=');
+        if (eq > 0)
+            v.insert(QString::fromLatin1(line.left(eq)), line.mid(eq + 1).toInt());
+    }
+    return QRect(v.value("X"), v.value("Y"), v.value("WIDTH"), v.value("HEIGHT"));
+}
+
+// The window's opacity as the display holds it, in hundredths (1 when it
+// sets none, -1 when the window cannot be read).
+double serverOpacity(WId id)
+{
+    const auto out = runClient(QStringLiteral("xprop"),
+                               {"-id", QString::number(id), "_NET_WM_WINDOW_OPACITY"});
+    if (!out)
+        return -1;
+    const int eq = out->indexOf('=');
+    if (eq < 0)
+        return 1;
+    return qRound(out->mid(eq + 1).trimmed().toDouble() / 0xFFFFFFFFu * 100) / 100.0;
+}
+
+// The display shows the white card face inside the window rectangle (read
+// back from the screen, away from the centred form name).
+bool cardDrawnAt(const QRect &windowRect)
+{
+    const QPoint inside = windowRect.topLeft() + QPoint(40, 40);
+    const QImage shot = QGuiApplication::primaryScreen()
+                            ->grabWindow(0, inside.x(), inside.y(), 1, 1)
+                            .toImage();
+    return !shot.isNull() && qGray(shot.pixel(0, 0)) > 240;
+}
+
+// The left button held down on the display; released at the latest when the
+// guard goes, so that a failed check leaves no button pressed for later tests.
+class HeldButton
+{
+public:
+    bool press() { return m_held = xdotool({"mousedown", "1"}); }
+    bool release()
+    {
+        m_held = false;
+        return xdotool({"mouseup", "1"});
+    }
+    ~HeldButton()
+    {
+        if (m_held)
+            release();
+    }
+
+private:
+    bool m_held = false;
+};
+
+QTimer *watchdogOf(OverlayWindow *w)
+{
+    return w->findChild<QTimer *>(QStringLiteral("watchdog"));
+}
+
+constexpr int kFastTickMs = 100;
+
 } // namespace
+
+// The cases that need the window manager, and those for a display without one.
+#define REQUIRE_MANAGER()                                                          \
+    do {                                                                           \
+        if (expectNoWm())                                                          \
+            QSKIP("needs a window manager");                                       \
+    } while (false)
+#define REQUIRE_NO_MANAGER()                                                       \
+    do {                                                                           \
+        if (!expectNoWm())                                                         \
+            QSKIP("only on a display without a window manager");                   \
+    } while (false)
+#define REQUIRE_XDOTOOL()                                                          \
+    do {                                                                           \
+        if (!hasXdotool())                                                         \
+            QSKIP("xdotool is needed");                                            \
+    } while (false)
 
 class TestOverlaySurface : public QObject
 {
@@ -73,7 +202,11 @@ private:
 private slots:
     void initTestCase()
     {
-        if (platform::wm::desktopHost() == 0)
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("needs an X display");
+        if (expectNoWm())
+            QVERIFY2(platform::wm::desktopHost() == 0, "a window manager runs on the private display");
+        else if (platform::wm::desktopHost() == 0)
             QSKIP("needs an EWMH window manager (the test command starts openbox)");
     }
 
@@ -94,6 +227,7 @@ private slots:
 
     void firstStartPlacesAndRevealsTheCard()
     {
+        REQUIRE_MANAGER();
         LogCapture log;
         OverlayWindow *w = startBridge();
         const QRect a = area();
@@ -108,6 +242,7 @@ private slots:
     // Collapse from a known place and back: each form reopens where it was.
     void formsKeepTheirPlaces()
     {
+        REQUIRE_MANAGER();
         writeDocument(R"({"lists":{"work":{"name":"Work","tasks":[]}},
             "win":{"mode":"expanded"},"_native":{"overlay":{"x":100,"y":100}}})");
         OverlayWindow *w = startBridge();
@@ -136,6 +271,7 @@ private slots:
 
     void dockLevelsAsTheWindowManagerKeepsThem()
     {
+        REQUIRE_MANAGER();
         writeDocument(R"({"lists":{"work":{"name":"Work","tasks":[]}}})");
         OverlayWindow *w = startBridge();
         m_bridge->model()->setDockMode("desktop");
@@ -156,6 +292,7 @@ private slots:
     // A screen change brings a card that is off its work area back inside.
     void screenChangeClampsTheCard()
     {
+        REQUIRE_MANAGER();
         writeDocument(R"({"lists":{"work":{"name":"Work","tasks":[]}}})");
         OverlayWindow *w = startBridge();
         const QRect a = area();
@@ -166,6 +303,249 @@ private slots:
         const QRect card = w->windowRect().adjusted(10, 10, -10, -10);
         QCOMPARE(card.right(), a.right() - 8);
         QCOMPARE(w->windowRect().size(), QSize(470, 620));
+    }
+
+    // Destroyed behind the program's back, the card comes back on the next show
+    // at its form's size and place, drawn, at its opacity and its level.
+    void lostWindowIsRecreatedOnShow_data()
+    {
+        QTest::addColumn<QString>("dock");
+        QTest::addColumn<bool>("above");
+        QTest::addColumn<bool>("below");
+        QTest::newRow("top") << "top" << true << false;
+        QTest::newRow("normal") << "normal" << false << false;
+        QTest::newRow("desktop") << "desktop" << false << true;
+    }
+
+    void lostWindowIsRecreatedOnShow()
+    {
+        REQUIRE_MANAGER();
+        REQUIRE_XDOTOOL();
+        QFETCH(QString, dock);
+        QFETCH(bool, above);
+        QFETCH(bool, below);
+        writeDocument(R"({"lists":{"work":{"name":"Work","tasks":[]}},
+            "_native":{"overlay":{"x":200,"y":150}}})");
+        OverlayWindow *w = startBridge();
+        m_bridge->model()->setDockMode(dock);
+        QTRY_COMPARE(hasState(w, "_NET_WM_STATE_ABOVE"), above);
+        QTRY_COMPARE(hasState(w, "_NET_WM_STATE_BELOW"), below);
+        watchdogOf(w)->stop();   // the show finds the loss, not the watchdog
+        const WId lost = w->winId();
+        QCOMPARE(serverOpacity(lost), 0.96);
+
+        LogCapture log;
+        QVERIFY(xdotool({"windowclose", QString::number(lost)}));
+        QTRY_VERIFY(!platform::wm::nativeWindowExists(w));
+        m_bridge->showOverlay();
+
+        QVERIFY(log.contains("overlay native window was destroyed, recreating"));
+        QVERIFY(w->winId() != lost);
+        QTRY_VERIFY(platform::wm::isShown(w));
+        const QRect expected(m_bridge->windowMemory().anchor.point, QSize(470, 620));
+        QCOMPARE(expected.topLeft(), QPoint(200, 150));
+        QTRY_COMPARE(serverGeometry(w->winId()), expected);
+        QCOMPARE(w->windowRect(), expected);
+        QTRY_COMPARE(hasState(w, "_NET_WM_STATE_ABOVE"), above);
+        QTRY_COMPARE(hasState(w, "_NET_WM_STATE_BELOW"), below);
+        QCOMPARE(w->isDesktopMounted(), below);
+        QCOMPARE(platform::wm::desktopOf(w->winId()) == 0xFFFFFFFFu, below);
+        QCOMPARE(serverOpacity(w->winId()), 0.96);
+        QTRY_VERIFY(cardDrawnAt(expected));
+    }
+
+    // Docked on the desktop, the watchdog notices the loss and docks a new window.
+    void lostWindowIsRecreatedWhileDocked()
+    {
+        REQUIRE_MANAGER();
+        REQUIRE_XDOTOOL();
+        writeDocument(R"({"lists":{"work":{"name":"Work","tasks":[]}},
+            "_native":{"overlay":{"x":200,"y":150}}})");
+        OverlayWindow *w = startBridge();
+        m_bridge->model()->setDockMode("desktop");
+        QTRY_VERIFY(hasState(w, "_NET_WM_STATE_BELOW"));
+        QVERIFY(w->isDesktopMounted());
+        QTimer *watchdog = watchdogOf(w);
+        QVERIFY(watchdog);
+        QVERIFY(watchdog->isActive());
+        watchdog->setInterval(kFastTickMs);
+        const WId lost = w->winId();
+        const QRect place = w->windowRect();
+
+        LogCapture log;
+        QVERIFY(xdotool({"windowclose", QString::number(lost)}));
+        QTRY_VERIFY(log.contains("desktop layer window lost while mounted"));
+        QTRY_VERIFY(log.contains("overlay window lost while docked, recreating"));
+        QTRY_VERIFY(w->winId() != lost && platform::wm::nativeWindowExists(w));
+        QTRY_VERIFY(w->isDesktopMounted());
+        QTRY_VERIFY(hasState(w, "_NET_WM_STATE_BELOW"));
+        QVERIFY(!hasState(w, "_NET_WM_STATE_ABOVE"));
+        QCOMPARE(platform::wm::desktopOf(w->winId()), 0xFFFFFFFFu);
+        QTRY_VERIFY(platform::wm::isShown(w));
+        QTRY_COMPARE(serverGeometry(w->winId()), place);
+        QTRY_VERIFY(cardDrawnAt(place));
+        QCOMPARE(serverOpacity(w->winId()), 0.96);
+        QCOMPARE(w->dockMode(), QString("desktop"));
+        QCOMPARE(m_bridge->dockMode(), QString("desktop"));
+        QVERIFY(watchdog->isActive());
+    }
+
+    // A short click on the capsule, through the X server and the window manager.
+    void clickOnTheCapsuleExpandsTheCard()
+    {
+        REQUIRE_XDOTOOL();
+        writeDocument(R"({"lists":{"work":{"name":"Work","tasks":[]}},"win":{"mode":"capsule"},
+            "_native":{"overlay":{"x":300,"y":300,"capsuleX":300,"capsuleY":300}}})");
+        OverlayWindow *w = startBridge();
+        QTRY_COMPARE(serverGeometry(w->winId()), QRect(300, 300, 76, 76));
+
+        LogCapture log;
+        QVERIFY(movePointer(QPoint(338, 338)));
+        QVERIFY(xdotool({"click", "1"}));
+        QTRY_COMPARE(m_bridge->overlayMode(), QString("expanded"));
+        QVERIFY(log.contains("native tap expands overlay from \"capsule\""));
+        QTRY_COMPARE(serverGeometry(w->winId()).size(), QSize(470, 620));
+    }
+
+    // Press, move 60 pixels, release: the window manager moves the capsule, and
+    // the new place is stored once the window has come to rest.
+    void dragOnTheCapsuleMovesAndStoresIt_data()
+    {
+        QTest::addColumn<QString>("dock");
+        QTest::newRow("top") << "top";
+        QTest::newRow("desktop") << "desktop";   // docked: the window moves itself
+    }
+
+    void dragOnTheCapsuleMovesAndStoresIt()
+    {
+        REQUIRE_XDOTOOL();
+        QFETCH(QString, dock);
+        if (dock == QLatin1String("desktop"))
+            REQUIRE_MANAGER();
+        writeDocument(R"({"lists":{"work":{"name":"Work","tasks":[]}},"win":{"mode":"capsule"},
+            "_native":{"overlay":{"x":300,"y":100,"capsuleX":300,"capsuleY":100}}})");
+        OverlayWindow *w = startBridge();
+        m_bridge->model()->setDockMode(dock);
+        QCOMPARE(w->isDesktopMounted(), dock == QLatin1String("desktop"));
+        QTRY_COMPARE(serverGeometry(w->winId()), QRect(300, 100, 76, 76));
+
+        LogCapture log;
+        QSignalSpy started(w, &OverlayWindow::nativeDragStarted);
+        const QPoint press(338, 138);
+        QVERIFY(movePointer(press));
+        HeldButton button;
+        QVERIFY(button.press());
+        const QPoint threshold = press + QPoint(6, 0);
+        QVERIFY(movePointer(threshold));
+        QVERIFY(started.wait());
+        // The move follows the pointer from where the drag began.
+        for (int dx = 12; dx <= 60; dx += 6)
+            QVERIFY(movePointer(press + QPoint(dx, 0)));
+        const QPoint moved = QPoint(300, 100) + (press + QPoint(60, 0) - threshold);
+        QTRY_COMPARE(serverGeometry(w->winId()).topLeft(), moved);
+        QVERIFY(button.release());
+
+        QTRY_COMPARE_WITH_TIMEOUT(m_bridge->windowMemory().capsulePos.point, moved, 8000);
+        QCOMPARE(m_bridge->windowMemory().anchor.point, moved);
+        QCOMPARE(m_bridge->overlayMode(), QString("capsule"));
+        QCOMPARE(log.contains("native drag: startSystemMove failed"), expectNoWm());
+        m_bridge->store()->flush();
+        QCOMPARE(storedOverlay().value("capsuleX").toInt(), moved.x());
+        QCOMPARE(storedOverlay().value("capsuleY").toInt(), moved.y());
+        QCOMPARE(storedOverlay().value("mode").toString(), QString("capsule"));
+
+        // After the move, the next click is a tap again.
+        QVERIFY(movePointer(moved + QPoint(38, 38)));
+        QVERIFY(xdotool({"click", "1"}));
+        QTRY_COMPARE(m_bridge->overlayMode(), QString("expanded"));
+        // With no place of its own yet, the card grows from the capsule's new one.
+        QCOMPARE(w->windowRect(), QRect(moved, QSize(470, 620)));
+        QTRY_COMPARE(serverGeometry(w->winId()), QRect(moved, QSize(470, 620)));
+        QCOMPARE(w->isDesktopMounted(), dock == QLatin1String("desktop"));
+    }
+
+    // The user's expanded card size survives a restart.
+    void restartRestoresTheCardSize()
+    {
+        REQUIRE_MANAGER();
+        writeDocument(R"({"lists":{"work":{"name":"Work","tasks":[]}},
+            "_native":{"overlay":{"x":200,"y":100}}})");
+        OverlayWindow *w = startBridge();
+        LogCapture log;
+        w->resizeTo(QSize(520, 660));
+        QTRY_COMPARE_WITH_TIMEOUT(m_bridge->windowMemory().expandedCardSize, QSize(500, 640), 8000);
+        QVERIFY(log.contains("overlay resized by user, card: QSize(500, 640)"));
+        m_bridge->store()->flush();
+        QCOMPARE(storedOverlay().value("cardW").toInt(), 500);
+        QCOMPARE(storedOverlay().value("cardH").toInt(), 640);
+
+        m_bridge.reset();
+        w = startBridge();
+        QCOMPARE(w->windowRect(), QRect(200, 100, 520, 660));
+        QTRY_COMPARE(serverGeometry(w->winId()), QRect(200, 100, 520, 660));
+    }
+
+    // The card's right edge dragged, through the window manager's resize or,
+    // without one, the window's own: the new size is the user's card size.
+    void edgeDragResizesTheCard_data()
+    {
+        QTest::addColumn<QString>("dock");
+        QTest::newRow("top") << "top";
+        QTest::newRow("desktop") << "desktop";   // docked: the window resizes itself
+    }
+
+    void edgeDragResizesTheCard()
+    {
+        REQUIRE_XDOTOOL();
+        QFETCH(QString, dock);
+        if (dock == QLatin1String("desktop"))
+            REQUIRE_MANAGER();
+        writeDocument(R"({"lists":{"work":{"name":"Work","tasks":[]}},
+            "_native":{"overlay":{"x":200,"y":100}}})");
+        OverlayWindow *w = startBridge();
+        m_bridge->model()->setDockMode(dock);
+        QCOMPARE(w->isDesktopMounted(), dock == QLatin1String("desktop"));
+        QTRY_COMPARE(serverGeometry(w->winId()), QRect(200, 100, 470, 620));
+
+        LogCapture log;
+        QSignalSpy started(w, &OverlayWindow::resizeStarted);
+        QSignalSpy resized(w, &OverlayWindow::userResized);
+        const QPoint press(200 + 457, 400);   // 2 pixels inside the card's right border
+        QVERIFY(movePointer(press));
+        HeldButton button;
+        QVERIFY(button.press());
+        QVERIFY(started.wait());   // the resize starts where the pointer is now
+        for (int dx = 5; dx <= 50; dx += 5)
+            QVERIFY(movePointer(press + QPoint(dx, 0)));
+        QTRY_COMPARE(serverGeometry(w->winId()), QRect(200, 100, 520, 620));
+        QVERIFY(button.release());
+
+        QTRY_COMPARE_WITH_TIMEOUT(m_bridge->windowMemory().expandedCardSize, QSize(500, 600), 8000);
+        QCOMPARE(resized.count(), 1);
+        QVERIFY(log.contains("overlay resized by user, card: QSize(500, 600)"));
+        QCOMPARE(w->windowRect(), QRect(200, 100, 520, 620));
+    }
+
+    // No window manager: the desktop layer cannot be had; the card stays an
+    // ordinary window that the program keeps where it is.
+    void withoutManagerDesktopDockStaysNormal()
+    {
+        REQUIRE_NO_MANAGER();
+        writeDocument(R"({"lists":{"work":{"name":"Work","tasks":[]}},
+            "_native":{"overlay":{"x":200,"y":100}}})");
+        OverlayWindow *w = startBridge();
+        LogCapture log;
+        m_bridge->model()->setDockMode("desktop");
+        QVERIFY(log.contains("desktop host not found, keep normal layer"));
+        QVERIFY(!w->isDesktopMounted());
+        QCOMPARE(w->dockMode(), QString("normal"));
+        QVERIFY(!w->alwaysOnTop());
+        QCOMPARE(m_bridge->dockMode(), QString("desktop"));
+        QVERIFY(!(w->flags() & Qt::WindowStaysOnBottomHint));
+        QVERIFY(!(w->flags() & Qt::WindowDoesNotAcceptFocus));
+        QVERIFY(!watchdogOf(w)->isActive());
+        QVERIFY(platform::wm::isShown(w));
+        QCOMPARE(w->windowRect(), QRect(200, 100, 470, 620));
     }
 };
 

@@ -160,6 +160,13 @@ private slots:
     void setCarryEnabled();
     void midnightMovesRowsWithoutWriting_data();
     void midnightMovesRowsWithoutWriting();
+
+    // Rows kept from one build to the next.
+    void keptRowsFollowListAndStepEdits();
+    void keptRowsFollowTheDay_data();
+    void keptRowsFollowTheDay();
+    void keptRowsFollowDocumentsFromElsewhere();
+    void keptRowsFollowTheTimeZone();
 };
 
 // ---------------------------------------------------------------- rows
@@ -1080,6 +1087,164 @@ void TestViewRows::midnightMovesRowsWithoutWriting()
     f.clock().advance(20000);
     m.dayTick();
     QCOMPARE(changed.count(), 1);
+}
+
+// ---------------------------------------------------------------- kept rows
+
+QStringList stepTexts(const QVariantMap &row)
+{
+    QStringList out;
+    for (const QVariant &step : row.value("steps").toList())
+        out << step.toMap().value("text").toString();
+    return out;
+}
+
+void TestViewRows::keptRowsFollowListAndStepEdits()
+{
+    const qint64 now = wednesday();
+    const QJsonArray work{task("a", now - kHour), task("b", now - 2 * kHour)};
+    const QJsonArray home{task("h", now - kHour, {{"planOn", ms(at(2026, 3, 12))}})};
+    const QJsonObject lists{{"work", list("work", "Work", "#3366FF", work)},
+                            {"l1", list("l1", "Home", QJsonValue(QJsonValue::Undefined), home)}};
+    const QJsonObject steps{
+        {"a", QJsonArray{QJsonObject{{"id", "s1"}, {"text", "one"}, {"done", false}},
+                         QJsonObject{{"id", "s2"}, {"text", "two"}, {"done", false}}}},
+        {"b", QJsonArray{QJsonObject{{"id", "s3"}, {"text", "three"}, {"done", false}}}}};
+    ModelFixture f(document({}, {{"lists", lists}, {"steps", steps}}));
+    OverlayController &m = f.model();
+    QCOMPARE(rowOf(m.planTomorrowRows(), "h").value("listName").toString(), QStringLiteral("Home"));
+
+    // The plan list is not the active one: its rows must follow its name and colour.
+    QCOMPARE(m.renameList("l1", "House"), QString());
+    QCOMPARE(rowOf(m.planTomorrowRows(), "h").value("listName").toString(), QStringLiteral("House"));
+    m.recolorList("l1", "#00AA00");
+    QCOMPARE(rowOf(m.planTomorrowRows(), "h").value("color").toString(), QStringLiteral("#00AA00"));
+    QCOMPARE(rowOf(m.planTomorrowRows(), "h").value("listName").toString(), QStringLiteral("House"));
+
+    // One step changes: that task's rows show it, the other task's rows stay right.
+    m.renameStep("a", "s2", "second");
+    QCOMPARE(stepTexts(rowOf(m.pendingRows(), "a")), words("one second"));
+    QCOMPARE(stepTexts(rowOf(m.glancePlanRows(), "a")), words("one second"));
+    QCOMPARE(stepTexts(rowOf(m.pendingRows(), "b")), words("three"));
+    m.toggleStep("a", "s1");
+    QCOMPARE(rowOf(m.pendingRows(), "a").value("stepDone").toInt(), 1);
+    QCOMPARE(rowOf(m.glancePlanRows(), "a").value("stepDone").toInt(), 1);
+    QCOMPARE(rowOf(m.pendingRows(), "b").value("stepDone").toInt(), 0);
+
+    // A new step gets the next id, and the row lists it.
+    QVERIFY(m.addStep("b", "four"));
+    const QVariantList bSteps = rowOf(m.pendingRows(), "b").value("steps").toList();
+    QCOMPARE(bSteps.size(), 2);
+    QCOMPARE(bSteps.last().toMap().value("id").toString(), QStringLiteral("s4"));
+    QCOMPARE(rowOf(m.pendingRows(), "b").value("stepTotal").toInt(), 2);
+}
+
+void TestViewRows::keptRowsFollowTheDay_data()
+{
+    // Day lengths of 24, 23 and 25 hours between the evening and the day after.
+    QTest::addColumn<QDate>("evening");
+    QTest::newRow("ordinary days") << QDate(2026, 3, 11);
+    QTest::newRow("across the spring switch") << QDate(2026, 3, 28);
+    QTest::newRow("across the autumn switch") << QDate(2026, 10, 24);
+}
+
+void TestViewRows::keptRowsFollowTheDay()
+{
+    QFETCH(QDate, evening);
+
+    const qint64 late = QDateTime(evening, QTime(22, 0)).toMSecsSinceEpoch();
+    const auto stamp = [&](int daysBack, int hour, int minute = 0) {
+        return QDateTime(evening.addDays(-daysBack), QTime(hour, minute)).toMSecsSinceEpoch();
+    };
+    const QJsonArray tasks{
+        task("old", stamp(2, 9)),
+        task("kept", stamp(3, 9), {{"carriedOn", ms(late - kHour)}}),
+        task("done", stamp(1, 9), {{"done", true}, {"completedAt", ms(stamp(0, 21, 30))}}),
+    };
+    ModelFixture f(document(tasks), late);
+    OverlayController &m = f.model();
+
+    QCOMPARE(rowOf(m.leftoverRows(), "old").value("age").toString(), QStringLiteral("2d ago"));
+    QCOMPARE(rowOf(m.pendingRows(), "kept").value("carried").toBool(), true);
+    QCOMPARE(rowOf(m.glanceLeftRows(), "kept").value("state").toString(), QStringLiteral("carried"));
+    QCOMPARE(rowOf(m.doneRows(), "done").value("time").toString(), QStringLiteral("21:30"));
+    QCOMPARE(rowOf(m.glanceLeftRows(), "done").value("status").toString(),
+             QStringLiteral("Finished 21:30"));
+
+    // Nothing in the document changes; the rows still follow the day.
+    f.clock().setMs(QDateTime(evening.addDays(1), QTime(0, 0, 10)).toMSecsSinceEpoch());
+    m.dayTick();
+    QCOMPARE(rowOf(m.leftoverRows(), "old").value("age").toString(), QStringLiteral("3d ago"));
+    QCOMPARE(rowOf(m.leftoverRows(), "kept").value("age").toString(), QStringLiteral("4d ago"));
+    QCOMPARE(rowOf(m.glanceLeftRows(), "kept").value("state").toString(), QStringLiteral("open"));
+    QCOMPARE(rowOf(m.glanceLeftRows(), "kept").value("status").toString(), QStringLiteral("Still open"));
+    QVERIFY(rowOf(m.pendingRows(), "kept").isEmpty());
+    QVERIFY(m.doneRows().isEmpty());
+    QCOMPARE(rowOf(m.glanceDoneRows(), "done").value("time").toString(), QStringLiteral("21:30"));
+    QVERIFY(rowOf(m.glanceLeftRows(), "done").isEmpty());   // finished before today
+
+    f.clock().setMs(QDateTime(evening.addDays(2), QTime(12, 0)).toMSecsSinceEpoch());
+    m.dayTick();
+    QCOMPARE(rowOf(m.leftoverRows(), "old").value("age").toString(), QStringLiteral("4d ago"));
+    QVERIFY(m.glanceDoneRows().isEmpty());
+}
+
+void TestViewRows::keptRowsFollowDocumentsFromElsewhere()
+{
+    const qint64 now = wednesday();
+    const QByteArray original = document({task("a", now - kHour), task("b", now - 2 * kHour)});
+    ModelFixture f(original);
+    OverlayController &m = f.model();
+    const auto loadFromElsewhere = [&](const QJsonObject &doc) {
+        f.bridge().acceptFromCard(doc);
+        m.load(f.doc());
+    };
+
+    m.toggleTask("a");
+    QCOMPARE(ids(m.doneRows()), words("a"));
+
+    // The document as it was before the edit, read anew: nothing of it is shared.
+    loadFromElsewhere(QJsonDocument::fromJson(original).object());
+    QCOMPARE(ids(m.pendingRows()), words("a b"));
+    QVERIFY(m.doneRows().isEmpty());
+    QCOMPARE(rowOf(m.pendingRows(), "a").value("text").toString(), QStringLiteral("Task a"));
+
+    // An equal copy read anew is no change; a changed text is.
+    QSignalSpy changed(&m, &OverlayController::dataChanged);
+    loadFromElsewhere(QJsonDocument::fromJson(QJsonDocument(f.doc()).toJson()).object());
+    QCOMPARE(changed.count(), 0);
+    QJsonObject edited = QJsonDocument::fromJson(QJsonDocument(f.doc()).toJson()).object();
+    QJsonObject work = docrules::lists(edited).value("work").toObject();
+    QJsonArray tasks = work.value("tasks").toArray();
+    QJsonObject b = tasks.at(1).toObject();
+    b.insert("text", "Renamed elsewhere");
+    tasks.replace(1, b);
+    docrules::putTasks(edited, "work", tasks);
+    loadFromElsewhere(edited);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(rowOf(m.pendingRows(), "b").value("text").toString(), QStringLiteral("Renamed elsewhere"));
+    QCOMPARE(rowOf(m.glancePlanRows(), "b").value("text").toString(), QStringLiteral("Renamed elsewhere"));
+
+    // The card's next edit works on that document.
+    m.toggleTask("b");
+    QCOMPARE(rowOf(m.doneRows(), "b").value("text").toString(), QStringLiteral("Renamed elsewhere"));
+    QCOMPARE(ids(m.pendingRows()), words("a"));
+}
+
+void TestViewRows::keptRowsFollowTheTimeZone()
+{
+    const qint64 now = wednesday();   // 09:00 UTC
+    ModelFixture f(document({task("d", now - 2 * kHour,
+                                  {{"done", true}, {"completedAt", ms(now - kHour)}})}));
+    OverlayController &m = f.model();
+    QCOMPARE(rowOf(m.doneRows(), "d").value("time").toString(), QStringLiteral("09:00"));
+
+    // The same moment shows another clock time in New York once the rows are rebuilt.
+    ModelFixture::useTimeZone("America/New_York");
+    QVERIFY(m.addTask("after the move"));
+    const QString time = rowOf(m.doneRows(), "d").value("time").toString();
+    ModelFixture::useTimeZone("Europe/Berlin");
+    QCOMPARE(time, QStringLiteral("04:00"));
 }
 
 QTEST_MAIN(TestViewRows)
