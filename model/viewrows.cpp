@@ -82,12 +82,12 @@ private:
     std::map<QString, QVariant> m_map;
 };
 
-// Local calendar days met while building, so that the day and the clock time
-// of a stamp need no local-time conversion each. Only days of exactly 24 hours
-// are kept: on those the offset from UTC stays put, so every moment from one
-// midnight to the next has that day's date and its clock time is its distance
-// from midnight. Stamps on other days (a daylight saving switch) are converted
-// one by one.
+// Local calendar days met so far (in one time zone), so that the day and the
+// clock time of a stamp need no local-time conversion each. Only days of
+// exactly 24 hours are kept: on those the offset from UTC stays put, so every
+// moment from one midnight to the next has that day's date and its clock time
+// is its distance from midnight. Stamps on other days (a daylight saving
+// switch) are converted one by one.
 class LocalDays
 {
 public:
@@ -255,7 +255,7 @@ QString planDayText(const QDate &date, bool english)
         .arg(QString::fromUtf8(kWeekdaysZh[date.dayOfWeek() - 1]));
 }
 
-// The day rows are built for. Rows that read the day hold while it lasts.
+// The day a list was sorted for: its counts, plan groups and sets change with it.
 struct DayKey
 {
     qint64 today0 = 0;
@@ -267,7 +267,6 @@ struct DayKey
     {
         return today0 == o.today0 && tomorrow0 == o.tomorrow0 && weekEnd == o.weekEnd;
     }
-    bool operator!=(const DayKey &o) const { return !(*this == o); }
 };
 
 // What a row that reads the day showed of it: the row holds while these do.
@@ -672,7 +671,7 @@ void walkList(ListSummary &summary, ActiveSummary *active, const ListFacts &fact
         TaskRows &t = rowsFor(summary.rows, f, c);
         if (plan) {
             const qint64 day = planDay(t, f, c);
-            if (!t.plan.isValid()) {
+            if (!t.plan.isValid() || t.planList != summary.name || t.planColor != summary.color) {
                 t.plan = planRow(f, day, summary.name, summary.color, c);
                 t.planList = summary.name;
                 t.planColor = summary.color;

@@ -124,6 +124,16 @@ double serverOpacity(WId id)
     return qRound(out->mid(eq + 1).trimmed().toDouble() / 0xFFFFFFFFu * 100) / 100.0;
 }
 
+// Brings the pointer to its last place of a gesture and tells whether the
+// window now stands at the rectangle. A window manager takes the pointer over
+// some time after the gesture began and gives no sign of it, so the last step
+// is made anew (from one pixel short) until its move or resize has followed.
+bool pointerSettlesWindowAt(const QPoint &end, OverlayWindow *w, const QRect &expected)
+{
+    return movePointer(end - QPoint(1, 0)) && movePointer(end)
+        && serverGeometry(w->winId()) == expected;
+}
+
 // The display shows the white card face inside the window rectangle (read
 // back from the screen, away from the centred form name).
 bool cardDrawnAt(const QRect &windowRect)
@@ -439,10 +449,11 @@ private slots:
         QVERIFY(movePointer(threshold));
         QVERIFY(started.wait());
         // The move follows the pointer from where the drag began.
-        for (int dx = 12; dx <= 60; dx += 6)
+        const QPoint end = press + QPoint(60, 0);
+        for (int dx = 12; dx < 60; dx += 6)
             QVERIFY(movePointer(press + QPoint(dx, 0)));
-        const QPoint moved = QPoint(300, 100) + (press + QPoint(60, 0) - threshold);
-        QTRY_COMPARE(serverGeometry(w->winId()).topLeft(), moved);
+        const QPoint moved = QPoint(300, 100) + (end - threshold);
+        QTRY_VERIFY(pointerSettlesWindowAt(end, w, QRect(moved, QSize(76, 76))));
         QVERIFY(button.release());
 
         QTRY_COMPARE_WITH_TIMEOUT(m_bridge->windowMemory().capsulePos.point, moved, 8000);
@@ -515,9 +526,9 @@ private slots:
         HeldButton button;
         QVERIFY(button.press());
         QVERIFY(started.wait());   // the resize starts where the pointer is now
-        for (int dx = 5; dx <= 50; dx += 5)
+        for (int dx = 5; dx < 50; dx += 5)
             QVERIFY(movePointer(press + QPoint(dx, 0)));
-        QTRY_COMPARE(serverGeometry(w->winId()), QRect(200, 100, 520, 620));
+        QTRY_VERIFY(pointerSettlesWindowAt(press + QPoint(50, 0), w, QRect(200, 100, 520, 620)));
         QVERIFY(button.release());
 
         QTRY_COMPARE_WITH_TIMEOUT(m_bridge->windowMemory().expandedCardSize, QSize(500, 600), 8000);
