@@ -124,14 +124,17 @@ double serverOpacity(WId id)
     return qRound(out->mid(eq + 1).trimmed().toDouble() / 0xFFFFFFFFu * 100) / 100.0;
 }
 
-// Brings the pointer to its last place of a gesture and tells whether the
-// window now stands at the rectangle. A window manager takes the pointer over
-// some time after the gesture began and gives no sign of it, so the last step
-// is made anew (from one pixel short) until its move or resize has followed.
+// Whether the window stands at the rectangle with the pointer at the end of
+// its gesture. A window manager takes the pointer over some time after the
+// gesture began and gives no sign of it: while the window has not followed,
+// the last step is made anew (from one pixel short) for the next look.
 bool pointerSettlesWindowAt(const QPoint &end, OverlayWindow *w, const QRect &expected)
 {
-    return movePointer(end - QPoint(1, 0)) && movePointer(end)
-        && serverGeometry(w->winId()) == expected;
+    if (serverGeometry(w->winId()) == expected)
+        return true;
+    movePointer(end - QPoint(1, 0));
+    movePointer(end);
+    return false;
 }
 
 // The display shows the white card face inside the window rectangle (read
@@ -340,7 +343,9 @@ private slots:
         m_bridge->model()->setDockMode(dock);
         QTRY_COMPARE(hasState(w, "_NET_WM_STATE_ABOVE"), above);
         QTRY_COMPARE(hasState(w, "_NET_WM_STATE_BELOW"), below);
-        watchdogOf(w)->stop();   // the show finds the loss, not the watchdog
+        QTimer *watchdog = watchdogOf(w);
+        QVERIFY(watchdog);
+        watchdog->stop();   // the show finds the loss, not the watchdog
         const WId lost = w->winId();
         QCOMPARE(serverOpacity(lost), 0.96);
 
@@ -417,8 +422,9 @@ private slots:
         QTRY_COMPARE(serverGeometry(w->winId()).size(), QSize(470, 620));
     }
 
-    // Press, move 60 pixels, release: the window manager moves the capsule, and
-    // the new place is stored once the window has come to rest.
+    // Press, move 60 pixels, release: the window manager's move (docked or
+    // without one, the window's own) takes the capsule along, and the new place
+    // is stored once the window has come to rest.
     void dragOnTheCapsuleMovesAndStoresIt_data()
     {
         QTest::addColumn<QString>("dock");
@@ -450,7 +456,7 @@ private slots:
         QVERIFY(started.wait());
         // The move follows the pointer from where the drag began.
         const QPoint end = press + QPoint(60, 0);
-        for (int dx = 12; dx < 60; dx += 6)
+        for (int dx = 12; dx <= 60; dx += 6)
             QVERIFY(movePointer(press + QPoint(dx, 0)));
         const QPoint moved = QPoint(300, 100) + (end - threshold);
         QTRY_VERIFY(pointerSettlesWindowAt(end, w, QRect(moved, QSize(76, 76))));
@@ -526,7 +532,7 @@ private slots:
         HeldButton button;
         QVERIFY(button.press());
         QVERIFY(started.wait());   // the resize starts where the pointer is now
-        for (int dx = 5; dx < 50; dx += 5)
+        for (int dx = 5; dx <= 50; dx += 5)
             QVERIFY(movePointer(press + QPoint(dx, 0)));
         QTRY_VERIFY(pointerSettlesWindowAt(press + QPoint(50, 0), w, QRect(200, 100, 520, 620)));
         QVERIFY(button.release());
@@ -554,9 +560,10 @@ private slots:
         QCOMPARE(m_bridge->dockMode(), QString("desktop"));
         QVERIFY(!(w->flags() & Qt::WindowStaysOnBottomHint));
         QVERIFY(!(w->flags() & Qt::WindowDoesNotAcceptFocus));
-        QVERIFY(!watchdogOf(w)->isActive());
+        QVERIFY(watchdogOf(w) && !watchdogOf(w)->isActive());
         QVERIFY(platform::wm::isShown(w));
         QCOMPARE(w->windowRect(), QRect(200, 100, 470, 620));
+        QCOMPARE(serverGeometry(w->winId()), QRect(200, 100, 470, 620));
     }
 };
 
