@@ -2,6 +2,7 @@
 #include "overlaycontroller.h"
 
 #include "documentrules.h"
+#include "texts.h"
 
 #include <QColor>
 #include <QJsonArray>
@@ -23,15 +24,15 @@ constexpr int kMaxNameLength = 20;   // UTF-16 code units
 // The colours offered for new lists, in the order they are handed out.
 const char *const kPalette[] = {"#FF7156", "#7C9BE8", "#EFB057", "#67BFA0", "#C99AE6", "#E58BA6"};
 
-enum class NameProblem { None, Empty, TooLong };
-
-NameProblem checkName(const QString &trimmed)
+// The error text for a trimmed list name, empty when the name can be used;
+// checked before the document is read.
+QString nameError(bool english, const QString &trimmed)
 {
     if (trimmed.isEmpty())
-        return NameProblem::Empty;
+        return texts::pick(english, "清单名称不能为空", "List name cannot be empty");
     if (trimmed.size() > kMaxNameLength)
-        return NameProblem::TooLong;
-    return NameProblem::None;
+        return texts::pick(english, "清单名称最多 20 个字", "List name is limited to 20 characters");
+    return {};
 }
 
 bool hasList(const QJsonObject &doc, const QString &key)
@@ -92,14 +93,8 @@ void OverlayController::switchList(const QString &key)
 QString OverlayController::createList(const QString &name, const QString &color)
 {
     const QString trimmed = name.trimmed();
-    switch (checkName(trimmed)) {
-    case NameProblem::Empty:
-        return text("清单名称不能为空", "List name cannot be empty");
-    case NameProblem::TooLong:
-        return text("清单名称最多 20 个字", "List name is limited to 20 characters");
-    case NameProblem::None:
-        break;
-    }
+    if (const QString error = nameError(m_english, trimmed); !error.isEmpty())
+        return error;
 
     QJsonObject doc = editableDocument();
     if (nameTaken(doc, trimmed))
@@ -128,14 +123,8 @@ QString OverlayController::createList(const QString &name, const QString &color)
 QString OverlayController::renameList(const QString &key, const QString &name)
 {
     const QString trimmed = name.trimmed();
-    switch (checkName(trimmed)) {
-    case NameProblem::Empty:
-        return text("清单名称不能为空", "List name cannot be empty");
-    case NameProblem::TooLong:
-        return text("清单名称最多 20 个字", "List name is limited to 20 characters");
-    case NameProblem::None:
-        break;
-    }
+    if (const QString error = nameError(m_english, trimmed); !error.isEmpty())
+        return error;
 
     QJsonObject doc = editableDocument();
     if (!hasList(doc, key))
