@@ -1,5 +1,6 @@
 // Steps of a task on the card, and how they complete and reopen their task.
 #include "common/modelfixture.h"
+#include "common/testdocs.h"
 #include "model/documentrules.h"
 #include "model/overlaycontroller.h"
 
@@ -10,20 +11,9 @@
 
 namespace {
 
-constexpr qint64 kHour = 3600000;
-
-qint64 defaultNow()
-{
-    return ModelFixture::localMs(2026, 3, 11, 10, 0);   // Wednesday
-}
-
-QJsonObject makeTask(const QString &id, const QString &text, const QJsonObject &extra = {})
-{
-    QJsonObject t = docrules::newTask(id, text, defaultNow() - kHour, 0);
-    for (auto it = extra.begin(); it != extra.end(); ++it)
-        t.insert(it.key(), it.value());
-    return t;
-}
+using testdocs::defaultNow;
+using testdocs::kHour;
+using testdocs::makeTask;
 
 QJsonObject makeStep(const QString &id, const QString &text, bool done)
 {

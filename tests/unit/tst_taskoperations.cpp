@@ -1,6 +1,7 @@
 // Adding, completing, prioritising and renaming tasks on the card, through the
 // real controller, store and model.
 #include "common/modelfixture.h"
+#include "common/testdocs.h"
 #include "model/documentrules.h"
 #include "model/overlaycontroller.h"
 
@@ -11,21 +12,9 @@
 
 namespace {
 
-constexpr qint64 kHour = 3600000;
-
-qint64 defaultNow()
-{
-    return ModelFixture::localMs(2026, 3, 11, 10, 0);   // Wednesday
-}
-
-// A task as the model writes it, created an hour before the default now.
-QJsonObject makeTask(const QString &id, const QString &text, const QJsonObject &extra = {})
-{
-    QJsonObject t = docrules::newTask(id, text, defaultNow() - kHour, 0);
-    for (auto it = extra.begin(); it != extra.end(); ++it)
-        t.insert(it.key(), it.value());
-    return t;
-}
+using testdocs::defaultNow;
+using testdocs::kHour;
+using testdocs::makeTask;
 
 QJsonObject makeList(const QString &key, const QString &name, const QJsonArray &tasks)
 {
