@@ -134,6 +134,11 @@ QString OverlayController::newStepId(const QJsonObject &doc) const
     return docrules::newStepId(doc);
 }
 
+double OverlayController::nowMs() const
+{
+    return double(m_clock.nowMs());
+}
+
 bool OverlayController::capsuleEnabled() const
 {
     return m_host.capsuleEnabled();

@@ -130,6 +130,9 @@ public:
     Q_INVOKABLE void setFontSize(const QString &size);
     Q_INVOKABLE void setOpacity(double percent);
 
+    // The model's clock (epoch ms), so the card's time rules agree with the model's.
+    Q_INVOKABLE double nowMs() const;
+
     // Window and application commands, carried out by the controller.
     Q_INVOKABLE void beginDrag();
     Q_INVOKABLE void collapse();

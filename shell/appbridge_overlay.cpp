@@ -16,7 +16,7 @@
 namespace {
 
 const char kOverlay[] = "overlay";
-const char kOverlayScene[] = "qrc:/ui/qml/PlaceholderCard.qml";
+const char kOverlayScene[] = "qrc:/ui/qml/OverlayCard.qml";
 constexpr int kRevealDelayMs = 120;
 constexpr int kFirstFrameTimeoutMs = 4000;
 constexpr int kModeSettleGuardMs = 700;

@@ -13,7 +13,14 @@
 #include <ctime>
 
 ModelFixture::ModelFixture(const QByteArray &document, qint64 nowMs, const QString &language)
+    : ModelFixture(document, nowMs, language, false)
+{
+}
+
+ModelFixture::ModelFixture(const QByteArray &document, qint64 nowMs, const QString &language,
+                           bool surfaces)
     : m_clock(nowMs >= 0 ? nowMs : localMs(2026, 3, 11, 10, 0))
+    , m_surfaces(surfaces)
 {
     qputenv("TESSARY_LANG", language.toUtf8());
     resetSettingsCache();
@@ -36,7 +43,7 @@ ModelFixture::~ModelFixture()
 void ModelFixture::startBridge()
 {
     m_bridge = std::make_unique<AppBridge>(m_clock);
-    m_bridge->setSurfacesEnabled(false);   // the model's road needs no window
+    m_bridge->setSurfacesEnabled(m_surfaces);
     m_bridge->start();
 }
 

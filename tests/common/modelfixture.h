@@ -38,8 +38,14 @@ public:
     // Sets the process time zone (TZ) for local-time rules.
     static void useTimeZone(const char *zone);
 
+protected:
+    // With surfaces the controller also creates its windows (needs a display).
+    ModelFixture(const QByteArray &document, qint64 nowMs, const QString &language,
+                 bool surfaces);
+
 private:
     void startBridge();
+    bool m_surfaces = false;
 
     TestHome m_home;
     ManualClock m_clock;

@@ -1,0 +1,155 @@
+#include "cardfixture.h"
+
+#include "shell/appbridge.h"
+#include "window/overlaywindow.h"
+
+#include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMetaObject>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtTest>
+
+namespace {
+
+void collect(QQuickItem *item, const QString &name, bool visibleOnly, QList<QQuickItem *> &out)
+{
+    if (visibleOnly && !item->isVisible())
+        return;
+    if (item->objectName() == name)
+        out.append(item);
+    for (QQuickItem *child : item->childItems())
+        collect(child, name, visibleOnly, out);
+}
+
+} // namespace
+
+CardFixture::CardFixture(const QByteArray &document, qint64 nowMs, const QString &language)
+    : ModelFixture(document, nowMs, language, true)
+{
+    QQuickWindow *w = window();
+    if (!w)
+        return;
+    // The scene must have reported itself and the window have drawn once.
+    if (!QTest::qWaitFor([w] { return w->isExposed() && w->opacity() > 0; }, 5000))
+        qWarning("card window not revealed");
+    settle();
+}
+
+QQuickWindow *CardFixture::window() const
+{
+    return bridge().overlayWindow();
+}
+
+QQuickItem *CardFixture::root() const
+{
+    OverlayWindow *w = bridge().overlayWindow();
+    return w ? w->rootObject() : nullptr;
+}
+
+QVariant CardFixture::rootValue(const char *name) const
+{
+    return root() ? root()->property(name) : QVariant();
+}
+
+QVariant CardFixture::call(const char *function, const QVariantList &args) const
+{
+    QVariant result;
+    if (!root())
+        return result;
+    // QML functions take and return QVariant in the meta-object system.
+    QGenericArgument a[4];
+    QList<QVariant> copies = args;
+    for (int i = 0; i < copies.size() && i < 4; ++i)
+        a[i] = Q_ARG(QVariant, copies[i]);
+    QMetaObject::invokeMethod(root(), function, Q_RETURN_ARG(QVariant, result), a[0], a[1], a[2],
+                              a[3]);
+    return result;
+}
+
+QList<QQuickItem *> CardFixture::findAll(const QString &objectName, bool visibleOnly) const
+{
+    QList<QQuickItem *> out;
+    if (QQuickWindow *w = window())
+        collect(w->contentItem(), objectName, visibleOnly, out);
+    return out;
+}
+
+QQuickItem *CardFixture::find(const QString &objectName, QQuickItem *inside) const
+{
+    QList<QQuickItem *> out;
+    if (inside)
+        collect(inside, objectName, true, out);
+    else
+        out = findAll(objectName);
+    return out.isEmpty() ? nullptr : out.first();
+}
+
+QQuickItem *CardFixture::findWith(const QString &objectName, const char *property,
+                                  const QVariant &value) const
+{
+    for (QQuickItem *item : findAll(objectName))
+        if (item->property(property) == value)
+            return item;
+    return nullptr;
+}
+
+void CardFixture::click(QQuickItem *item, Qt::MouseButton button, QPointF at,
+                        Qt::KeyboardModifiers mods)
+{
+    if (!item) {
+        QTest::qFail("click on a missing item", __FILE__, __LINE__);
+        return;
+    }
+    if (at.x() < 0)
+        at = QPointF(item->width() / 2, item->height() / 2);
+    const QPoint p = item->mapToScene(at).toPoint();
+    QTest::mouseMove(window(), p);
+    QTest::mouseClick(window(), button, mods, p);
+    settle();
+}
+
+void CardFixture::hover(QQuickItem *item, QPointF at)
+{
+    if (!item)
+        return;
+    if (at.x() < 0)
+        at = QPointF(item->width() / 2, item->height() / 2);
+    QTest::mouseMove(window(), item->mapToScene(at).toPoint());
+    settle();
+}
+
+void CardFixture::key(int key, Qt::KeyboardModifiers mods)
+{
+    QTest::keyClick(window(), Qt::Key(key), mods);
+    settle();
+}
+
+void CardFixture::type(const QString &text)
+{
+    // Key events that carry their text, as a keyboard layout sends them.
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(window(), &press);
+        QCoreApplication::sendEvent(window(), &release);
+    }
+    settle();
+}
+
+void CardFixture::compose(const QString &preedit)
+{
+    QQuickItem *focus = window()->activeFocusItem();
+    if (!focus)
+        return;
+    QInputMethodEvent event(preedit, {});
+    QCoreApplication::sendEvent(focus, &event);
+    settle();
+}
+
+void CardFixture::settle(int ms)
+{
+    QCoreApplication::processEvents();
+    QTest::qWait(ms);
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "common/modelfixture.h"
+
+#include <QList>
+#include <QPointF>
+#include <QString>
+
+class QQuickItem;
+class QQuickWindow;
+
+// The real controller with its card window and scene on the test display, on a
+// temporary data.json and a clock the test sets. Items are found by their
+// objectName; input goes to the window as the user's would.
+class CardFixture : public ModelFixture
+{
+public:
+    explicit CardFixture(const QByteArray &document = {}, qint64 nowMs = -1,
+                         const QString &language = QStringLiteral("en"));
+
+    QQuickWindow *window() const;
+    QQuickItem *root() const;
+    // The card root's property or the result of calling one of its functions.
+    QVariant rootValue(const char *name) const;
+    QVariant call(const char *function, const QVariantList &args = {}) const;
+
+    // Items named so, visible ones only unless told, in tree order.
+    QList<QQuickItem *> findAll(const QString &objectName, bool visibleOnly = true) const;
+    // The first visible item named so, or nullptr; with an anchor item, the
+    // first one inside it.
+    QQuickItem *find(const QString &objectName, QQuickItem *inside = nullptr) const;
+    // The visible item named so whose "text" (or "taskId") property is value.
+    QQuickItem *findWith(const QString &objectName, const char *property,
+                         const QVariant &value) const;
+
+    // Pointer and keys through the window. at is in item coordinates; without
+    // it, the item's centre.
+    void click(QQuickItem *item, Qt::MouseButton button = Qt::LeftButton,
+               QPointF at = QPointF(-1, -1), Qt::KeyboardModifiers mods = {});
+    void hover(QQuickItem *item, QPointF at = QPointF(-1, -1));
+    void key(int key, Qt::KeyboardModifiers mods = {});
+    void type(const QString &text);
+    // An input method composition in progress in the focused editor (empty ends it).
+    void compose(const QString &preedit);
+
+    // Lets bindings, queued calls and "next turn" timers run.
+    void settle(int ms = 30);
+};

@@ -1,0 +1,8 @@
+import QtQuick
+
+// Stub: replaced by the plan panel.
+Item {
+    property Item card
+    visible: card.planOpen
+    function openPanel() {}
+}

@@ -1,0 +1,4 @@
+import QtQuick
+
+// Stub.
+Item { property Flickable flickable; width: 6 }

@@ -1,0 +1,4 @@
+import QtQuick
+
+// Stub.
+Item { property real radius: 0 }

@@ -1,0 +1,6 @@
+import QtQuick
+
+// Stub.
+Item {
+    property Item card
+}

@@ -1,0 +1,639 @@
+import QtQuick
+import QtQuick.Controls.Basic
+
+// The floating card: the expanded list, the narrow bar and the capsule, with
+// its shadow, toasts, reminder alerts, menus and dialogs. It holds no task
+// data: everything shown comes from the task model ("overlay"), every change
+// is one of its operations; window values come from "appBridge".
+Item {
+    id: shell
+
+    property string surfaceName: "overlay"
+
+    focus: true
+    Accessible.role: Accessible.Window
+    Accessible.name: t("今日待办", "Today's tasks")
+
+    // ---- Colours ----
+    readonly property color accent: "#FF7156"
+    readonly property color accentDeep: "#E2543C"
+    readonly property color accentSoft: "#FFE9E2"
+    readonly property color ink: "#2E2523"
+    readonly property color ink2: "#6B5D57"
+    readonly property color ink3: "#A39289"
+    readonly property color lineColor: Qt.rgba(126 / 255, 84 / 255, 70 / 255, 0.13)
+    readonly property color paper: "#FFFAF7"
+    readonly property color iconGrey: "#8C7B72"
+    readonly property color hoverWash: Qt.rgba(126 / 255, 84 / 255, 70 / 255, 0.09)
+    readonly property var palette: ["#FF7156", "#7C9BE8", "#67BFA0", "#EFB057", "#B98ADF", "#E4809E"]
+
+    // ---- Values of the window ----
+    readonly property string mode: appBridge.overlayMode
+    readonly property bool isExpanded: mode === "expanded"
+    readonly property bool isNarrow: mode === "narrow"
+    readonly property bool isCapsule: mode === "capsule"
+    readonly property real shadowMargin: appBridge.overlayShadowMargin
+    readonly property real cardRadius: appBridge.overlayCardRadius
+    readonly property real cardW: Math.max(1, width - 2 * shadowMargin)
+    readonly property real cardH: Math.max(1, height - 2 * shadowMargin)
+    readonly property bool english: overlay.english
+
+    // ---- Local view state (never stored) ----
+    property bool glanceOpen: false
+    property string selectedTaskId: ""
+    property string addingStepTaskId: ""
+    property string stepFocusTaskId: ""
+    property int menuKind: 0            // 0 none, 1 more, 2 all lists, 3 tab, 4 window context
+    property real menuX: 0
+    property real menuY: 0
+    property string menuListKey: ""
+    property real opacityValue: 100
+    property string toastText: ""
+    property bool toastUndo: false
+    property bool remindAlert: false
+    property string remindAlertText: ""
+    property string remindAlertTaskId: ""
+
+    // List dialog, reminder dialog and plan panel state.
+    property bool dialogOpen: false
+    property string dialogMode: "new"   // "new", "rename", "recolor", "delete"
+    property string dialogKey: ""
+    property string dialogName: ""
+    property string dialogColor: "#FF7156"
+    property string dialogError: ""
+    property bool remindOpen: false
+    property string remindTaskId: ""
+    property string remindError: ""
+    property bool remindHasExisting: false
+    property bool planOpen: false
+    property real planDateMs: 0
+    property bool planPickOpen: false
+    property int planPickYear: 0
+    property int planPickMonth: 0
+    property var planPickCells: []
+    property string planError: ""
+
+    readonly property int openLeftCount: {
+        let n = 0
+        const rows = overlay.leftoverRows
+        for (let i = 0; i < rows.length; ++i)
+            if (rows[i].deferred !== true)
+                ++n
+        return n
+    }
+
+    // ---- Functions other parts of the scene use ----
+    function t(zh, en) { return english ? en : zh }
+    function nowMs() { return overlay.nowMs() }
+    function focusRoot() { shell.forceActiveFocus() }
+
+    function tabInfo(key) {
+        const tabs = overlay.tabs
+        for (let i = 0; i < tabs.length; ++i)
+            if (tabs[i].key === key)
+                return tabs[i]
+        return {}
+    }
+
+    function openMenu(kind, x, y, key) {
+        menuListKey = key === undefined ? "" : key
+        menuX = x
+        menuY = y
+        if (kind === 1)
+            opacityValue = Math.round(appBridge.overlayOpacity)
+        menuKind = kind
+    }
+    function closeMenus() { menuKind = 0 }
+
+    function closeDialog() {
+        dialogOpen = false
+        dialogError = ""
+    }
+    function closeRemind() {
+        remindOpen = false
+        remindError = ""
+        focusRoot()
+    }
+    function closePlanPicker() { planPickOpen = false }
+    function closePlan() {
+        planPickOpen = false
+        planOpen = false
+        planError = ""
+        focusRoot()
+    }
+
+    function openNewListDialog() { listDialog.openFor("", "new") }
+    function openListDialog(key, kind) { listDialog.openFor(key, kind) }
+    function openRemind(id, timeText, hasExisting) { remindDialog.openFor(id, timeText, hasExisting) }
+    function openPlan() { planPanel.openPanel() }
+
+    function showToast(text, undo) {
+        toastText = text
+        toastUndo = undo === true
+        toastTimer.interval = toastUndo ? 5200 : 2600
+        toastTimer.restart()
+    }
+
+    function submitTask() {
+        const text = taskInput.text
+        if (text.trim().length === 0)
+            return false
+        const added = overlay.addTask(text)
+        if (added)
+            taskInput.clear()
+        taskInput.forceActiveFocus()
+        return added
+    }
+
+    function openRemindAlert() {
+        const id = remindAlertTaskId
+        remindAlert = false
+        remindAlertTimer.stop()
+        overlay.expand()
+        if (id.length > 0)
+            overlay.flashTask(id)
+    }
+
+    // A right press: the context menu on the expanded card; the small forms
+    // cannot hold a menu, so they expand instead.
+    function openContextAt() {
+        if (isExpanded)
+            openMenu(4, cardW - 202, 34, "")
+        else
+            overlay.expand()
+    }
+
+    // Closes the first open thing, in the order the user sees them stacked.
+    function escapePressed() {
+        if (planPickOpen) closePlanPicker()
+        else if (planOpen) closePlan()
+        else if (remindOpen) closeRemind()
+        else if (dialogOpen) closeDialog()
+        else if (menuKind !== 0) closeMenus()
+        else if (glanceOpen) glanceOpen = false
+        else if (isExpanded) overlay.collapseToNarrow()
+    }
+
+    function selectTask(id) {
+        if (selectedTaskId !== id)
+            addingStepTaskId = ""
+        selectedTaskId = id
+        focusRoot()
+    }
+    function requestAddStep(id) {
+        selectTask(id)
+        addingStepTaskId = id
+        stepFocusTaskId = id
+        Qt.callLater(function () { shell.stepFocusTaskId = "" })
+        focusRoot()
+    }
+
+    // Keyboard: the selected row follows Up and Down; Space ticks it, P marks
+    // its priority, Delete removes it, Insert opens its new step, F2 edits it.
+    function pendingIndexOf(id) {
+        const rows = overlay.pendingRows
+        for (let i = 0; i < rows.length; ++i)
+            if (String(rows[i].id) === id)
+                return i
+        return -1
+    }
+    function moveSelection(step) {
+        const rows = overlay.pendingRows
+        if (rows.length === 0)
+            return
+        let i = pendingIndexOf(selectedTaskId)
+        if (i < 0 && step < 0) {
+            taskInput.forceActiveFocus()
+            return
+        }
+        i = i < 0 ? 0 : i + step
+        if (i < 0) {
+            selectedTaskId = ""
+            addingStepTaskId = ""
+            taskInput.forceActiveFocus()
+            return
+        }
+        i = Math.min(i, rows.length - 1)
+        selectTask(String(rows[i].id))
+        taskList.positionViewAtIndex(i, ListView.Contain)
+    }
+    function selectedRow() {
+        const i = pendingIndexOf(selectedTaskId)
+        return i < 0 ? null : taskList.itemAtIndex(i)
+    }
+
+    Keys.onEscapePressed: escapePressed()
+    Keys.onPressed: function (event) {
+        if (!isExpanded || glanceOpen || menuKind !== 0 || dialogOpen || remindOpen || planOpen)
+            return
+        const id = selectedTaskId
+        switch (event.key) {
+        case Qt.Key_Down: moveSelection(1); break
+        case Qt.Key_Up: moveSelection(-1); break
+        case Qt.Key_Space: if (id) overlay.toggleTask(id); break
+        case Qt.Key_P: if (id) overlay.togglePrio(id); break
+        case Qt.Key_Delete:
+            if (id) {
+                selectedTaskId = ""
+                addingStepTaskId = ""
+                overlay.deleteTask(id)
+            }
+            break
+        case Qt.Key_Insert: if (id) requestAddStep(id); break
+        case Qt.Key_F2: {
+            const row = selectedRow()
+            if (row)
+                row.beginTaskEdit(-1)
+            break
+        }
+        default: return
+        }
+        event.accepted = true
+    }
+
+    onModeChanged: {
+        if (!isExpanded) {
+            glanceOpen = false
+            selectedTaskId = ""
+            addingStepTaskId = ""
+            closeMenus()
+            closeDialog()
+            remindOpen = false
+            remindError = ""
+            planPickOpen = false
+            planOpen = false
+            planError = ""
+        } else {
+            remindAlert = false
+            remindAlertTimer.stop()
+        }
+    }
+
+    Connections {
+        target: overlay
+        function onDataChanged() {
+            // Keep the list where the user left it when its rows are made anew.
+            const y = taskList.contentY - taskList.originY
+            taskList.model = overlay.pendingRows
+            taskList.contentY = taskList.originY
+                + Math.max(0, Math.min(y, taskList.contentHeight - taskList.height))
+            if (shell.selectedTaskId && shell.pendingIndexOf(shell.selectedTaskId) < 0) {
+                shell.selectedTaskId = ""
+                shell.addingStepTaskId = ""
+            }
+        }
+        function onToastRequested(text, withUndo) { shell.showToast(text, withUndo) }
+        function onRemindRequested(id, text) {
+            if (shell.isExpanded) {
+                shell.showToast(shell.t("提醒：", "Reminder: ") + text, false)
+                return
+            }
+            shell.remindAlertTaskId = id
+            shell.remindAlertText = text
+            shell.remindAlert = true
+            remindAlertTimer.restart()
+        }
+    }
+
+    Timer {
+        id: toastTimer
+        objectName: "toastTimer"
+        interval: 2600
+        onTriggered: shell.toastText = ""
+    }
+    Timer {
+        id: remindAlertTimer
+        objectName: "remindAlertTimer"
+        interval: 8000
+        onTriggered: shell.remindAlert = false
+    }
+
+    Component.onCompleted: {
+        appBridge.surfaceLoaded(surfaceName)
+        shell.forceActiveFocus()
+    }
+
+    // ---- Drawing ----
+    CardShadow {
+        x: shell.shadowMargin
+        y: shell.shadowMargin
+        width: shell.cardW
+        height: shell.cardH
+        radius: shell.isCapsule ? 28 : shell.cardRadius
+    }
+
+    // The reminder pulse sits outside the capsule, so it is not clipped.
+    Rectangle {
+        id: pulse
+        objectName: "remindPulse"
+        visible: shell.isCapsule && shell.remindAlert
+        width: 60
+        height: 60
+        radius: 30
+        x: shell.shadowMargin + (shell.cardW - width) / 2
+        y: shell.shadowMargin + (shell.cardH - height) / 2
+        color: "transparent"
+        border.width: 2
+        border.color: shell.accent
+        ParallelAnimation {
+            running: pulse.visible
+            loops: Animation.Infinite
+            NumberAnimation { target: pulse; property: "opacity"; from: 0.7; to: 0; duration: 1100; easing.type: Easing.OutQuad }
+            NumberAnimation { target: pulse; property: "scale"; from: 1.0; to: 1.15; duration: 1100; easing.type: Easing.OutCubic }
+        }
+    }
+
+    Rectangle {
+        id: card
+        objectName: "card"
+        x: shell.shadowMargin
+        y: shell.shadowMargin
+        width: shell.cardW
+        height: shell.cardH
+        radius: shell.isCapsule ? 28 : shell.cardRadius
+        color: shell.paper
+        border.width: 1
+        border.color: Qt.rgba(1, 1, 1, 0.78)
+        clip: true
+        opacity: shell.planOpen ? 1 : 0.94
+
+        Rectangle {
+            anchors.fill: parent
+            radius: parent.radius
+            gradient: Gradient {
+                GradientStop { position: 0; color: Qt.rgba(1, 1, 1, 0.50) }
+                GradientStop { position: 0.42; color: Qt.rgba(1, 1, 1, 0) }
+            }
+        }
+
+        // ---- Expanded list ----
+        Item {
+            id: listPanel
+            objectName: "listPanel"
+            visible: shell.isExpanded && !shell.glanceOpen
+            anchors.fill: parent
+            anchors.margins: 1
+
+            CardHeader {
+                id: header
+                card: shell
+                width: parent.width
+                height: 32
+            }
+
+            CardTabs {
+                id: tabs
+                card: shell
+                y: 32
+                width: parent.width
+                height: 31
+            }
+
+            Item {
+                id: body
+                objectName: "body"
+                x: 12
+                y: 63
+                width: parent.width - 24
+                height: Math.max(0, parent.height - 63 - 42)
+
+                ListView {
+                    id: taskList
+                    objectName: "taskList"
+                    width: parent.width
+                    height: Math.max(0, body.height - doneBlock.height - 6)
+                    clip: true
+                    spacing: 1
+                    boundsBehavior: Flickable.StopAtBounds
+                    model: overlay.pendingRows
+                    reuseItems: false
+                    header: Column {
+                        width: taskList.width
+                        spacing: 1
+                        CardLeftovers {
+                            card: shell
+                            width: parent.width
+                        }
+                        Item {
+                            objectName: "emptyHint"
+                            visible: overlay.pendingCount === 0
+                            width: parent.width
+                            height: visible ? hintColumn.height + 44 : 0
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: overlay.emptyHint + " " + overlay.emptySubHint
+                            Column {
+                                id: hintColumn
+                                y: 26
+                                width: parent.width
+                                spacing: 5
+                                Text {
+                                    width: parent.width
+                                    text: overlay.emptyHint
+                                    font.pixelSize: 13
+                                    font.weight: Font.DemiBold
+                                    color: shell.ink2
+                                    horizontalAlignment: Text.AlignHCenter
+                                    wrapMode: Text.Wrap
+                                }
+                                Text {
+                                    width: parent.width
+                                    text: overlay.emptySubHint
+                                    font.pixelSize: 11
+                                    color: shell.ink3
+                                    horizontalAlignment: Text.AlignHCenter
+                                    wrapMode: Text.Wrap
+                                }
+                            }
+                        }
+                    }
+                    delegate: OverlayTaskRow {
+                        id: row
+                        required property var modelData
+                        objectName: "taskRow"
+                        width: taskList.width
+                        taskData: modelData
+                        steps: modelData.steps || []
+                        stepDone: modelData.stepDone || 0
+                        stepTotal: modelData.stepTotal || 0
+                        taskFontPx: overlay.taskFontPx
+                        english: shell.english
+                        readonly property string rowId: modelData.id === undefined ? "" : String(modelData.id)
+                        selected: shell.selectedTaskId === rowId
+                        addStepOpen: shell.addingStepTaskId === rowId
+                        wantStepFocus: shell.stepFocusTaskId === rowId
+                        highlighted: overlay.highlightId.length > 0 && overlay.highlightId === rowId
+                        onToggleDone: function (taskId) { overlay.toggleTask(taskId) }
+                        onTogglePrio: function (taskId) { overlay.togglePrio(taskId) }
+                        onDeleteTask: function (taskId) {
+                            if (shell.selectedTaskId === taskId) {
+                                shell.selectedTaskId = ""
+                                shell.addingStepTaskId = ""
+                            }
+                            overlay.deleteTask(taskId)
+                        }
+                        onSelectTask: function (taskId) { shell.selectTask(taskId) }
+                        onRequestAddStep: function (taskId) { shell.requestAddStep(taskId) }
+                        onDismissStepComposer: function (taskId) {
+                            if (shell.addingStepTaskId === taskId)
+                                shell.addingStepTaskId = ""
+                        }
+                        onAddStep: function (taskId, text) {
+                            if (shell.addingStepTaskId === taskId)
+                                shell.addingStepTaskId = ""
+                            overlay.addStep(taskId, text)
+                        }
+                        onToggleStep: function (taskId, stepId) { overlay.toggleStep(taskId, stepId) }
+                        onDeleteStep: function (taskId, stepId) { overlay.deleteStep(taskId, stepId) }
+                        onRenameTask: function (taskId, text) { overlay.renameTask(taskId, text) }
+                        onRenameStep: function (taskId, stepId, text) { overlay.renameStep(taskId, stepId, text) }
+                        onEditRemind: function (taskId, timeText, hasExisting) {
+                            shell.openRemind(taskId, timeText, hasExisting)
+                        }
+                    }
+                }
+
+                CardScrollBar {
+                    flickable: taskList
+                    x: taskList.width + 4
+                    y: 2
+                    height: taskList.height - 4
+                }
+
+                CardDoneBlock {
+                    id: doneBlock
+                    card: shell
+                    width: parent.width
+                    y: body.height - height
+                    bodyHeight: body.height
+                }
+            }
+
+            // Footer: the quick-capture input.
+            Rectangle {
+                id: inputRow
+                objectName: "inputRow"
+                x: 9
+                y: parent.height - 42 + 7
+                width: parent.width - 18
+                height: 26
+                radius: 9
+                color: Qt.rgba(1, 1, 1, 0.66)
+                border.width: 1
+                border.color: taskInput.activeFocus ? Qt.rgba(1, 113 / 255, 86 / 255, 0.45)
+                                                   : Qt.rgba(126 / 255, 84 / 255, 70 / 255, 0.14)
+                MouseArea {
+                    anchors.fill: parent
+                    cursorShape: Qt.IBeamCursor
+                    onClicked: taskInput.forceActiveFocus()
+                }
+                TextInput {
+                    id: taskInput
+                    objectName: "taskInput"
+                    x: 9
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: parent.width - 9 - enterBadge.width - 12
+                    font.pixelSize: 13
+                    color: shell.ink
+                    selectionColor: shell.accentSoft
+                    selectedTextColor: shell.ink
+                    selectByMouse: true
+                    clip: true
+                    Accessible.role: Accessible.EditableText
+                    Accessible.name: overlay.inputPlaceholder
+                    Keys.onReturnPressed: function (event) { shell.inputEnter(event) }
+                    Keys.onEnterPressed: function (event) { shell.inputEnter(event) }
+                    Keys.onDownPressed: shell.moveSelection(1)
+                    Keys.onTabPressed: shell.moveSelection(1)
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        visible: taskInput.text.length === 0 && !taskInput.inputMethodComposing
+                        text: overlay.inputPlaceholder
+                        font.pixelSize: 13
+                        color: "#AEA09A"
+                        width: parent.width
+                        elide: Text.ElideRight
+                    }
+                }
+                Rectangle {
+                    id: enterBadge
+                    objectName: "enterBadge"
+                    anchors.right: parent.right
+                    anchors.rightMargin: 6
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 18
+                    height: 15
+                    radius: 4
+                    color: "white"
+                    border.width: 1
+                    border.color: Qt.rgba(126 / 255, 84 / 255, 70 / 255, 0.18)
+                    Accessible.role: Accessible.Button
+                    Accessible.name: shell.t("添加", "Add")
+                    Accessible.onPressAction: shell.submitTask()
+                    Text {
+                        anchors.centerIn: parent
+                        text: "↵"
+                        font.pixelSize: 10
+                        color: shell.ink3
+                    }
+                    MouseArea {
+                        anchors.fill: parent
+                        onClicked: shell.submitTask()
+                    }
+                }
+            }
+        }
+
+        // ---- Glance ----
+        OverlayGlance {
+            id: glance
+            objectName: "glance"
+            visible: shell.isExpanded && shell.glanceOpen
+            anchors.fill: parent
+            anchors.margins: 1
+            doneRows: overlay.glanceDoneRows
+            leftRows: overlay.glanceLeftRows
+            planRows: overlay.glancePlanRows
+            onBack: shell.glanceOpen = false
+            onDragRequested: overlay.beginDrag()
+            onToggleDone: function (taskId) { overlay.toggleTask(taskId) }
+            onSetCarry: function (taskId, carryMode) { overlay.setCarry(taskId, carryMode) }
+        }
+
+        // ---- Small forms ----
+        CardNarrowBar {
+            card: shell
+            visible: shell.isNarrow
+            anchors.fill: parent
+        }
+        CardCapsule {
+            card: shell
+            visible: shell.isCapsule
+            anchors.fill: parent
+        }
+
+        // ---- Popups ----
+        MouseArea {
+            objectName: "menuMask"
+            z: 30
+            visible: shell.menuKind !== 0
+            anchors.fill: parent
+            acceptedButtons: Qt.LeftButton | Qt.RightButton
+            onPressed: shell.closeMenus()
+        }
+        CardMoreMenu { card: shell; z: 40 }
+        CardListsMenu { card: shell; z: 40 }
+        CardTabMenu { card: shell; z: 40 }
+        CardWindowMenu { card: shell; z: 40 }
+        CardListDialog { id: listDialog; card: shell; z: 50; anchors.fill: parent }
+        CardRemindDialog { id: remindDialog; card: shell; z: 55; anchors.fill: parent }
+        CardPlanPanel { id: planPanel; card: shell; z: 56; anchors.fill: parent }
+        CardToast { card: shell; z: 60 }
+    }
+
+    // Enter adds the task, but never while an input method is composing.
+    function inputEnter(event) {
+        event.accepted = true
+        if (!taskInput.inputMethodComposing)
+            submitTask()
+    }
+}
