@@ -1,4 +1,123 @@
 import QtQuick
 
-// Stub.
-Item { property Item card; property real bodyHeight: 0; height: 22 }
+// The done block under the list: a header that opens and closes today's
+// finished tasks, and their rows while open.
+Item {
+    id: block
+
+    property Item card
+    property real bodyHeight: 0
+
+    readonly property bool hasDone: overlay.doneCount > 0
+    readonly property bool open: hasDone && overlay.doneOpen
+
+    objectName: "doneBlock"
+    height: !hasDone ? 22
+          : open ? 26 + Math.min(doneList.contentHeight + 2, Math.max(0, 0.35 * bodyHeight - 26))
+          : 26
+
+    Rectangle {
+        width: parent.width
+        height: 1
+        color: block.card.lineColor
+    }
+
+    Text {
+        objectName: "nothingDone"
+        visible: !block.hasDone
+        x: 8
+        y: 4
+        text: block.card.t("今天还没有完成的", "Nothing finished today")
+        font.pixelSize: 11
+        color: block.card.ink3
+    }
+
+    Rectangle {
+        id: doneHeader
+        objectName: "doneHeader"
+        visible: block.hasDone
+        x: 4
+        y: 1
+        width: parent.width - 4
+        height: 25
+        radius: 7
+        color: headerMouse.containsMouse ? Qt.rgba(126 / 255, 84 / 255, 70 / 255, 0.06) : "transparent"
+        activeFocusOnTab: true
+        Accessible.role: Accessible.Button
+        Accessible.name: block.card.t("已完成", "Done") + " " + overlay.doneCount
+        Accessible.onPressAction: overlay.setDoneOpen(!overlay.doneOpen)
+        Keys.onSpacePressed: overlay.setDoneOpen(!overlay.doneOpen)
+
+        Text {
+            x: 4
+            anchors.verticalCenter: parent.verticalCenter
+            text: block.card.t("已完成", "Done")
+            font.pixelSize: 11
+            font.weight: Font.DemiBold
+            color: block.card.ink2
+        }
+        Text {
+            objectName: "doneCount"
+            x: 52
+            anchors.verticalCenter: parent.verticalCenter
+            text: overlay.doneCount
+            font.pixelSize: 11
+            font.weight: Font.DemiBold
+            color: block.card.accent
+        }
+        // Points down while open, up while closed.
+        Canvas {
+            id: chevron
+            anchors.right: parent.right
+            anchors.rightMargin: 6
+            anchors.verticalCenter: parent.verticalCenter
+            width: 12
+            height: 12
+            readonly property bool down: overlay.doneOpen
+            onDownChanged: requestPaint()
+            onPaint: {
+                const ctx = getContext("2d")
+                ctx.reset()
+                ctx.strokeStyle = block.card.ink3
+                ctx.lineWidth = 1.4
+                ctx.lineCap = "round"
+                ctx.lineJoin = "round"
+                ctx.beginPath()
+                if (down) {
+                    ctx.moveTo(3, 4.5); ctx.lineTo(6, 7.5); ctx.lineTo(9, 4.5)
+                } else {
+                    ctx.moveTo(3, 7.5); ctx.lineTo(6, 4.5); ctx.lineTo(9, 7.5)
+                }
+                ctx.stroke()
+            }
+        }
+        MouseArea {
+            id: headerMouse
+            anchors.fill: parent
+            hoverEnabled: true
+            onClicked: overlay.setDoneOpen(!overlay.doneOpen)
+        }
+    }
+
+    ListView {
+        id: doneList
+        objectName: "doneList"
+        visible: block.open
+        y: 26
+        width: parent.width
+        height: Math.max(0, block.height - 26)
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        model: block.open ? overlay.doneRows : []
+        delegate: OverlayDoneRow {
+            required property var modelData
+            objectName: "doneRow"
+            width: doneList.width
+            taskData: modelData
+            taskFontPx: overlay.taskFontPx
+            english: block.card.english
+            onToggleDone: function (taskId) { overlay.toggleTask(taskId) }
+            onDeleteTask: function (taskId) { overlay.deleteTask(taskId) }
+        }
+    }
+}

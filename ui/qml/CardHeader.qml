@@ -1,6 +1,176 @@
 import QtQuick
 
-// Stub.
+// The expanded card's header: a drag handle with the list's badge, name and
+// open count, and the glance, plan, more and collapse buttons.
 Item {
+    id: header
+
     property Item card
+
+    objectName: "header"
+
+    MouseArea {
+        objectName: "headerDrag"
+        anchors.fill: parent
+        acceptedButtons: Qt.LeftButton | Qt.RightButton
+        onPressed: function (mouse) {
+            if (mouse.button === Qt.RightButton)
+                header.card.openContextAt()
+            else
+                overlay.beginDrag()
+        }
+    }
+
+    Rectangle {
+        id: badge
+        x: 13
+        anchors.verticalCenter: parent.verticalCenter
+        width: 19
+        height: 19
+        radius: 10
+        color: header.card.accentSoft
+        OverlayCheck {
+            anchors.fill: parent
+            anchors.margins: 5
+            strokeColor: header.card.accent
+            strokeWidth: 1.9
+        }
+    }
+    Text {
+        id: listName
+        objectName: "headerListName"
+        x: badge.x + badge.width + 8
+        anchors.verticalCenter: parent.verticalCenter
+        width: Math.max(10, buttons.x - 8 - x - (count.visible ? count.implicitWidth + 4 : 0))
+        text: overlay.activeListName
+        font.pixelSize: 13
+        font.weight: Font.DemiBold
+        color: overlay.activeListColor
+        elide: Text.ElideRight
+        Accessible.role: Accessible.Heading
+        Accessible.name: text
+    }
+    Text {
+        id: count
+        objectName: "headerCount"
+        x: listName.x + listName.contentWidth + 4
+        visible: overlay.pendingCount > 0
+        anchors.verticalCenter: parent.verticalCenter
+        text: "· " + overlay.pendingCount
+        font.pixelSize: 11
+        color: header.card.ink3
+    }
+
+    Row {
+        id: buttons
+        anchors.right: parent.right
+        anchors.rightMargin: 7
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 1
+
+        CardIconButton {
+            id: glanceButton
+            objectName: "glanceButton"
+            tip: header.card.t("速览", "Glance")
+            active: header.card.glanceOpen
+            onClicked: {
+                header.card.closeMenus()
+                header.card.glanceOpen = true
+            }
+            Grid {
+                anchors.centerIn: parent
+                columns: 2
+                spacing: 2
+                Repeater {
+                    model: 4
+                    Rectangle {
+                        width: 4.5
+                        height: 4.5
+                        radius: 1.2
+                        color: glanceButton.hovered ? header.card.accentDeep : header.card.iconGrey
+                    }
+                }
+            }
+        }
+
+        CardIconButton {
+            id: planButton
+            objectName: "planButton"
+            tip: header.card.t("计划", "Plan")
+            onClicked: header.card.openPlan()
+            Canvas {
+                id: calendar
+                anchors.centerIn: parent
+                width: 14
+                height: 14
+                readonly property color stroke: planButton.hovered || header.card.planOpen
+                    ? header.card.accentDeep : header.card.iconGrey
+                onStrokeChanged: requestPaint()
+                onPaint: {
+                    const ctx = getContext("2d")
+                    ctx.reset()
+                    ctx.strokeStyle = stroke
+                    ctx.fillStyle = stroke
+                    ctx.lineWidth = 1.4
+                    ctx.lineCap = "round"
+                    // Frame, the bar under its top, the two rings, two day dots.
+                    ctx.beginPath()
+                    ctx.roundedRect(1.5, 2.5, 11, 10, 2, 2)
+                    ctx.stroke()
+                    ctx.beginPath()
+                    ctx.moveTo(1.5, 5.8)
+                    ctx.lineTo(12.5, 5.8)
+                    ctx.moveTo(4.5, 1)
+                    ctx.lineTo(4.5, 3.5)
+                    ctx.moveTo(9.5, 1)
+                    ctx.lineTo(9.5, 3.5)
+                    ctx.stroke()
+                    ctx.beginPath()
+                    ctx.arc(5, 9, 0.9, 0, 2 * Math.PI)
+                    ctx.arc(9, 9, 0.9, 0, 2 * Math.PI)
+                    ctx.fill()
+                }
+            }
+        }
+
+        CardIconButton {
+            id: moreButton
+            objectName: "moreButton"
+            tip: header.card.t("更多", "More")
+            active: header.card.menuKind === 1
+            onClicked: {
+                if (header.card.menuKind === 1)
+                    header.card.closeMenus()
+                else
+                    header.card.openMenu(1, header.card.cardW - 252, 33, "")
+            }
+            Row {
+                anchors.centerIn: parent
+                spacing: 2.5
+                Repeater {
+                    model: 3
+                    Rectangle {
+                        width: 2.5
+                        height: 2.5
+                        radius: 1.25
+                        color: moreButton.hovered ? header.card.accentDeep : header.card.iconGrey
+                    }
+                }
+            }
+        }
+
+        CardIconButton {
+            id: collapseButton
+            objectName: "collapseButton"
+            tip: header.card.t("收起", "Collapse")
+            onClicked: overlay.collapse()
+            Rectangle {
+                anchors.centerIn: parent
+                width: 11
+                height: 1.6
+                radius: 0.8
+                color: collapseButton.hovered ? header.card.accentDeep : header.card.iconGrey
+            }
+        }
+    }
 }

@@ -1,6 +1,214 @@
 import QtQuick
 
-// Stub.
+// The list tabs: a pill with a sideways-scrolling row of tabs, arrows and the
+// all-lists button when they overflow, and the new-list button.
 Item {
+    id: band
+
     property Item card
+
+    objectName: "tabsBand"
+
+    readonly property real inner: width - 28
+    readonly property bool overflow: tabRow.width + 8 > inner - 29
+    readonly property real maxScroll: Math.max(0, flick.contentWidth - flick.width)
+
+    function scrollBy(dx) {
+        flick.contentX = Math.max(0, Math.min(maxScroll, flick.contentX + dx))
+    }
+    // Card coordinates of a point of an item of this band.
+    function cardPoint(item, x, y) {
+        const p = item.mapToItem(card, x, y)
+        return Qt.point(p.x - card.shadowMargin, p.y - card.shadowMargin)
+    }
+
+    Rectangle {
+        id: pill
+        objectName: "tabsPill"
+        x: 14
+        y: 3
+        height: 26
+        width: band.inner - 24 - (band.overflow ? 25 : 5)
+        radius: 9
+        color: Qt.rgba(126 / 255, 84 / 255, 70 / 255, 0.055)
+
+        Flickable {
+            id: flick
+            objectName: "tabsFlick"
+            anchors.fill: parent
+            anchors.leftMargin: 3
+            anchors.rightMargin: 3
+            clip: true
+            contentWidth: tabRow.width
+            contentHeight: height
+            flickableDirection: Flickable.HorizontalFlick
+            boundsBehavior: Flickable.StopAtBounds
+
+            Row {
+                id: tabRow
+                y: 3
+                spacing: 2
+                Repeater {
+                    model: overlay.tabs
+                    delegate: Rectangle {
+                        id: tab
+                        required property var modelData
+                        objectName: "tab"
+                        readonly property string key: modelData.key
+                        readonly property bool active: modelData.active === true
+                        height: 20
+                        width: label.implicitWidth + 26
+                        radius: 7
+                        color: active ? "white" : tabMouse.containsMouse ? Qt.rgba(1, 1, 1, 0.55)
+                                                                          : "transparent"
+                        Behavior on color { ColorAnimation { duration: 110 } }
+                        activeFocusOnTab: true
+                        Accessible.role: Accessible.PageTab
+                        Accessible.name: modelData.name
+                        Accessible.selected: active
+                        Accessible.onPressAction: band.activate(key)
+                        Keys.onSpacePressed: band.activate(key)
+                        Keys.onReturnPressed: band.activate(key)
+
+                        Rectangle {
+                            x: 8
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: 6
+                            height: 6
+                            radius: 3
+                            color: tab.modelData.color
+                        }
+                        Text {
+                            id: label
+                            x: 18
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: tab.modelData.name
+                            font.pixelSize: 13
+                            font.weight: tab.active ? Font.DemiBold : Font.Normal
+                            color: tab.active ? band.card.ink : band.card.ink2
+                        }
+                        MouseArea {
+                            id: tabMouse
+                            anchors.fill: parent
+                            hoverEnabled: true
+                            acceptedButtons: Qt.LeftButton | Qt.RightButton
+                            onClicked: function (mouse) {
+                                if (mouse.button === Qt.RightButton) {
+                                    const p = band.cardPoint(tab, 0, tab.height)
+                                    band.card.openMenu(3, p.x, p.y, tab.key)
+                                } else {
+                                    band.activate(tab.key)
+                                }
+                            }
+                        }
+                        onActiveChanged: if (active) band.reveal(tab)
+                        Component.onCompleted: if (active) band.reveal(tab)
+                    }
+                }
+            }
+        }
+        // The wheel scrolls the tabs sideways.
+        MouseArea {
+            anchors.fill: parent
+            acceptedButtons: Qt.NoButton
+            onWheel: function (wheel) { band.scrollBy(-wheel.angleDelta.y) }
+        }
+
+        TabArrow {
+            objectName: "tabsLeft"
+            glyph: "‹"
+            label: band.card.t("向左滚动", "Scroll left")
+            visible: band.overflow && flick.contentX > 0.5
+            anchors.left: parent.left
+            onClicked: band.scrollBy(-60)
+        }
+        TabArrow {
+            objectName: "tabsRight"
+            glyph: "›"
+            label: band.card.t("向右滚动", "Scroll right")
+            visible: band.overflow && band.maxScroll - flick.contentX > 0.5
+            anchors.right: parent.right
+            onClicked: band.scrollBy(60)
+        }
+    }
+
+    function activate(key) {
+        card.closeMenus()
+        overlay.switchList(key)
+    }
+    // Brings the active tab into view once the row has laid out.
+    function reveal(tab) {
+        Qt.callLater(function () {
+            if (!tab || flick.width <= 0)
+                return
+            if (tab.x < flick.contentX)
+                flick.contentX = Math.max(0, tab.x - 4)
+            else if (tab.x + tab.width > flick.contentX + flick.width)
+                flick.contentX = Math.min(band.maxScroll, tab.x + tab.width - flick.width + 4)
+        })
+    }
+
+    CardIconButton {
+        id: allLists
+        objectName: "allListsButton"
+        visible: band.overflow
+        x: pill.x + pill.width + 1
+        y: 3
+        width: 22
+        height: 26
+        tip: band.card.t("全部清单", "All lists")
+        active: band.card.menuKind === 2
+        onClicked: {
+            const p = band.cardPoint(allLists, 0, allLists.height + 2)
+            band.card.openMenu(2, p.x, p.y, "")
+        }
+        Column {
+            anchors.centerIn: parent
+            spacing: 2
+            Repeater {
+                model: 3
+                Rectangle {
+                    width: 9
+                    height: 1.4
+                    radius: 0.7
+                    color: allLists.hovered ? band.card.accentDeep : band.card.iconGrey
+                }
+            }
+            Text {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: "⌄"
+                font.pixelSize: 8
+                height: 5
+                color: allLists.hovered ? band.card.accentDeep : band.card.iconGrey
+            }
+        }
+    }
+
+    Item {
+        id: addList
+        objectName: "newListButton"
+        anchors.right: parent.right
+        anchors.rightMargin: 14
+        y: 3
+        width: 24
+        height: 26
+        activeFocusOnTab: true
+        Accessible.role: Accessible.Button
+        Accessible.name: band.card.t("新建清单", "New list")
+        Accessible.onPressAction: band.card.openNewListDialog()
+        Keys.onSpacePressed: band.card.openNewListDialog()
+        Keys.onReturnPressed: band.card.openNewListDialog()
+        Text {
+            anchors.centerIn: parent
+            text: "+"
+            font.pixelSize: 18
+            color: addMouse.containsMouse ? band.card.accentDeep : band.card.ink2
+        }
+        MouseArea {
+            id: addMouse
+            anchors.fill: parent
+            hoverEnabled: true
+            onClicked: band.card.openNewListDialog()
+        }
+    }
 }

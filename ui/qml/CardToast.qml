@@ -1,6 +1,70 @@
 import QtQuick
 
-// Stub.
-Item {
+// The toast above everything, with an undo button after a delete.
+Rectangle {
+    id: toast
+
     property Item card
+
+    objectName: "toast"
+    visible: card.toastText.length > 0
+    width: Math.min(card.cardW - 36, 300)
+    height: content.height + 16
+    x: (card.cardW - width) / 2
+    y: card.cardH - 62 - height
+    radius: 10
+    color: Qt.rgba(50 / 255, 38 / 255, 36 / 255, 0.95)
+    border.width: 1
+    border.color: Qt.rgba(1, 1, 1, 0.08)
+    Accessible.role: Accessible.AlertMessage
+    Accessible.name: card.toastText
+
+    Row {
+        id: content
+        x: 12
+        y: 8
+        spacing: 8
+        Text {
+            objectName: "toastText"
+            width: toast.width - 24 - (undo.visible ? undo.width + 8 : 0)
+            anchors.verticalCenter: parent.verticalCenter
+            text: toast.card.toastText
+            font.pixelSize: 13
+            color: "#FFF8F5"
+            lineHeight: 1.4
+            wrapMode: Text.Wrap
+        }
+        Rectangle {
+            id: undo
+            objectName: "toastUndo"
+            visible: toast.card.toastUndo
+            anchors.verticalCenter: parent.verticalCenter
+            width: 42
+            height: 20
+            radius: 6
+            color: undoMouse.containsMouse ? toast.card.accent : Qt.rgba(1, 1, 1, 0.16)
+            activeFocusOnTab: true
+            Accessible.role: Accessible.Button
+            Accessible.name: toast.card.t("撤销", "Undo")
+            Accessible.onPressAction: toast.undo()
+            Keys.onSpacePressed: toast.undo()
+            Text {
+                anchors.centerIn: parent
+                text: toast.card.t("撤销", "Undo")
+                font.pixelSize: 12
+                color: "white"
+            }
+            MouseArea {
+                id: undoMouse
+                anchors.fill: parent
+                hoverEnabled: true
+                onClicked: toast.undo()
+            }
+        }
+    }
+
+    function undo() {
+        card.toastText = ""
+        overlay.undoDelete()
+    }
 }
