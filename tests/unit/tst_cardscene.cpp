@@ -1,32 +1,418 @@
-// The card scene through the real model: the expanded card's own paths (add,
-// tabs, leftovers, done block, forms, toasts, reminder alerts, Escape, keys).
+// The card scene through the real model and window: the quick-capture input,
+// tabs, leftovers, the done block, forms, toasts, reminder alerts, the Escape
+// order and the keyboard paths of the expanded card.
 
 #include "common/cardfixture.h"
 #include "common/testdocs.h"
 #include "model/overlaycontroller.h"
+#include "shell/appbridge.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QtTest>
+
+namespace {
+
+constexpr qint64 kMinute = 60000;
+constexpr qint64 kDay = 24 * 60 * kMinute;
+
+QString rowId(const QVariantList &rows, int i)
+{
+    return rows.at(i).toMap().value("id").toString();
+}
+
+QStringList rowTexts(const QVariantList &rows)
+{
+    QStringList out;
+    for (const QVariant &row : rows)
+        out << row.toMap().value("text").toString();
+    return out;
+}
+
+// A "work" list with the given tasks and the leftovers bar on.
+QByteArray documentWith(const QJsonArray &tasks)
+{
+    const QJsonObject work{{"key", "work"}, {"name", "Work"}, {"color", "#FF7156"},
+                           {"lastUsed", 1}, {"tasks", tasks}};
+    return QJsonDocument(QJsonObject{{"lists", QJsonObject{{"work", work}}},
+                                     {"listOrder", QJsonArray{"work"}},
+                                     {"activeList", "work"},
+                                     {"carryEnabled", true}})
+        .toJson(QJsonDocument::Compact);
+}
+
+// Tasks created yesterday and still open: the leftovers of today.
+QJsonArray leftovers(int count)
+{
+    QJsonArray tasks;
+    for (int i = 1; i <= count; ++i)
+        tasks.append(testdocs::makeTask(QStringLiteral("t%1").arg(i), QStringLiteral("Old %1").arg(i),
+                                        {{"createdAt", double(testdocs::defaultNow() - kDay)}}));
+    return tasks;
+}
+
+// The card took the form and its scene follows the window's new size.
+bool waitForForm(CardFixture &f, const char *form)
+{
+    const bool taken = QTest::qWaitFor(
+        [&] {
+            return f.rootValue("mode").toString() == QLatin1String(form)
+                && f.root()->size() == QSizeF(f.window()->size());
+        },
+        3000);
+    f.settle();
+    return taken;
+}
+
+} // namespace
 
 class CardSceneTest : public QObject
 {
     Q_OBJECT
 private slots:
-    void addWithEnter();
+    void submitFromInput_data();
+    void submitFromInput();
+    void enterWhileComposingKeepsText();
+    void tabsSwitchAndOverflow();
+    void leftoverActions_data();
+    void leftoverActions();
+    void doneBlockOpensAndCloses();
+    void formChangeClosesEverything();
+    void capsuleBadge_data();
+    void capsuleBadge();
+    void reminderAlerts();
+    void undoToastAfterDeletingSelected();
+    void escapeOrder();
+    void keyboardPaths();
 };
 
-void CardSceneTest::addWithEnter()
+void CardSceneTest::submitFromInput_data()
 {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("withBadge");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QString>("left");   // what stays in the input
+
+    QTest::newRow("enter") << "Buy milk" << false << QStringList{"Buy milk"} << "";
+    QTest::newRow("enter-badge") << "Buy milk" << true << QStringList{"Buy milk"} << "";
+    QTest::newRow("trimmed") << "  Call Ann  " << false << QStringList{"Call Ann"} << "";
+    QTest::newRow("blank ignored") << "   " << false << QStringList{} << "   ";
+}
+
+void CardSceneTest::submitFromInput()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, withBadge);
+    QFETCH(QStringList, expected);
+    QFETCH(QString, left);
+
     CardFixture f;
     QQuickItem *input = f.find("taskInput");
     QVERIFY(input);
+    f.click(f.find("inputRow"));
+    QVERIFY(input->hasActiveFocus());
+    f.type(typed);
+    if (withBadge)
+        f.click(f.find("enterBadge"));
+    else
+        f.key(Qt::Key_Return);
+    QCOMPARE(rowTexts(f.model().pendingRows()), expected);
+    QCOMPARE(input->property("text").toString(), left);
+    QVERIFY(input->hasActiveFocus());   // the input keeps focus in both cases
+}
+
+void CardSceneTest::enterWhileComposingKeepsText()
+{
+    CardFixture f;
+    QQuickItem *input = f.find("taskInput");
     f.click(input);
-    f.type("Buy milk");
+    f.type("abc");
+    f.compose(QStringLiteral("zhong"));
+    QVERIFY(input->property("inputMethodComposing").toBool());
     f.key(Qt::Key_Return);
-    QCOMPARE(f.model().pendingRows().size(), 1);
-    QCOMPARE(f.model().pendingRows().first().toMap().value("text").toString(), QString("Buy milk"));
-    QCOMPARE(input->property("text").toString(), QString());
+    QCOMPARE(f.model().pendingRows().size(), 0);
+    f.compose(QString());
+    QCOMPARE(input->property("text").toString(), QStringLiteral("abc"));
+    f.key(Qt::Key_Return);
+    QCOMPARE(rowTexts(f.model().pendingRows()), QStringList{"abc"});
+}
+
+void CardSceneTest::tabsSwitchAndOverflow()
+{
+    CardFixture f;
+    QVERIFY(f.model().createList("Home", "#67BFA0").isEmpty());
+    f.model().switchList("work");
+    QTRY_COMPARE(f.findAll("tab").size(), 2);
+    QQuickItem *pill = f.find("tabsPill");
+    const qreal fitting = pill->width();
+    QVERIFY(!f.find("allListsButton"));
+
+    // A left click switches, a right click opens that list's tab menu.
+    QQuickItem *home = f.findWith("tab", "key", "l1");
+    QVERIFY(home);
+    f.click(home);
+    QCOMPARE(f.model().activeListKey(), QStringLiteral("l1"));
+    f.click(f.findWith("tab", "key", "work"), Qt::RightButton);
+    QCOMPARE(f.rootValue("menuKind").toInt(), 3);
+    QCOMPARE(f.rootValue("menuListKey").toString(), QStringLiteral("work"));
+    f.call("closeMenus");
+
+    // Seven lists overflow: the pill narrows by 20, the all-lists button and
+    // the right arrow appear, the left one only after scrolling.
+    for (const char *name : {"Errands", "Reading", "Garden", "Holidays", "Sport long name"})
+        QVERIFY(f.model().createList(name, "#7C9BE8").isEmpty());
+    f.model().switchList("work");
+    f.settle();
+    QCOMPARE(f.findAll("tab").size(), 7);
+    QCOMPARE(pill->width(), fitting - 20);
+    QVERIFY(f.find("allListsButton"));
+    QVERIFY(f.find("tabsRight"));
+    QVERIFY(!f.find("tabsLeft"));
+    f.click(f.find("tabsRight"));
+    QVERIFY(f.find("tabsLeft"));
+    QCOMPARE(f.find("tabsFlick")->property("contentX").toReal(), 60.0);
+    f.click(f.find("allListsButton"));
+    QCOMPARE(f.rootValue("menuKind").toInt(), 2);
+}
+
+void CardSceneTest::leftoverActions_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("everyRow");        // a bar action for all rows
+    QTest::addColumn<QString>("setField");     // the field set on the acted-on tasks
+    QTest::addColumn<QString>("clearField");
+
+    QTest::newRow("keep") << "leftoverKeep" << false << "carriedOn" << "deferredOn";
+    QTest::newRow("set aside") << "leftoverShelve" << false << "deferredOn" << "carriedOn";
+    QTest::newRow("keep all") << "keepAll" << true << "carriedOn" << "deferredOn";
+    QTest::newRow("set all aside") << "shelveAll" << true << "deferredOn" << "carriedOn";
+}
+
+void CardSceneTest::leftoverActions()
+{
+    QFETCH(QString, button);
+    QFETCH(bool, everyRow);
+    QFETCH(QString, setField);
+    QFETCH(QString, clearField);
+
+    CardFixture f(documentWith(leftovers(3)));
+    QVERIFY(f.find("leftovers"));
+    QCOMPARE(f.findAll("leftoverRow").size(), 3);
+    QQuickItem *first = f.findWith("leftoverRow", "taskId", "t1");
+    QVERIFY(first);
+    f.click(everyRow ? f.find(button) : f.find(button, first));
+
+    const QStringList acted = everyRow ? QStringList{"t1", "t2", "t3"} : QStringList{"t1"};
+    for (const char *id : {"t1", "t2", "t3"}) {
+        const QJsonObject task = f.task(id);
+        const bool expectSet = acted.contains(QLatin1String(id));
+        QCOMPARE(task.value(setField).toDouble() > 0, expectSet);
+        QVERIFY(!(task.value(clearField).toDouble() > 0));
+    }
+}
+
+void CardSceneTest::doneBlockOpensAndCloses()
+{
+    CardFixture f;
+    QVERIFY(f.find("nothingDone"));
+    QCOMPARE(f.find("doneBlock")->height(), 22.0);
+
+    f.model().addTask("One");
+    f.model().addTask("Two");
+    f.model().toggleTask(rowId(f.model().pendingRows(), 0));
+    f.settle();
+    QVERIFY(!f.find("nothingDone"));
+    QCOMPARE(f.find("doneCount")->property("text").toString(), QStringLiteral("1"));
+
+    const bool wasOpen = f.model().doneOpen();
+    f.click(f.find("doneHeader"));
+    QCOMPARE(f.model().doneOpen(), !wasOpen);
+    QCOMPARE(f.doc().value("doneOpen").toObject().value("work").toBool(), !wasOpen);
+    f.settle();
+    if (!wasOpen) {
+        QVERIFY(f.find("doneRow"));
+        QVERIFY(f.find("doneBlock")->height() > 26);
+    } else {
+        QCOMPARE(f.find("doneBlock")->height(), 26.0);
+    }
+    f.click(f.find("doneHeader"));
+    QCOMPARE(f.model().doneOpen(), wasOpen);
+}
+
+void CardSceneTest::formChangeClosesEverything()
+{
+    CardFixture f;
+    f.model().addTask("Draft");
+    const QString id = rowId(f.model().pendingRows(), 0);
+    f.call("selectTask", {id});
+    QQuickItem *root = f.root();
+    root->setProperty("glanceOpen", true);
+    root->setProperty("addingStepTaskId", id);
+    root->setProperty("dialogOpen", true);
+    root->setProperty("remindOpen", true);
+    root->setProperty("planOpen", true);
+    root->setProperty("menuKind", 1);
+
+    f.model().collapse();
+    QVERIFY(waitForForm(f, "capsule"));   // the collapse target is the capsule by default
+    for (const char *name : {"glanceOpen", "dialogOpen", "remindOpen", "planOpen"})
+        QVERIFY2(!f.rootValue(name).toBool(), name);
+    QCOMPARE(f.rootValue("menuKind").toInt(), 0);
+    QCOMPARE(f.rootValue("selectedTaskId").toString(), QString());
+    QCOMPARE(f.rootValue("addingStepTaskId").toString(), QString());
+    QVERIFY(f.find("capsule"));
+    QVERIFY(!f.find("listPanel"));
+
+    // The narrow bar shows what is left and restores the card.
+    f.model().collapseToNarrow();
+    QVERIFY(waitForForm(f, "narrow"));
+    QCOMPARE(f.find("narrowStatus")->property("text").toString(), QStringLiteral("1 left"));
+    f.click(f.find("restoreButton"));
+    QVERIFY(waitForForm(f, "expanded"));
+}
+
+void CardSceneTest::capsuleBadge_data()
+{
+    QTest::addColumn<int>("open");
+    QTest::addColumn<QString>("badge");
+    QTest::newRow("none") << 0 << "";
+    QTest::newRow("7") << 7 << "7";
+    QTest::newRow("99") << 99 << "99";
+    QTest::newRow("120") << 120 << "99+";
+}
+
+void CardSceneTest::capsuleBadge()
+{
+    QFETCH(int, open);
+    QFETCH(QString, badge);
+
+    QJsonArray tasks;
+    for (int i = 1; i <= open; ++i)
+        tasks.append(testdocs::makeTask(QStringLiteral("t%1").arg(i), QStringLiteral("Task %1").arg(i)));
+    CardFixture f(documentWith(tasks));
+    f.model().setCapsuleEnabled(true);
+    f.click(f.find("collapseButton"));
+    QVERIFY(waitForForm(f, "capsule"));
+    QQuickItem *count = f.find("capsuleCount");
+    QCOMPARE(count ? count->property("text").toString() : QString(), badge);
+}
+
+void CardSceneTest::reminderAlerts()
+{
+    CardFixture f;
+    f.model().addTask("Call the plumber");
+    const QString id = rowId(f.model().pendingRows(), 0);
+    QVERIFY(f.model().setRemind(id, double(f.clock().nowMs() + 5 * kMinute)));
+
+    // On the capsule: "!" and the pulse instead of a toast, for 8 seconds.
+    f.model().setCapsuleEnabled(true);
+    f.model().collapse();
+    QVERIFY(waitForForm(f, "capsule"));
+    f.clock().advance(6 * kMinute);
+    f.model().dayTick();
+    f.settle();
+    QVERIFY(f.rootValue("remindAlert").toBool());
+    QCOMPARE(f.rootValue("remindAlertText").toString(), QStringLiteral("Call the plumber"));
+    QVERIFY(f.find("capsuleAlert"));
+    QVERIFY(f.find("remindPulse"));
+    QCOMPARE(f.rootValue("toastText").toString(), QString());
+    auto *timer = f.root()->findChild<QObject *>("remindAlertTimer");
+    QVERIFY(timer);
+    QCOMPARE(timer->property("interval").toInt(), 8000);
+    QVERIFY(timer->property("running").toBool());
+
+    // A click opens the card at the task.
+    f.click(f.find("capsule"));
+    QVERIFY(waitForForm(f, "expanded"));
+    QVERIFY(!f.rootValue("remindAlert").toBool());
+    QCOMPARE(f.model().highlightId(), id);
+
+    // On the expanded card a reminder is a toast.
+    QVERIFY(f.model().setRemind(id, double(f.clock().nowMs() + 5 * kMinute)));
+    f.clock().advance(6 * kMinute);
+    f.model().dayTick();
+    f.settle();
+    QCOMPARE(f.rootValue("toastText").toString(), QStringLiteral("Reminder: Call the plumber"));
+    QVERIFY(!f.rootValue("toastUndo").toBool());
+}
+
+void CardSceneTest::undoToastAfterDeletingSelected()
+{
+    CardFixture f;
+    f.model().addTask("Keep me");
+    f.model().addTask("Delete me");
+    const QString id = rowId(f.model().pendingRows(), 0);
+    f.call("selectTask", {id});
+    f.key(Qt::Key_Delete);
+    QCOMPARE(rowTexts(f.model().pendingRows()), QStringList{"Keep me"});
+    QVERIFY(f.rootValue("toastUndo").toBool());
+    QQuickItem *undo = f.find("toastUndo");
+    QVERIFY(undo);
+    auto *timer = f.root()->findChild<QObject *>("toastTimer");
+    QCOMPARE(timer->property("interval").toInt(), 5200);
+
+    f.click(undo);
+    QCOMPARE(rowTexts(f.model().pendingRows()), (QStringList{"Delete me", "Keep me"}));
+    QCOMPARE(f.rootValue("selectedTaskId").toString(), QString());
+    QCOMPARE(f.rootValue("toastText").toString(), QStringLiteral("Deletion undone"));
+    QVERIFY(!f.rootValue("toastUndo").toBool());
+}
+
+void CardSceneTest::escapeOrder()
+{
+    CardFixture f;
+    f.root()->setProperty("glanceOpen", true);
+    f.call("openMenu", {1, 10, 33, QString()});
+    f.key(Qt::Key_Escape);
+    QCOMPARE(f.rootValue("menuKind").toInt(), 0);
+    QVERIFY(f.rootValue("glanceOpen").toBool());
+    f.key(Qt::Key_Escape);
+    QVERIFY(!f.rootValue("glanceOpen").toBool());
+    QCOMPARE(f.rootValue("mode").toString(), QStringLiteral("expanded"));
+    f.key(Qt::Key_Escape);
+    QVERIFY(waitForForm(f, "narrow"));   // Escape collapses to the bar, whatever the target
+}
+
+void CardSceneTest::keyboardPaths()
+{
+    CardFixture f;
+    f.click(f.find("taskInput"));
+    for (const char *text : {"First", "Second", "Third"}) {
+        f.type(text);
+        f.key(Qt::Key_Return);
+    }
+    const QVariantList rows = f.model().pendingRows();
+    QCOMPARE(rowTexts(rows), (QStringList{"Third", "Second", "First"}));
+
+    // Down leaves the input for the first row, then walks the rows.
+    f.key(Qt::Key_Down);
+    QCOMPARE(f.rootValue("selectedTaskId").toString(), rowId(rows, 0));
+    f.key(Qt::Key_Down);
+    const QString second = rowId(rows, 1);
+    QCOMPARE(f.rootValue("selectedTaskId").toString(), second);
+
+    f.key(Qt::Key_P);
+    QVERIFY(f.task(second).value("prio").toBool());
+    f.key(Qt::Key_Insert);
+    QCOMPARE(f.rootValue("addingStepTaskId").toString(), second);
+    f.call("focusRoot");
+    f.key(Qt::Key_Space);
+    QVERIFY(f.task(second).value("done").toBool());
+    // The ticked row left the open rows: the selection goes with it.
+    QCOMPARE(f.rootValue("selectedTaskId").toString(), QString());
+    QCOMPARE(f.rootValue("addingStepTaskId").toString(), QString());
+
+    f.key(Qt::Key_Down);
+    const QString first = f.rootValue("selectedTaskId").toString();
+    QVERIFY(!first.isEmpty());
+    f.key(Qt::Key_Delete);
+    QVERIFY(f.task(first).isEmpty());
+    // Up from the first row goes back to the input.
+    f.key(Qt::Key_Down);
+    f.key(Qt::Key_Up);
+    QVERIFY(f.find("taskInput")->hasActiveFocus());
 }
 
 QTEST_MAIN(CardSceneTest)

@@ -251,8 +251,9 @@ Item {
         event.accepted = true
     }
 
+    // Reads mode itself: the derived flags may not have followed yet.
     onModeChanged: {
-        if (!isExpanded) {
+        if (mode !== "expanded") {
             glanceOpen = false
             selectedTaskId = ""
             addingStepTaskId = ""
