@@ -14,7 +14,7 @@ PACKAGES=(
   qml6-module-qttest
   libxcb1-dev libxcb-ewmh-dev libsodium-dev qtkeychain-qt6-dev libqrcodegencpp-dev
   libbenchmark-dev clang libclang-rt-14-dev
-  xvfb xauth openbox xdotool wmctrl x11-utils dbus dbus-x11 fonts-noto-cjk util-linux
+  xvfb xauth openbox trayer xdotool wmctrl x11-utils dbus dbus-x11 fonts-noto-cjk util-linux
 )
 
 as_root() {
@@ -78,6 +78,9 @@ start_display() {
       xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
       sleep 0.1
     done
+    # A notification area for the tray icon.
+    trayer --edge bottom --align right --widthtype request --height 24 >"$dir/trayer.log" 2>&1 &
+    SPAWNED+=($!)
   fi
 }
 
