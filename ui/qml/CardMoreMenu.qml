@@ -1,7 +1,79 @@
 import QtQuick
 
-// Stub: replaced by the menu.
-Item {
+// The header's "more" menu: opacity, collapsed form, leftovers, window level,
+// task font size and the window actions. Right-aligned under the header.
+OverlayMenu {
+    id: menu
+
     property Item card
-    visible: false
+
+    objectName: "moreMenu"
+    open: card.menuKind === 1
+    panelWidth: 244
+    panelMaxHeight: Math.max(0, card.cardH - 42)
+    x: card.cardW - width - 8
+    y: 33
+    Accessible.name: card.t("更多", "More")
+
+    // The window follows at once; nothing is stored until the gesture ends.
+    function previewOpacity(v) {
+        const value = Math.round(Math.max(30, Math.min(100, v)))
+        if (value === card.opacityValue)
+            return
+        card.opacityValue = value
+        appBridge.overlayOpacity = value
+    }
+    function commitOpacity() { overlay.setOpacity(card.opacityValue) }
+
+    MenuOpacitySlider {
+        card: menu.card
+        value: menu.card.opacityValue
+        onPreview: function (percent) { menu.previewOpacity(percent) }
+        onCommit: menu.commitOpacity()
+    }
+
+    MenuSwitchRow {
+        objectName: "capsuleSwitch"
+        card: menu.card
+        title: menu.card.t("收起形态：", "Collapsed form: ")
+               + (overlay.capsuleEnabled ? menu.card.t("圆点", "Dot") : menu.card.t("窄条", "Bar"))
+        note: menu.card.t("点「收起」时收成这个形态", "Used when you tap Collapse")
+        checked: overlay.capsuleEnabled
+        onToggled: overlay.setCapsuleEnabled(!overlay.capsuleEnabled)
+    }
+
+    MenuSwitchRow {
+        objectName: "carrySwitch"
+        card: menu.card
+        title: menu.card.t("昨天遗留收拢", "Collect leftovers")
+        note: menu.card.t("今天之前未完成的待办收进顶部「昨天遗留」条，可逐条继续或搁置",
+                          "Unfinished tasks from earlier days go into the leftovers bar")
+        checked: overlay.carryEnabled
+        onToggled: overlay.setCarryEnabled(!overlay.carryEnabled)
+    }
+
+    MenuSeparator { card: menu.card }
+    MenuSection { card: menu.card; text: menu.card.t("窗口层级", "Window level") }
+    MenuDockRows { card: menu.card }
+
+    MenuSeparator { card: menu.card }
+    MenuSection { card: menu.card; text: menu.card.t("任务字号", "Task font size") }
+    Repeater {
+        model: [
+            { size: "std", zh: "标准", en: "Standard" },
+            { size: "lg", zh: "较大", en: "Large" },
+            { size: "xl", zh: "特大", en: "Extra large" }
+        ]
+        MenuCheckRow {
+            required property var modelData
+            card: menu.card
+            label: menu.card.t(modelData.zh, modelData.en)
+            value: modelData.size
+            checked: overlay.fontSize === modelData.size
+            onActivated: overlay.setFontSize(modelData.size)
+        }
+    }
+
+    MenuSeparator { card: menu.card }
+    MenuWindowActions { card: menu.card }
 }

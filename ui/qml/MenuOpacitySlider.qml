@@ -1,0 +1,95 @@
+import QtQuick
+
+// The opacity row of the more menu. Pressing or dragging on the track reports
+// v = 30 + 70 x the pointer's fraction of the track; releasing reports the end
+// of the gesture. Fill and knob are drawn at (value - 30) / 70 of the track, so
+// the knob stays under the pointer.
+Item {
+    id: slider
+
+    property Item card
+    property real value: 100            // percent, 30..100
+    signal preview(real percent)
+    signal commit()
+
+    objectName: "opacitySlider"
+    width: parent ? parent.width : 0
+    height: 30
+
+    readonly property real fraction: Math.max(0, Math.min(1, (value - 30) / 70))
+
+    Accessible.role: Accessible.Slider
+    Accessible.name: card.t("不透明度", "Opacity")
+    Accessible.description: Math.round(value) + "%"
+    Accessible.onIncreaseAction: { slider.preview(value + 5); slider.commit() }
+    Accessible.onDecreaseAction: { slider.preview(value - 5); slider.commit() }
+
+    Text {
+        x: 9
+        anchors.verticalCenter: parent.verticalCenter
+        text: slider.card.t("不透明度", "Opacity")
+        font.pixelSize: 12
+        color: slider.card.ink2
+    }
+
+    Item {
+        id: track
+        objectName: "opacityTrack"
+        x: 58
+        y: (slider.height - height) / 2
+        width: Math.max(1, slider.width - 58 - 44)
+        height: 22
+
+        Rectangle {
+            y: 9
+            width: parent.width
+            height: 4
+            radius: 2
+            color: Qt.rgba(126 / 255, 84 / 255, 70 / 255, 0.14)
+        }
+        Rectangle {
+            y: 9
+            width: track.width * slider.fraction
+            height: 4
+            radius: 2
+            color: slider.card.accent
+        }
+        Rectangle {
+            objectName: "opacityKnob"
+            x: track.width * slider.fraction - width / 2
+            y: 11 - height / 2
+            width: 12
+            height: 12
+            radius: 6
+            color: "white"
+            border.width: 2
+            border.color: slider.card.accent
+        }
+
+        MouseArea {
+            // The whole 22-pixel track takes presses, not only the thin bar.
+            anchors.fill: parent
+            preventStealing: true
+            function follow(mouseX) {
+                slider.preview(30 + 70 * Math.max(0, Math.min(1, mouseX / track.width)))
+            }
+            onPressed: function (mouse) { follow(mouse.x) }
+            onPositionChanged: function (mouse) { if (pressed) follow(mouse.x) }
+            onReleased: slider.commit()
+            // A gesture taken away still ends with what the window shows, so the
+            // stored opacity never lags behind it.
+            onCanceled: slider.commit()
+        }
+    }
+
+    Text {
+        objectName: "opacityValue"
+        x: track.x + track.width + 6
+        anchors.verticalCenter: parent.verticalCenter
+        width: 34
+        horizontalAlignment: Text.AlignRight
+        text: Math.round(slider.value) + "%"
+        font.pixelSize: 11
+        color: slider.card.ink3
+    }
+}

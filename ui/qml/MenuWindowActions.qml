@@ -1,0 +1,32 @@
+import QtQuick
+
+// "Open main window" and "Close window": each closes the menu, then acts.
+Column {
+    id: rows
+
+    property Item card
+
+    width: parent ? parent.width : 0
+
+    MenuRow {
+        card: rows.card
+        width: rows.width
+        label: rows.card.t("打开主窗口", "Open main window")
+        value: "openMain"
+        onActivated: {
+            rows.card.closeMenus()
+            overlay.openMain()
+        }
+    }
+    MenuRow {
+        card: rows.card
+        width: rows.width
+        label: rows.card.t("关闭窗口", "Close window")
+        value: "closeWindow"
+        destructive: true
+        onActivated: {
+            rows.card.closeMenus()
+            overlay.closeOverlay()
+        }
+    }
+}

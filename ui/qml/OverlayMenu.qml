@@ -1,0 +1,87 @@
+import QtQuick
+
+// The card's menu panel: a white rounded panel over a soft shadow whose rows
+// (the default content, laid out in a column) scroll inside it when they are
+// taller than the panel may be, so a menu never leaves the card.
+Item {
+    id: menu
+
+    property bool open: false
+    property real panelWidth: 176
+    property real panelMaxHeight: 380
+    default property alias content: column.data
+    readonly property real contentHeight: column.height
+    readonly property alias scroller: scroller
+
+    width: panelWidth
+    height: Math.max(0, Math.min(column.height + 10, panelMaxHeight))
+    visible: open
+    z: 40
+
+    Accessible.role: Accessible.PopupMenu
+
+    // Sits a little lower than the panel so it shows under its bottom edge.
+    Rectangle {
+        x: 1
+        y: 4
+        width: Math.max(0, parent.width - 2)
+        height: Math.max(0, parent.height - 1)
+        radius: 11
+        color: Qt.rgba(92 / 255, 48 / 255, 36 / 255, 0.13)
+    }
+
+    Rectangle {
+        id: panel
+        anchors.fill: parent
+        radius: 11
+        color: "white"
+        border.width: 1
+        border.color: Qt.rgba(126 / 255, 84 / 255, 70 / 255, 0.16)
+        clip: true
+
+        // Presses on the panel's own padding must not reach the menus mask.
+        MouseArea {
+            anchors.fill: parent
+            acceptedButtons: Qt.LeftButton | Qt.RightButton
+        }
+
+        Flickable {
+            id: scroller
+            objectName: "menuScroll"
+            x: 5
+            y: 5
+            width: parent.width - 10
+            height: Math.max(0, parent.height - 10)
+            contentWidth: width
+            contentHeight: column.height
+            clip: true
+            interactive: contentHeight > height
+            boundsBehavior: Flickable.StopAtBounds
+            flickableDirection: Flickable.VerticalFlick
+
+            // A menu opened again starts at its top.
+            Connections {
+                target: menu
+                function onOpenChanged() { scroller.contentY = 0 }
+            }
+
+            Column {
+                id: column
+                width: scroller.width
+            }
+        }
+
+        // The wheel moves the rows by half its delta, like the card's list, and
+        // never reaches the list behind the menu. Presses go through to the rows.
+        MouseArea {
+            anchors.fill: scroller
+            acceptedButtons: Qt.NoButton
+            onWheel: function (wheel) {
+                const delta = wheel.pixelDelta.y !== 0 ? wheel.pixelDelta.y : wheel.angleDelta.y / 2
+                const bottom = Math.max(0, scroller.contentHeight - scroller.height)
+                scroller.contentY = Math.max(0, Math.min(bottom, scroller.contentY - delta))
+                wheel.accepted = true
+            }
+        }
+    }
+}
