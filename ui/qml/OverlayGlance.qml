@@ -1,12 +1,171 @@
 import QtQuick
 
-// Stub: replaced by the glance view.
+// Yesterday and today at a glance: what was finished yesterday, what was left
+// over (with its state and the actions that settle it) and today's plan. It
+// only reads the rows it is given and reports the user's choices as signals.
+// Its texts are Chinese only.
 Item {
+    id: glance
+
     property var doneRows: []
     property var leftRows: []
     property var planRows: []
+
     signal back()
     signal dragRequested()
     signal toggleDone(string taskId)
     signal setCarry(string taskId, string mode)
+
+    readonly property color lineColor: Qt.rgba(126 / 255, 84 / 255, 70 / 255, 0.12)
+
+    Accessible.role: Accessible.Pane
+    Accessible.name: "速览"
+
+    // ---- Header: a drag handle with the title and the close button ----
+    Item {
+        id: header
+        objectName: "glanceHeader"
+        width: parent.width
+        height: 34
+        Accessible.role: Accessible.TitleBar
+        Accessible.name: "速览 昨天 · 今天"
+
+        MouseArea {
+            anchors.fill: parent
+            onPressed: glance.dragRequested()
+        }
+        Text {
+            id: title
+            x: 12
+            anchors.verticalCenter: parent.verticalCenter
+            text: "速览"
+            font.pixelSize: 13
+            font.weight: Font.DemiBold
+            color: "#2E2523"
+        }
+        Text {
+            x: title.x + title.width + 7
+            anchors.verticalCenter: parent.verticalCenter
+            text: "昨天 · 今天"
+            font.pixelSize: 11
+            color: "#A39289"
+        }
+        Item {
+            objectName: "glanceClose"
+            anchors.right: parent.right
+            anchors.rightMargin: 6
+            anchors.verticalCenter: parent.verticalCenter
+            width: 24
+            height: 24
+            Accessible.role: Accessible.Button
+            Accessible.name: "关闭速览"
+            Accessible.onPressAction: glance.back()
+            Text {
+                anchors.centerIn: parent
+                text: "×"
+                font.pixelSize: 17
+                color: closeArea.containsMouse ? "#E2543C" : "#A39289"
+            }
+            MouseArea {
+                id: closeArea
+                anchors.fill: parent
+                hoverEnabled: true
+                cursorShape: Qt.PointingHandCursor
+                onClicked: glance.back()
+            }
+        }
+        Rectangle {
+            anchors.bottom: parent.bottom
+            width: parent.width
+            height: 1
+            color: glance.lineColor
+        }
+    }
+
+    // ---- Body: the three sections, scrolling ----
+    Flickable {
+        id: body
+        objectName: "glanceBody"
+        y: header.height
+        width: parent.width
+        height: Math.max(0, footer.y - y)
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        contentWidth: width
+        contentHeight: sections.y + sections.height + 16
+        Accessible.role: Accessible.List
+        Accessible.name: "昨天和今天"
+
+        Column {
+            id: sections
+            x: 10
+            y: 8
+            width: body.width - 20
+            spacing: 7
+
+            GlanceSection {
+                width: parent.width
+                kind: "done"
+                title: "昨天完成"
+                emptyText: "昨天没有完成的"
+                dotColor: "#67BFA0"
+                rowSpacing: 1
+                rows: glance.doneRows
+                onToggleDone: function (taskId) { glance.toggleDone(taskId) }
+                onSetCarry: function (taskId, mode) { glance.setCarry(taskId, mode) }
+            }
+            GlanceSection {
+                width: parent.width
+                kind: "left"
+                title: "昨天没做完"
+                emptyText: "昨天没有遗留的"
+                dotColor: "#EFB057"
+                rowSpacing: 2
+                rows: glance.leftRows
+                onToggleDone: function (taskId) { glance.toggleDone(taskId) }
+                onSetCarry: function (taskId, mode) { glance.setCarry(taskId, mode) }
+            }
+            GlanceSection {
+                width: parent.width
+                kind: "plan"
+                title: "今天计划"
+                emptyText: "今天还没安排，回列表加一件"
+                dotColor: "#7C9BE8"
+                rowSpacing: 1
+                rows: glance.planRows
+                onToggleDone: function (taskId) { glance.toggleDone(taskId) }
+                onSetCarry: function (taskId, mode) { glance.setCarry(taskId, mode) }
+            }
+        }
+    }
+
+    // ---- Footer: what the sections mean ----
+    Item {
+        id: footer
+        objectName: "glanceFooter"
+        y: parent.height - height
+        width: parent.width
+        height: Math.ceil(notes.height) + 14
+
+        Rectangle {
+            width: parent.width
+            height: 1
+            color: glance.lineColor
+        }
+        Column {
+            id: notes
+            x: 12
+            y: 7
+            width: parent.width - 24
+            spacing: 3
+            GlanceNote {
+                width: parent.width
+                text: "这里看昨天和今天：昨天做完的、之前没做完的，以及今天的计划。今天早上才补完的，仍算在「昨天没做完」里。"
+            }
+            GlanceNote {
+                width: parent.width
+                text: "「搁置」只是先不放进今天的清单，任务不会丢；想放回来点「带回」。"
+            }
+        }
+    }
 }

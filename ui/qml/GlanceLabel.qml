@@ -1,0 +1,23 @@
+import QtQuick
+
+// A small coloured tag in a glance row's tail (a leftover's state, "带到今天").
+Rectangle {
+    id: tag
+
+    property string text: ""
+    property color textColor: "#8A5A18"
+
+    height: 17
+    width: label.implicitWidth + 9
+    radius: 5
+    Accessible.role: Accessible.StaticText
+    Accessible.name: text
+
+    Text {
+        id: label
+        anchors.centerIn: parent
+        text: tag.text
+        font.pixelSize: 10
+        color: tag.textColor
+    }
+}

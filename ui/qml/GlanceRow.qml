@@ -1,0 +1,184 @@
+import QtQuick
+
+// One task in a glance section: its text, a tail by section ("done": badge
+// and finish time; "left": badge, state label and the actions of that state;
+// "plan": badge, carried label and "✓"), and its steps when expanded.
+Item {
+    id: row
+
+    property var rowData: ({})
+    property string kind: "plan"   // "done", "left" or "plan"
+    // Lost with the row whenever the model republishes its rows.
+    property bool expanded: false
+
+    signal toggleDone(string taskId)
+    signal setCarry(string taskId, string mode)
+
+    readonly property string taskId: rowData && rowData.id !== undefined ? String(rowData.id) : ""
+    readonly property string text: rowData && rowData.text !== undefined ? String(rowData.text) : ""
+    readonly property var steps: rowData && rowData.steps ? rowData.steps : []
+    readonly property int stepDone: rowData && rowData.stepDone ? rowData.stepDone : 0
+    readonly property int stepTotal: rowData && rowData.stepTotal ? rowData.stepTotal : 0
+    readonly property bool hasSteps: stepTotal > 0
+    readonly property string carryState: kind === "left" && rowData && rowData.state ? String(rowData.state) : "open"
+    readonly property bool showSteps: expanded && hasSteps
+
+    objectName: "glanceRow"
+    height: head.height + (showSteps ? 2 + stepList.height : 0)
+    Accessible.role: Accessible.ListItem
+    Accessible.name: text
+
+    function toggleSteps() {
+        if (hasSteps)
+            expanded = !expanded
+    }
+
+    // Fill and text colour of the state label, by leftover state.
+    function stateFill(s) {
+        switch (s) {
+        case "carried": return Qt.rgba(124 / 255, 155 / 255, 232 / 255, 0.16)
+        case "deferred": return Qt.rgba(126 / 255, 84 / 255, 70 / 255, 0.09)
+        case "finished": return Qt.rgba(103 / 255, 191 / 255, 160 / 255, 0.14)
+        default: return Qt.rgba(239 / 255, 176 / 255, 87 / 255, 0.17)
+        }
+    }
+    function stateInk(s) {
+        switch (s) {
+        case "carried": return "#3D5EA8"
+        case "deferred": return "#7F7169"
+        case "finished": return "#2A7F63"
+        default: return "#8A5A18"
+        }
+    }
+
+    Item {
+        id: head
+        objectName: "glanceHead"
+        width: row.width
+        height: {
+            const h = label.height
+            if (row.kind === "done") return Math.max(22, h + 6)
+            if (row.kind === "left") return Math.max(24, h + 7)
+            return Math.max(24, h + 6)
+        }
+
+        Text {
+            id: label
+            objectName: "glanceText"
+            anchors.verticalCenter: parent.verticalCenter
+            width: Math.max(0, tail.x - 6)
+            text: row.text
+            font.pixelSize: 12
+            color: row.kind === "done" ? "#6B5D57" : "#2E2523"
+            wrapMode: Text.Wrap
+            maximumLineCount: 2
+            elide: Text.ElideRight
+            lineHeight: 1.45
+        }
+
+        // Finished rows toggle from anywhere on the head, the others from
+        // their text only (the tail holds their buttons).
+        MouseArea {
+            id: toggleArea
+            objectName: "glanceToggle"
+            width: row.kind === "done" ? head.width : Math.max(0, tail.x)
+            height: head.height
+            cursorShape: row.hasSteps ? Qt.PointingHandCursor : Qt.ArrowCursor
+            onClicked: row.toggleSteps()
+            Accessible.role: row.hasSteps ? Accessible.Button : Accessible.StaticText
+            Accessible.name: row.hasSteps ? (row.expanded ? "收起子任务：" : "展开子任务：") + row.text
+                                          : row.text
+            Accessible.onPressAction: row.toggleSteps()
+        }
+
+        Row {
+            id: tail
+            objectName: "glanceTail"
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: row.kind === "done" ? 5 : 4
+
+            GlanceStepBadge {
+                visible: row.hasSteps
+                anchors.verticalCenter: parent.verticalCenter
+                done: row.stepDone
+                total: row.stepTotal
+            }
+
+            Text {
+                objectName: "glanceTime"
+                visible: row.kind === "done"
+                anchors.verticalCenter: parent.verticalCenter
+                text: row.rowData && row.rowData.time ? String(row.rowData.time) : ""
+                font.pixelSize: 11
+                color: "#A39289"
+                Accessible.role: Accessible.StaticText
+                Accessible.name: "完成于 " + text
+            }
+
+            GlanceLabel {
+                objectName: "glanceState"
+                visible: row.kind === "left"
+                anchors.verticalCenter: parent.verticalCenter
+                text: row.rowData && row.rowData.status ? String(row.rowData.status) : ""
+                color: row.stateFill(row.carryState)
+                textColor: row.stateInk(row.carryState)
+            }
+
+            GlanceLabel {
+                objectName: "glanceCarried"
+                visible: row.kind === "plan" && row.rowData && row.rowData.carried === true
+                anchors.verticalCenter: parent.verticalCenter
+                text: "带到今天"
+                color: Qt.rgba(124 / 255, 155 / 255, 232 / 255, 0.16)
+                textColor: "#3D5EA8"
+            }
+
+            GlanceCheckButton {
+                objectName: "glanceDone"
+                visible: row.kind === "plan"
+                         || (row.kind === "left" && (row.carryState === "open" || row.carryState === "carried"))
+                anchors.verticalCenter: parent.verticalCenter
+                onClicked: row.toggleDone(row.taskId)
+            }
+            GlanceTextButton {
+                objectName: "glanceKeep"
+                visible: row.kind === "left" && row.carryState === "open"
+                anchors.verticalCenter: parent.verticalCenter
+                text: "继续"
+                accent: true
+                onClicked: row.setCarry(row.taskId, "keep")
+            }
+            GlanceTextButton {
+                objectName: "glanceShelve"
+                visible: row.kind === "left" && row.carryState === "open"
+                anchors.verticalCenter: parent.verticalCenter
+                text: "搁置"
+                onClicked: row.setCarry(row.taskId, "shelve")
+            }
+            GlanceTextButton {
+                objectName: "glanceUndo"
+                visible: row.kind === "left" && row.carryState === "carried"
+                anchors.verticalCenter: parent.verticalCenter
+                text: "撤回"
+                onClicked: row.setCarry(row.taskId, "undo")
+            }
+            GlanceTextButton {
+                objectName: "glanceBringBack"
+                visible: row.kind === "left" && row.carryState === "deferred"
+                anchors.verticalCenter: parent.verticalCenter
+                text: "带回"
+                accent: true
+                onClicked: row.setCarry(row.taskId, "unshelve")
+            }
+        }
+    }
+
+    GlanceStepList {
+        id: stepList
+        visible: row.showSteps
+        y: head.height + 2
+        width: row.width
+        steps: row.showSteps ? row.steps : []
+    }
+}

@@ -1,0 +1,97 @@
+import QtQuick
+
+// One section card of the glance: a dot, the title and the row count, then
+// the rows or, when there are none, the empty text.
+Rectangle {
+    id: section
+
+    property string kind: "plan"   // "done", "left" or "plan"
+    property string title: ""
+    property string emptyText: ""
+    property color dotColor: "#7C9BE8"
+    property int rowSpacing: 1
+    property var rows: []
+    readonly property int count: rows ? rows.length : 0
+
+    signal toggleDone(string taskId)
+    signal setCarry(string taskId, string mode)
+
+    objectName: "glanceSection"
+    height: content.height + 12
+    radius: 10
+    color: "white"
+    border.width: 1
+    border.color: Qt.rgba(126 / 255, 84 / 255, 70 / 255, 0.10)
+    Accessible.role: Accessible.Grouping
+    Accessible.name: title + " " + count
+
+    Column {
+        id: content
+        x: 8
+        y: 6
+        width: section.width - 16
+
+        Item {
+            width: parent.width
+            height: 17
+            Rectangle {
+                x: 1
+                anchors.verticalCenter: parent.verticalCenter
+                width: 6
+                height: 6
+                radius: 3
+                color: section.dotColor
+            }
+            Text {
+                objectName: "glanceTitle"
+                x: 13
+                anchors.verticalCenter: parent.verticalCenter
+                text: section.title
+                font.pixelSize: 11
+                font.weight: Font.DemiBold
+                color: "#6B5D57"
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
+            }
+            Text {
+                objectName: "glanceCount"
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                text: String(section.count)
+                font.pixelSize: 11
+                color: "#A39289"
+                Accessible.role: Accessible.StaticText
+                Accessible.name: section.count + " 项"
+            }
+        }
+
+        Text {
+            objectName: "glanceEmpty"
+            visible: section.count === 0
+            width: parent.width
+            topPadding: 3
+            text: section.emptyText
+            font.pixelSize: 11
+            color: "#A39289"
+            wrapMode: Text.Wrap
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+
+        Column {
+            width: parent.width
+            spacing: section.rowSpacing
+            Repeater {
+                model: section.rows
+                delegate: GlanceRow {
+                    required property var modelData
+                    width: content.width
+                    kind: section.kind
+                    rowData: modelData
+                    onToggleDone: function (taskId) { section.toggleDone(taskId) }
+                    onSetCarry: function (taskId, mode) { section.setCarry(taskId, mode) }
+                }
+            }
+        }
+    }
+}

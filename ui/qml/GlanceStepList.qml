@@ -1,0 +1,57 @@
+import QtQuick
+
+// The steps of a glance row, read-only.
+Column {
+    id: list
+
+    property var steps: []
+
+    spacing: 1
+
+    Repeater {
+        model: list.steps
+        delegate: Item {
+            id: stepRow
+            required property var modelData
+            readonly property bool done: modelData.done === true
+            readonly property string text: modelData.text === undefined ? "" : String(modelData.text)
+
+            objectName: "glanceStepRow"
+            width: list.width
+            height: Math.max(20, stepText.height + 4)
+            Accessible.role: Accessible.StaticText
+            Accessible.name: done ? text + "（已完成）" : text
+
+            Rectangle {
+                x: 22
+                anchors.verticalCenter: parent.verticalCenter
+                width: 12
+                height: 12
+                radius: 6
+                color: stepRow.done ? "#FFB3A1" : "transparent"
+                border.width: stepRow.done ? 0 : 1.2
+                border.color: "#D9CBC3"
+                OverlayCheck {
+                    visible: stepRow.done
+                    anchors.fill: parent
+                    anchors.margins: 2.4
+                    strokeColor: "white"
+                    strokeWidth: 1.5
+                }
+            }
+            Text {
+                id: stepText
+                x: 41
+                anchors.verticalCenter: parent.verticalCenter
+                width: Math.max(0, stepRow.width - 41 - 6)
+                text: stepRow.text
+                font.pixelSize: 11
+                color: stepRow.done ? "#A39289" : "#6B5D57"
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
+                lineHeight: 1.4
+            }
+        }
+    }
+}
