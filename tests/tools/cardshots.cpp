@@ -129,10 +129,9 @@ void shootLanguage(const QString &language)
     for (const auto &state : states) {
         state.second();
         save(f, language, state.first);
-        f.key(Qt::Key_Escape);
-        f.key(Qt::Key_Escape);
+        for (const char *close : {"closePlan", "closeRemind", "closeDialog", "closeMenus"})
+            f.call(close);
         f.root()->setProperty("glanceOpen", false);
-        f.call("closeMenus");
     }
 
     f.model().expand();
