@@ -1,7 +1,13 @@
 import QtQuick
 
-// Stub: replaced by the open-task row.
+// One open task of today's list: check box, step badge, the title edited in
+// place, the reminder pill and the hover buttons, then its steps and the
+// new-step input. It changes no data itself: every action is a signal with
+// the task id, which the card turns into a model operation. Rows are made
+// anew on every model change, so local state here is short-lived on purpose.
 Item {
+    id: row
+
     property var taskData: ({})
     property var steps: []
     property int stepDone: 0
@@ -27,8 +33,400 @@ Item {
     signal renameStep(string taskId, string stepId, string text)
     signal editRemind(string taskId, string timeText, bool hasExisting)
 
-    function beginTaskEdit(x) {}
+    readonly property string taskText: taskData && taskData.text !== undefined ? String(taskData.text) : ""
+    readonly property bool prio: !!taskData && taskData.prio === true
+    readonly property string remindText: taskData && taskData.remindText ? String(taskData.remindText) : ""
+    readonly property bool remindFired: !!taskData && taskData.remindFired === true
+    readonly property bool hasRemind: remindText.length > 0
+    readonly property bool hovered: hover.hovered
+    readonly property bool hasSteps: stepTotal > 0
+    readonly property int stepCount: steps ? steps.length : 0
+    readonly property bool showSteps: stepCount > 0 || addStepOpen
+    readonly property int stepRowHeight: 25
+    // While editing, the editor shows the whole text, so the line grows with it.
+    readonly property real titleHeight: Math.max(30, (editing && titleEditor.item ? titleEditor.item.height
+                                                                                   : title.height) + 12)
+    readonly property real stepsHeight: showSteps ? stepCount * stepRowHeight
+                                                    + (addStepOpen ? stepRowHeight : 0) + 4 : 0
+    readonly property real titleX: (hasSteps ? badge.x + badge.width : check.x + check.width) + 7
 
-    height: 30
-    Text { x: 30; anchors.verticalCenter: parent.verticalCenter; text: taskData.text || "" }
+    property bool editing: false
+    property real editX: -1
+    property real editY: 0
+    property bool stepSubmitted: false
+    property string stepDraft: ""
+    property bool stepFocusPending: false
+
+    function t(zh, en) { return english ? en : zh }
+
+    // x, y in the title's coordinates; x < 0 puts the cursor at the end.
+    function beginTaskEdit(x, y) {
+        if (editing)
+            return
+        editX = x === undefined ? -1 : x
+        editY = y === undefined ? 0 : y
+        editing = true
+    }
+    function finishTaskEdit(save) {
+        if (!editing)
+            return
+        const editor = titleEditor.item
+        const value = editor ? editor.text.trim() : ""
+        const hadFocus = !!editor && editor.activeFocus
+        editing = false
+        // A key ended the edit: the row takes the focus back. After a focus
+        // loss the focus stays where the user put it.
+        if (hadFocus)
+            row.forceActiveFocus()
+        if (save && value.length > 0 && value !== taskText)
+            renameTask(taskId, value)
+    }
+
+    function commitStep() {
+        if (stepSubmitted)
+            return
+        const text = stepDraft.trim()
+        if (text.length === 0) {
+            dismissStepComposer(taskId)
+            return
+        }
+        stepSubmitted = true
+        stepDraft = ""
+        if (composer.item)
+            composer.item.text = ""
+        addStep(taskId, text)
+    }
+    function cancelStep() {
+        stepDraft = ""
+        if (composer.item)
+            composer.item.text = ""
+        dismissStepComposer(taskId)
+        row.forceActiveFocus()
+    }
+    function requestStepFocus() {
+        if (!wantStepFocus)
+            return
+        stepFocusPending = true
+        stepFocusLater.restart()
+    }
+    function flash() { flashAnimation.restart() }
+
+    onAddStepOpenChanged: {
+        if (addStepOpen) {
+            stepSubmitted = false
+            stepDraft = ""
+        } else {
+            // Closed from outside (another row was picked): keep what was typed.
+            stepCommitLater.restart()
+        }
+    }
+    onWantStepFocusChanged: requestStepFocus()
+    onShowStepsChanged: if (showSteps) requestStepFocus()
+    onHighlightedChanged: if (highlighted) flash()
+    Component.onCompleted: {
+        requestStepFocus()
+        if (highlighted)
+            flash()
+    }
+
+    height: titleHeight + stepsHeight
+    Accessible.role: Accessible.ListItem
+    Accessible.name: taskText
+
+    HoverHandler { id: hover }
+
+    // Timers, not Qt.callLater: they die with the row, so a deferred commit
+    // or focus never reaches a row that has been replaced.
+    Timer {
+        id: stepCommitLater
+        interval: 0
+        onTriggered: {
+            if (!row.stepSubmitted && (row.addStepOpen || row.stepDraft.trim().length > 0))
+                row.commitStep()
+        }
+    }
+    Timer {
+        id: stepFocusLater
+        interval: 0
+        onTriggered: {
+            if (row.stepFocusPending && row.showSteps && composer.item)
+                composer.item.focusInput()
+            row.stepFocusPending = false
+        }
+    }
+
+    Rectangle {
+        objectName: "rowBackground"
+        anchors.fill: parent
+        radius: 9
+        color: row.selected ? Qt.rgba(126 / 255, 84 / 255, 70 / 255, 0.075) : "#FFF1EB"
+        opacity: row.selected || row.hovered ? 1 : 0
+        Behavior on opacity { NumberAnimation { duration: 110 } }
+    }
+
+    Rectangle {
+        id: flashOverlay
+        objectName: "taskFlash"
+        readonly property bool running: flashAnimation.running
+        anchors.fill: parent
+        anchors.margins: 1
+        radius: 9
+        color: "#FFC4B0"
+        opacity: 0
+        SequentialAnimation {
+            id: flashAnimation
+            PropertyAction { target: flashOverlay; property: "opacity"; value: 0.55 }
+            PauseAnimation { duration: 420 }
+            NumberAnimation { target: flashOverlay; property: "opacity"; to: 0; duration: 1500; easing.type: Easing.OutCubic }
+        }
+    }
+
+    Rectangle {
+        objectName: "prioMarker"
+        visible: row.prio
+        width: 3
+        height: Math.max(10, Math.min(16, row.titleHeight - 10))
+        y: (row.titleHeight - height) / 2
+        radius: 2
+        color: "#FF7156"
+    }
+
+    // A click on the title line selects the row and edits the title there.
+    MouseArea {
+        objectName: "titleArea"
+        width: row.width
+        height: row.titleHeight
+        enabled: !row.editing
+        cursorShape: Qt.IBeamCursor
+        onClicked: function (mouse) {
+            const p = mapToItem(title, mouse.x, mouse.y)
+            row.selectTask(row.taskId)
+            row.beginTaskEdit(Math.max(0, p.x), Math.max(0, p.y))
+        }
+    }
+
+    Rectangle {
+        id: check
+        objectName: "taskCheck"
+        x: 8
+        y: (row.titleHeight - height) / 2
+        width: 16
+        height: 16
+        radius: 4
+        color: checkArea.containsMouse ? "#FFE9E2" : Qt.rgba(1, 253 / 255, 252 / 255, 0.94)
+        border.width: 1.5
+        border.color: checkArea.containsMouse ? "#FF7156" : Qt.rgba(126 / 255, 84 / 255, 70 / 255, 0.32)
+        Behavior on border.color { ColorAnimation { duration: 110 } }
+        Accessible.role: Accessible.CheckBox
+        Accessible.name: row.taskText
+        Accessible.checkable: true
+        Accessible.checked: false
+        Accessible.onPressAction: row.toggleDone(row.taskId)
+        Accessible.onToggleAction: row.toggleDone(row.taskId)
+        MouseArea {
+            id: checkArea
+            anchors.fill: parent
+            hoverEnabled: true
+            cursorShape: Qt.PointingHandCursor
+            onClicked: row.toggleDone(row.taskId)
+        }
+    }
+
+    TaskRowBadge {
+        id: badge
+        x: check.x + check.width + 6
+        y: (row.titleHeight - height) / 2
+        visible: row.hasSteps
+        done: row.stepDone
+        total: row.stepTotal
+    }
+
+    Text {
+        id: title
+        objectName: "taskTitle"
+        x: row.titleX
+        y: (row.titleHeight - height) / 2
+        width: Math.max(10, actions.x - 6 - x)
+        visible: !row.editing
+        text: row.taskText
+        font.pixelSize: row.taskFontPx
+        color: "#2E2523"
+        wrapMode: Text.Wrap
+        maximumLineCount: 2
+        elide: Text.ElideRight
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
+
+    Loader {
+        id: titleEditor
+        x: title.x
+        y: title.y
+        active: row.editing
+        // Keys the editor leaves alone stay here, not with the card's row shortcuts.
+        Keys.onPressed: function (event) { event.accepted = true }
+        sourceComponent: TaskRowTitleEditor {
+            width: title.width
+            text: row.taskText
+            font.pixelSize: row.taskFontPx
+            color: "#2E2523"
+            startX: row.editX
+            startY: row.editY
+            onFinished: function (save) { row.finishTaskEdit(save) }
+        }
+    }
+
+    Row {
+        id: actions
+        anchors.right: parent.right
+        anchors.rightMargin: 7
+        y: (row.titleHeight - height) / 2
+        height: 18
+        spacing: 2
+
+        TaskRowButton {
+            id: remindButton
+            objectName: "remindButton"
+            width: row.hasRemind ? pill.width : 18
+            shown: row.hasRemind || row.hovered
+            label: tip
+            tip: !row.hasRemind ? row.t("设置提醒", "Set reminder")
+                 : row.remindFired ? row.t("已提醒，点击修改", "Reminded - click to change")
+                 : row.t("修改提醒", "Change reminder")
+            onClicked: row.editRemind(row.taskId, row.remindText, row.hasRemind)
+
+            TaskRowClock {
+                anchors.centerIn: parent
+                visible: !row.hasRemind
+                color: remindButton.hovered ? "#E2543C" : "#9C8B83"
+            }
+            Rectangle {
+                id: pill
+                objectName: "remindPill"
+                visible: row.hasRemind
+                anchors.verticalCenter: parent.verticalCenter
+                width: pillContent.width + 9
+                height: 16
+                radius: 5
+                color: row.remindFired ? Qt.rgba(126 / 255, 84 / 255, 70 / 255, 0.10)
+                                       : Qt.rgba(239 / 255, 176 / 255, 87 / 255, 0.18)
+                Row {
+                    id: pillContent
+                    anchors.centerIn: parent
+                    spacing: 3
+                    Item {
+                        width: 10
+                        height: 10
+                        anchors.verticalCenter: parent.verticalCenter
+                        TaskRowClock {
+                            visible: !row.remindFired
+                            width: 10
+                            height: 10
+                            lineWidth: 1.1
+                            color: "#8A5A18"
+                        }
+                        Loader {
+                            anchors.fill: parent
+                            active: row.remindFired
+                            sourceComponent: OverlayCheck { strokeColor: "#3E9B63"; strokeWidth: 1.6 }
+                        }
+                    }
+                    Text {
+                        objectName: "remindText"
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: row.remindText
+                        font.pixelSize: 9
+                        font.weight: Font.DemiBold
+                        color: row.remindFired ? "#8A817C" : "#8A5A18"
+                    }
+                }
+            }
+        }
+
+        TaskRowButton {
+            id: addStepButton
+            objectName: "addStepButton"
+            shown: row.hovered
+            label: tip
+            tip: row.t("添加子任务", "Add subtask")
+            onClicked: row.requestAddStep(row.taskId)
+            TaskRowGlyph {
+                anchors.centerIn: parent
+                color: addStepButton.hovered ? "#E2543C" : "#9C8B83"
+            }
+        }
+
+        TaskRowButton {
+            id: prioButton
+            objectName: "prioButton"
+            shown: row.hovered || row.prio
+            label: tip
+            tip: row.prio ? row.t("取消优先级", "Remove priority") : row.t("标记优先级", "Mark priority")
+            Accessible.role: Accessible.CheckBox
+            Accessible.checkable: true
+            Accessible.checked: row.prio
+            onClicked: row.togglePrio(row.taskId)
+            // Drawn only while the button shows.
+            Loader {
+                anchors.centerIn: parent
+                active: prioButton.visible
+                sourceComponent: TaskRowFlag {
+                    lineColor: row.prio ? "#FF7156" : (prioButton.hovered ? "#6B5D57" : "#9C8B83")
+                    fillColor: row.prio ? Qt.rgba(1, 113 / 255, 86 / 255, 0.92) : "transparent"
+                }
+            }
+        }
+
+        TaskRowButton {
+            id: deleteButton
+            objectName: "deleteButton"
+            shown: row.hovered
+            label: tip
+            tip: row.t("删除任务", "Delete task")
+            onClicked: row.deleteTask(row.taskId)
+            TaskRowGlyph {
+                anchors.centerIn: parent
+                cross: true
+                color: deleteButton.hovered ? "#E2543C" : "#9C8B83"
+            }
+        }
+    }
+
+    Column {
+        objectName: "stepList"
+        y: row.titleHeight
+        width: row.width
+        visible: row.showSteps
+
+        Repeater {
+            model: row.steps
+            delegate: TaskRowStep {
+                required property var modelData
+                width: row.width
+                stepData: modelData
+                fontPx: Math.max(10, row.taskFontPx - 1)
+                english: row.english
+                focusTarget: row
+                onToggle: function (stepId) { row.toggleStep(row.taskId, stepId) }
+                onRemove: function (stepId) { row.deleteStep(row.taskId, stepId) }
+                onRename: function (stepId, text) { row.renameStep(row.taskId, stepId, text) }
+            }
+        }
+
+        Loader {
+            id: composer
+            width: row.width
+            active: row.addStepOpen
+            sourceComponent: TaskRowComposer {
+                width: row.width
+                fontPx: Math.max(10, row.taskFontPx - 1)
+                english: row.english
+                onTextChanged: row.stepDraft = text
+                onCommitRequested: row.commitStep()
+                onCancelRequested: row.cancelStep()
+                // On the next turn, so a click elsewhere keeps the typed step.
+                onFocusLost: stepCommitLater.restart()
+            }
+        }
+    }
 }

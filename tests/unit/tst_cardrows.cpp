@@ -1,0 +1,716 @@
+// The card's task and done rows through the real card, window and model: ticking,
+// priority, delete, in-place renaming of tasks and steps, reminders, the new-step
+// input, step badges, the hover buttons, the flash and the done rows.
+
+#include "common/cardfixture.h"
+#include "common/testdocs.h"
+#include "model/overlaycontroller.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+using testdocs::defaultNow;
+using testdocs::kHour;
+using testdocs::makeTask;
+
+qint64 today(int hour, int minute)
+{
+    return ModelFixture::localMs(2026, 3, 11, hour, minute);
+}
+
+QJsonObject makeStep(const QString &id, const QString &text, bool done)
+{
+    return QJsonObject{{"id", id}, {"text", text}, {"done", done},
+                       {"createdAt", double(defaultNow() - kHour)}};
+}
+
+QJsonObject doneTask(const QString &id, const QString &text, qint64 completedAt)
+{
+    return makeTask(id, text, {{"done", true}, {"completedAt", double(completedAt)}});
+}
+
+// One list "work" holding the tasks, with the steps object given.
+QByteArray makeDocument(const QJsonArray &tasks, const QJsonObject &steps = {})
+{
+    QJsonObject doc{{"lists", QJsonObject{{"work", QJsonObject{{"key", "work"},
+                                                               {"name", "Work"},
+                                                               {"color", "#FF7156"},
+                                                               {"lastUsed", 1},
+                                                               {"tasks", tasks}}}}},
+                    {"listOrder", QJsonArray({"work"})},
+                    {"useTick", 5},
+                    {"defaultList", "work"},
+                    {"mainList", "work"},
+                    {"win", QJsonObject{{"id", "w1"}, {"listKey", "work"}}}};
+    if (!steps.isEmpty())
+        doc.insert("steps", steps);
+    return QJsonDocument(doc).toJson(QJsonDocument::Compact);
+}
+
+QJsonArray stepsOf(const CardFixture &f, const QString &taskId)
+{
+    return f.doc().value("steps").toObject().value(taskId).toArray();
+}
+
+QStringList stepTexts(const CardFixture &f, const QString &taskId)
+{
+    QStringList texts;
+    for (const QJsonValue &s : stepsOf(f, taskId))
+        texts << s.toObject().value("text").toString();
+    return texts;
+}
+
+QStringList pendingIds(const OverlayController &model)
+{
+    QStringList ids;
+    for (const QVariant &row : model.pendingRows())
+        ids << row.toMap().value("id").toString();
+    return ids;
+}
+
+QStringList doneIds(const OverlayController &model)
+{
+    QStringList ids;
+    for (const QVariant &row : model.doneRows())
+        ids << row.toMap().value("id").toString();
+    return ids;
+}
+
+QQuickItem *taskRow(const CardFixture &f, const QString &id)
+{
+    return f.findWith("taskRow", "taskId", id);
+}
+
+// An item of the row named so, also a hidden one.
+QQuickItem *partOf(QQuickItem *row, const QString &name)
+{
+    if (!row)
+        return nullptr;
+    QList<QQuickItem *> todo{row};
+    while (!todo.isEmpty()) {
+        QQuickItem *item = todo.takeFirst();
+        if (item->objectName() == name)
+            return item;
+        todo << item->childItems();
+    }
+    return nullptr;
+}
+
+QQuickItem *stepRowWithText(const CardFixture &f, QQuickItem *row, const QString &text)
+{
+    for (QQuickItem *step : f.findAll("stepRow"))
+        if (row->isAncestorOf(step) && step->property("stepText").toString() == text)
+            return step;
+    return nullptr;
+}
+
+// The done rows as the card's done block shows them, wired the same way
+// (toggle and delete to the model), inside the card where the pointer reaches.
+QQuickItem *showDoneRows(CardFixture &f)
+{
+    QQmlEngine *engine = qmlEngine(f.root());
+    QQmlComponent component(engine);
+    component.setData(R"(
+import QtQuick
+Column {
+    objectName: "doneHost"
+    x: 12; y: 40; z: 100
+    width: 320
+    Repeater {
+        model: overlay.doneRows
+        delegate: OverlayDoneRow {
+            required property var modelData
+            objectName: "doneRow"
+            width: 320
+            taskData: modelData
+            taskFontPx: overlay.taskFontPx
+            english: overlay.english
+            onToggleDone: function (taskId) { overlay.toggleTask(taskId) }
+            onDeleteTask: function (taskId) { overlay.deleteTask(taskId) }
+        }
+    }
+})",
+                      QUrl("qrc:/ui/qml/DoneRowsHost.qml"));
+    QObject *object = component.create(qmlContext(f.root()));
+    if (!object) {
+        qWarning() << component.errors();
+        return nullptr;
+    }
+    auto *host = qobject_cast<QQuickItem *>(object);
+    QQuickItem *card = f.find("card");
+    host->setParentItem(card);
+    host->setParent(card);
+    f.settle();
+    return host;
+}
+
+QQuickItem *doneRow(const CardFixture &f, const QString &id)
+{
+    return f.findWith("doneRow", "taskId", id);
+}
+
+// Puts a row's title into editing with a click on the text.
+QQuickItem *startTitleEdit(CardFixture &f, QQuickItem *row, QPointF at = QPointF(-1, -1))
+{
+    f.click(partOf(row, "taskTitle"), Qt::LeftButton, at);
+    f.settle();
+    return f.find("taskTitleEditor", row);
+}
+
+void replaceText(CardFixture &f, const QString &text)
+{
+    f.key(Qt::Key_A, Qt::ControlModifier);
+    if (text.isEmpty())
+        f.key(Qt::Key_Delete);
+    else
+        f.type(text);
+}
+
+enum Finish { ReturnKey, EnterKey, EscapeKey, ClickElsewhere };
+
+void finishEdit(CardFixture &f, Finish how)
+{
+    switch (how) {
+    case ReturnKey: f.key(Qt::Key_Return); break;
+    case EnterKey: f.key(Qt::Key_Enter); break;
+    case EscapeKey: f.key(Qt::Key_Escape); break;
+    case ClickElsewhere: f.click(f.find("taskInput")); break;
+    }
+    f.settle();
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Finish)
+
+class CardRowsTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void tickTask();
+    void priorityFlag();
+    void deleteClearsSelection();
+    void renameTask_data();
+    void renameTask();
+    void renameAtClickAndFromKeyboard();
+    void renameWaitsForComposition();
+    void cardKeysStayInEditors();
+    void longTitleWraps();
+    void reminderButton_data();
+    void reminderButton();
+    void hoverButtons_data();
+    void hoverButtons();
+    void newStep_data();
+    void newStep();
+    void newStepKeptWhenAnotherRowIsPicked();
+    void toggleStepUpdatesBadge();
+    void renameStep_data();
+    void renameStep();
+    void deleteStep();
+    void flashWhenHighlighted();
+    void doneRowReopens();
+    void doneRowDelete();
+    void doneRowExpandsSteps();
+    void doneRowWithoutStepsStaysShut();
+};
+
+void CardRowsTest::tickTask()
+{
+    CardFixture f(makeDocument({makeTask("t1", "Write report"), makeTask("t2", "Call Anna")}));
+    QQuickItem *row = taskRow(f, "t1");
+    QVERIFY(row);
+    f.click(partOf(row, "taskCheck"));
+    QCOMPARE(f.task("t1").value("done").toBool(), true);
+    QVERIFY(f.task("t1").value("completedAt").toDouble() > 0);
+    QCOMPARE(pendingIds(f.model()), QStringList{"t2"});
+    QCOMPARE(doneIds(f.model()), QStringList{"t1"});
+    QVERIFY(!taskRow(f, "t1"));
+}
+
+void CardRowsTest::priorityFlag()
+{
+    CardFixture f(makeDocument({makeTask("t1", "First"), makeTask("t2", "Second")}));
+    QQuickItem *row = taskRow(f, "t2");
+    f.hover(row);
+    f.click(f.find("prioButton", row));
+    QCOMPARE(f.task("t2").value("prio").toBool(), true);
+    QCOMPARE(pendingIds(f.model()), (QStringList{"t2", "t1"}));
+
+    row = taskRow(f, "t2");
+    QVERIFY(row->property("prio").toBool());
+    QCOMPARE(partOf(row, "prioButton")->property("tip").toString(), QString("Remove priority"));
+    QVERIFY(partOf(row, "prioMarker")->isVisible());
+    f.hover(row);
+    f.click(f.find("prioButton", row));
+    QCOMPARE(f.task("t2").value("prio").toBool(), false);
+    QCOMPARE(pendingIds(f.model()), (QStringList{"t1", "t2"}));
+}
+
+void CardRowsTest::deleteClearsSelection()
+{
+    CardFixture f(makeDocument({makeTask("t1", "Keep"), makeTask("t2", "Drop")}));
+    QQuickItem *row = taskRow(f, "t2");
+    QVERIFY(startTitleEdit(f, row));
+    f.key(Qt::Key_Escape);
+    QCOMPARE(f.rootValue("selectedTaskId").toString(), QString("t2"));
+
+    f.hover(row);
+    f.click(f.find("deleteButton", row));
+    QCOMPARE(pendingIds(f.model()), QStringList{"t1"});
+    QVERIFY(f.task("t2").isEmpty());
+    QCOMPARE(f.rootValue("selectedTaskId").toString(), QString());
+
+    // Brought back by undo, it is no longer selected.
+    f.model().undoDelete();
+    f.settle();
+    QCOMPARE(pendingIds(f.model()).size(), 2);
+    QVERIFY(taskRow(f, "t2"));
+    QCOMPARE(f.rootValue("selectedTaskId").toString(), QString());
+}
+
+void CardRowsTest::renameTask_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<Finish>("finish");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<bool>("emitted");
+
+    QTest::newRow("new text, Return") << "Buy oat milk" << ReturnKey << "Buy oat milk" << true;
+    QTest::newRow("new text, Enter") << "Buy oat milk" << EnterKey << "Buy oat milk" << true;
+    QTest::newRow("new text, focus loss") << "Buy oat milk" << ClickElsewhere << "Buy oat milk" << true;
+    QTest::newRow("trimmed") << "  Buy oat milk  " << ReturnKey << "Buy oat milk" << true;
+    QTest::newRow("same text") << "Buy milk" << ReturnKey << "Buy milk" << false;
+    QTest::newRow("same text with spaces") << " Buy milk " << ReturnKey << "Buy milk" << false;
+    QTest::newRow("only spaces") << "   " << ReturnKey << "Buy milk" << false;
+    QTest::newRow("emptied") << "" << ClickElsewhere << "Buy milk" << false;
+    QTest::newRow("Escape") << "Buy oat milk" << EscapeKey << "Buy milk" << false;
+}
+
+void CardRowsTest::renameTask()
+{
+    QFETCH(QString, typed);
+    QFETCH(Finish, finish);
+    QFETCH(QString, expected);
+    QFETCH(bool, emitted);
+
+    CardFixture f(makeDocument({makeTask("t1", "Buy milk")}));
+    QQuickItem *row = taskRow(f, "t1");
+    QSignalSpy renames(row, SIGNAL(renameTask(QString, QString)));
+    QQuickItem *editor = startTitleEdit(f, row);
+    QVERIFY(editor);
+    QVERIFY(editor->hasActiveFocus());
+    QVERIFY(!partOf(row, "taskTitle")->isVisible());
+    QCOMPARE(editor->property("text").toString(), QString("Buy milk"));
+    QCOMPARE(f.rootValue("selectedTaskId").toString(), QString("t1"));
+
+    replaceText(f, typed);
+    finishEdit(f, finish);
+
+    QCOMPARE(f.task("t1").value("text").toString(), expected);
+    QCOMPARE(renames.isEmpty(), !emitted);
+    QVERIFY(!f.find("taskTitleEditor"));
+    QCOMPARE(f.find("taskTitle", taskRow(f, "t1"))->property("text").toString(), expected);
+    // Escape belonged to the editor: the card did not shrink.
+    QVERIFY(f.rootValue("isExpanded").toBool());
+    if (finish == ClickElsewhere)
+        QVERIFY(f.find("taskInput")->hasActiveFocus());
+}
+
+void CardRowsTest::renameAtClickAndFromKeyboard()
+{
+    CardFixture f(makeDocument({makeTask("t1", "milk"), makeTask("t2", "Walk")}));
+    QQuickItem *row = taskRow(f, "t1");
+    // A click at the text's left edge puts the cursor before the first letter.
+    QVERIFY(startTitleEdit(f, row, QPointF(1, partOf(row, "taskTitle")->height() / 2)));
+    f.type("oat ");
+    f.key(Qt::Key_Return);
+    QCOMPARE(f.task("t1").value("text").toString(), QString("oat milk"));
+
+    // F2 on the selected row edits with the cursor at the end.
+    row = taskRow(f, "t2");
+    QVERIFY(startTitleEdit(f, row));
+    f.key(Qt::Key_Escape);
+    f.key(Qt::Key_F2);
+    QVERIFY(f.find("taskTitleEditor", row));
+    f.type(" the dog");
+    f.key(Qt::Key_Return);
+    QCOMPARE(f.task("t2").value("text").toString(), QString("Walk the dog"));
+}
+
+void CardRowsTest::renameWaitsForComposition()
+{
+    CardFixture f(makeDocument({makeTask("t1", "Buy milk")}));
+    QQuickItem *row = taskRow(f, "t1");
+    QQuickItem *editor = startTitleEdit(f, row);
+    QVERIFY(editor);
+    f.compose("niu");
+    QVERIFY(editor->property("inputMethodComposing").toBool());
+    f.key(Qt::Key_Return);
+    QVERIFY(f.find("taskTitleEditor", row));
+    QCOMPARE(f.task("t1").value("text").toString(), QString("Buy milk"));
+    f.compose(QString());
+    f.key(Qt::Key_Escape);
+    QVERIFY(!f.find("taskTitleEditor", row));
+}
+
+// The card's row keys (Insert opens a step, Down moves the selection) do not
+// act while a title or a step is being edited.
+void CardRowsTest::cardKeysStayInEditors()
+{
+    const QJsonObject steps{{"t1", QJsonArray{makeStep("s1", "Draft", false)}}};
+    CardFixture f(makeDocument({makeTask("t1", "Report"), makeTask("t2", "Other")}, steps));
+    QQuickItem *row = taskRow(f, "t1");
+    QVERIFY(startTitleEdit(f, row));
+    f.key(Qt::Key_Insert);
+    f.key(Qt::Key_Down);
+    QVERIFY(f.find("taskTitleEditor", row));
+    QCOMPARE(f.rootValue("addingStepTaskId").toString(), QString());
+    QCOMPARE(f.rootValue("selectedTaskId").toString(), QString("t1"));
+    f.key(Qt::Key_Escape);
+
+    f.click(f.find("stepText", row));
+    QVERIFY(f.find("stepEditor", row));
+    f.key(Qt::Key_Insert);
+    f.key(Qt::Key_Down);
+    QVERIFY(f.find("stepEditor", row));
+    QCOMPARE(f.rootValue("addingStepTaskId").toString(), QString());
+    QCOMPARE(f.rootValue("selectedTaskId").toString(), QString("t1"));
+    f.key(Qt::Key_Escape);
+    QVERIFY(!f.find("stepEditor"));
+    QCOMPARE(stepTexts(f, "t1"), QStringList{"Draft"});
+}
+
+void CardRowsTest::longTitleWraps()
+{
+    const QString longText = QString("Prepare the quarterly planning notes for the team meeting ").repeated(4);
+    CardFixture f(makeDocument({makeTask("t1", longText), makeTask("t2", "Short")}));
+    QQuickItem *longRow = taskRow(f, "t1");
+    QQuickItem *shortRow = taskRow(f, "t2");
+    QQuickItem *title = partOf(longRow, "taskTitle");
+    QCOMPARE(title->property("lineCount").toInt(), 2);
+    QVERIFY(title->property("truncated").toBool());
+    QCOMPARE(longRow->height(), title->height() + 12);
+    QCOMPARE(shortRow->height(), 30.0);
+    QVERIFY(longRow->height() > shortRow->height());
+    QCOMPARE(partOf(shortRow, "taskTitle")->property("lineCount").toInt(), 1);
+}
+
+void CardRowsTest::reminderButton_data()
+{
+    QTest::addColumn<QJsonObject>("fields");
+    QTest::addColumn<bool>("pill");
+    QTest::addColumn<QString>("timeText");
+    QTest::addColumn<QString>("tip");
+
+    QTest::newRow("none") << QJsonObject{} << false << "" << "Set reminder";
+    QTest::newRow("set") << QJsonObject{{"remindAt", double(today(14, 30))}} << true << "14:30"
+                         << "Change reminder";
+    QTest::newRow("fired") << QJsonObject{{"remindAt", double(today(9, 5))},
+                                          {"remindedAt", double(today(9, 5))}}
+                           << true << "09:05" << "Reminded - click to change";
+}
+
+void CardRowsTest::reminderButton()
+{
+    QFETCH(QJsonObject, fields);
+    QFETCH(bool, pill);
+    QFETCH(QString, timeText);
+    QFETCH(QString, tip);
+
+    CardFixture f(makeDocument({makeTask("t1", "Call Anna", fields)}));
+    QQuickItem *row = taskRow(f, "t1");
+    QQuickItem *button = partOf(row, "remindButton");
+    QCOMPARE(button->isVisible(), pill);
+    QCOMPARE(partOf(row, "remindPill")->isVisible(), pill);
+    if (pill)
+        QCOMPARE(partOf(row, "remindText")->property("text").toString(), timeText);
+    QCOMPARE(button->property("tip").toString(), tip);
+
+    QSignalSpy edits(row, SIGNAL(editRemind(QString, QString, bool)));
+    f.hover(row);
+    f.click(f.find("remindButton", row));
+    QCOMPARE(edits.size(), 1);
+    QCOMPARE(edits.first().at(0).toString(), QString("t1"));
+    QCOMPARE(edits.first().at(1).toString(), timeText);
+    QCOMPARE(edits.first().at(2).toBool(), pill);
+}
+
+void CardRowsTest::hoverButtons_data()
+{
+    QTest::addColumn<QJsonObject>("fields");
+    QTest::addColumn<bool>("remindShown");
+    QTest::addColumn<bool>("prioShown");
+
+    QTest::newRow("plain") << QJsonObject{} << false << false;
+    QTest::newRow("priority") << QJsonObject{{"prio", true}, {"prioAt", double(defaultNow() - 1000)}}
+                              << false << true;
+    QTest::newRow("reminder") << QJsonObject{{"remindAt", double(today(16, 0))}} << true << false;
+}
+
+void CardRowsTest::hoverButtons()
+{
+    QFETCH(QJsonObject, fields);
+    QFETCH(bool, remindShown);
+    QFETCH(bool, prioShown);
+
+    CardFixture f(makeDocument({makeTask("t1", "Task", fields), makeTask("t2", "Other")}));
+    QQuickItem *row = taskRow(f, "t1");
+    const auto shown = [&](const char *name) { return partOf(row, name)->isVisible(); };
+
+    f.hover(taskRow(f, "t2"));
+    QTRY_COMPARE(shown("remindButton"), remindShown);
+    QCOMPARE(shown("addStepButton"), false);
+    QCOMPARE(shown("prioButton"), prioShown);
+    QCOMPARE(shown("deleteButton"), false);
+
+    f.hover(row);
+    QVERIFY(row->property("hovered").toBool());
+    for (const char *name : {"remindButton", "addStepButton", "prioButton", "deleteButton"})
+        QVERIFY2(shown(name), name);
+
+    // Leaving the row takes the hover buttons away again.
+    f.hover(taskRow(f, "t2"));
+    QTRY_COMPARE(shown("deleteButton"), false);
+    QCOMPARE(shown("addStepButton"), false);
+    QCOMPARE(shown("prioButton"), prioShown);
+    QCOMPARE(shown("remindButton"), remindShown);
+}
+
+void CardRowsTest::newStep_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<Finish>("finish");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("Return adds") << "Buy eggs" << ReturnKey << QStringList{"Buy eggs"};
+    QTest::newRow("Enter adds, trimmed") << "  Buy eggs " << EnterKey << QStringList{"Buy eggs"};
+    QTest::newRow("click elsewhere keeps it") << "Buy eggs" << ClickElsewhere << QStringList{"Buy eggs"};
+    QTest::newRow("Escape discards") << "Buy eggs" << EscapeKey << QStringList{};
+    QTest::newRow("blank adds nothing") << "   " << ReturnKey << QStringList{};
+    QTest::newRow("nothing typed, click elsewhere") << "" << ClickElsewhere << QStringList{};
+}
+
+void CardRowsTest::newStep()
+{
+    QFETCH(QString, typed);
+    QFETCH(Finish, finish);
+    QFETCH(QStringList, expected);
+
+    CardFixture f(makeDocument({makeTask("t1", "Shopping")}));
+    QQuickItem *row = taskRow(f, "t1");
+    QVERIFY(!f.find("newStepInput", row));
+    f.hover(row);
+    f.click(f.find("addStepButton", row));
+    QCOMPARE(f.rootValue("addingStepTaskId").toString(), QString("t1"));
+    QCOMPARE(f.rootValue("selectedTaskId").toString(), QString("t1"));
+    QQuickItem *input = f.find("newStepInput", row);
+    QVERIFY(input);
+    QTRY_VERIFY(input->hasActiveFocus());
+    QCOMPARE(row->height(), 30.0 + 25 + 4);
+
+    f.type(typed);
+    finishEdit(f, finish);
+
+    QCOMPARE(stepTexts(f, "t1"), expected);
+    QCOMPARE(f.rootValue("addingStepTaskId").toString(), QString());
+    QVERIFY(!f.find("newStepInput"));
+    QVERIFY(f.rootValue("isExpanded").toBool());
+    if (!expected.isEmpty()) {
+        QQuickItem *badge = f.find("stepBadge", taskRow(f, "t1"));
+        QVERIFY(badge);
+        QCOMPARE(badge->property("text").toString(), QString("0/1"));
+    }
+}
+
+void CardRowsTest::newStepKeptWhenAnotherRowIsPicked()
+{
+    CardFixture f(makeDocument({makeTask("t1", "Shopping"), makeTask("t2", "Garden")}));
+    QQuickItem *row = taskRow(f, "t1");
+    f.hover(row);
+    f.click(f.find("addStepButton", row));
+    QTRY_VERIFY(f.find("newStepInput", row) && f.find("newStepInput", row)->hasActiveFocus());
+    f.type("Bread");
+    f.click(partOf(taskRow(f, "t2"), "taskTitle"));
+    f.settle();
+    QCOMPARE(stepTexts(f, "t1"), QStringList{"Bread"});
+    QCOMPARE(stepsOf(f, "t2").size(), 0);
+    QCOMPARE(f.rootValue("selectedTaskId").toString(), QString("t2"));
+}
+
+void CardRowsTest::toggleStepUpdatesBadge()
+{
+    const QJsonObject steps{{"t1", QJsonArray{makeStep("s1", "Draft", true), makeStep("s2", "Review", false),
+                                              makeStep("s3", "Send", false)}}};
+    CardFixture f(makeDocument({makeTask("t1", "Report")}, steps));
+    QQuickItem *row = taskRow(f, "t1");
+    QCOMPARE(f.find("stepBadge", row)->property("text").toString(), QString("1/3"));
+    QCOMPARE(row->height(), 30.0 + 3 * 25 + 4);
+    QQuickItem *review = stepRowWithText(f, row, "Review");
+    QVERIFY(review);
+    QVERIFY(!review->property("done").toBool());
+
+    f.click(f.find("stepCheck", review));
+    QCOMPARE(stepsOf(f, "t1").at(1).toObject().value("done").toBool(), true);
+    row = taskRow(f, "t1");
+    QCOMPARE(f.find("stepBadge", row)->property("text").toString(), QString("2/3"));
+    QVERIFY(stepRowWithText(f, row, "Review")->property("done").toBool());
+    QCOMPARE(f.task("t1").value("done").toBool(), false);
+
+    // Ticking the last open step finishes the task.
+    f.click(f.find("stepCheck", stepRowWithText(f, row, "Send")));
+    QCOMPARE(f.task("t1").value("done").toBool(), true);
+    QCOMPARE(doneIds(f.model()), QStringList{"t1"});
+}
+
+void CardRowsTest::renameStep_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<Finish>("finish");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("Return saves") << "Proofread" << ReturnKey << "Proofread";
+    QTest::newRow("Enter saves, trimmed") << " Proofread " << EnterKey << "Proofread";
+    QTest::newRow("focus loss saves") << "Proofread" << ClickElsewhere << "Proofread";
+    QTest::newRow("Escape cancels") << "Proofread" << EscapeKey << "Review";
+    QTest::newRow("blank keeps") << "  " << ReturnKey << "Review";
+}
+
+void CardRowsTest::renameStep()
+{
+    QFETCH(QString, typed);
+    QFETCH(Finish, finish);
+    QFETCH(QString, expected);
+
+    const QJsonObject steps{{"t1", QJsonArray{makeStep("s1", "Draft", false), makeStep("s2", "Review", false)}}};
+    CardFixture f(makeDocument({makeTask("t1", "Report")}, steps));
+    QQuickItem *row = taskRow(f, "t1");
+    QQuickItem *step = stepRowWithText(f, row, "Review");
+    f.click(f.find("stepText", step));
+    f.settle();
+    QQuickItem *editor = f.find("stepEditor", step);
+    QVERIFY(editor);
+    QVERIFY(editor->hasActiveFocus());
+    QCOMPARE(editor->property("text").toString(), QString("Review"));
+
+    replaceText(f, typed);
+    finishEdit(f, finish);
+
+    QCOMPARE(stepTexts(f, "t1"), (QStringList{"Draft", expected}));
+    QVERIFY(!f.find("stepEditor"));
+    QVERIFY(f.rootValue("isExpanded").toBool());
+}
+
+void CardRowsTest::deleteStep()
+{
+    const QJsonObject steps{{"t1", QJsonArray{makeStep("s1", "Draft", false), makeStep("s2", "Review", false)}}};
+    CardFixture f(makeDocument({makeTask("t1", "Report")}, steps));
+    QQuickItem *row = taskRow(f, "t1");
+    QQuickItem *step = stepRowWithText(f, row, "Draft");
+    QVERIFY(!partOf(step, "stepDelete")->isVisible());
+    f.hover(step);
+    f.click(f.find("stepDelete", step));
+    QCOMPARE(stepTexts(f, "t1"), QStringList{"Review"});
+    QCOMPARE(f.find("stepBadge", taskRow(f, "t1"))->property("text").toString(), QString("0/1"));
+}
+
+void CardRowsTest::flashWhenHighlighted()
+{
+    CardFixture f(makeDocument({makeTask("t1", "Old")}));
+    QVERIFY(!partOf(taskRow(f, "t1"), "taskFlash")->property("running").toBool());
+
+    // A new task is highlighted by the model, and its row flashes.
+    f.click(f.find("taskInput"));
+    f.type("Fresh");
+    f.key(Qt::Key_Return);
+    const QString id = f.model().highlightId();
+    QVERIFY(!id.isEmpty());
+    QQuickItem *flash = partOf(taskRow(f, id), "taskFlash");
+    QVERIFY(flash->property("running").toBool());
+    QVERIFY(flash->opacity() > 0);
+    QVERIFY(!partOf(taskRow(f, "t1"), "taskFlash")->property("running").toBool());
+
+    // The card's flashTask replays it on an existing row.
+    f.model().flashTask("t1");
+    f.settle();
+    QVERIFY(partOf(taskRow(f, "t1"), "taskFlash")->property("running").toBool());
+}
+
+void CardRowsTest::doneRowReopens()
+{
+    CardFixture f(makeDocument({doneTask("t1", "Sent the invoice", today(9, 15)), makeTask("t2", "Open")}));
+    QVERIFY(showDoneRows(f));
+    QQuickItem *row = doneRow(f, "t1");
+    QVERIFY(row);
+    QCOMPARE(f.find("doneTime", row)->property("text").toString(), QString("09:15"));
+    QCOMPARE(f.find("doneText", row)->property("text").toString(), QString("Sent the invoice"));
+    QVERIFY(!partOf(row, "stepBadge")->isVisible());
+
+    f.click(f.find("doneCheck", row));
+    QCOMPARE(f.task("t1").value("done").toBool(), false);
+    QVERIFY(doneIds(f.model()).isEmpty());
+    QVERIFY(pendingIds(f.model()).contains("t1"));
+    QVERIFY(taskRow(f, "t1"));
+}
+
+void CardRowsTest::doneRowDelete()
+{
+    CardFixture f(makeDocument({doneTask("t1", "Sent the invoice", today(9, 15))}));
+    QVERIFY(showDoneRows(f));
+    QQuickItem *row = doneRow(f, "t1");
+    f.hover(row);
+    QVERIFY(f.find("doneDelete", row));
+    f.click(f.find("doneDelete", row));
+    QVERIFY(f.task("t1").isEmpty());
+    QVERIFY(doneIds(f.model()).isEmpty());
+}
+
+void CardRowsTest::doneRowExpandsSteps()
+{
+    const QJsonObject steps{{"t1", QJsonArray{makeStep("s1", "Draft", true), makeStep("s2", "Send", true)}}};
+    CardFixture f(makeDocument({doneTask("t1", "Report", today(9, 40))}, steps));
+    QVERIFY(showDoneRows(f));
+    QQuickItem *row = doneRow(f, "t1");
+    QCOMPARE(f.find("stepBadge", row)->property("text").toString(), QString("2/2"));
+    QVERIFY(f.findAll("doneStepRow").isEmpty());
+    const qreal shut = row->height();
+
+    f.click(f.find("doneText", row));
+    QVERIFY(row->property("expanded").toBool());
+    QList<QQuickItem *> stepRows = f.findAll("doneStepRow");
+    QCOMPARE(stepRows.size(), 2);
+    QCOMPARE(row->height(), shut + 2 * 22);
+    QCOMPARE(f.find("doneStepText", stepRows.at(1))->property("text").toString(), QString("Send"));
+    // Read only: a click on a step changes nothing.
+    f.click(stepRows.at(0));
+    QCOMPARE(stepsOf(f, "t1").at(0).toObject().value("done").toBool(), true);
+
+    f.click(f.find("doneText", row));
+    QVERIFY(!row->property("expanded").toBool());
+    QCOMPARE(row->height(), shut);
+}
+
+void CardRowsTest::doneRowWithoutStepsStaysShut()
+{
+    CardFixture f(makeDocument({doneTask("t1", "Sent the invoice", today(9, 15))}));
+    QVERIFY(showDoneRows(f));
+    QQuickItem *row = doneRow(f, "t1");
+    QQuickItem *area = partOf(row, "doneTextArea");
+    QCOMPARE(area->property("cursorShape").value<Qt::CursorShape>(), Qt::ArrowCursor);
+    const qreal height = row->height();
+    f.click(f.find("doneText", row));
+    QVERIFY(!row->property("expanded").toBool());
+    QCOMPARE(row->height(), height);
+    QVERIFY(f.findAll("doneStepRow").isEmpty());
+    QCOMPARE(f.task("t1").value("done").toBool(), true);
+}
+
+QTEST_MAIN(CardRowsTest)
+#include "tst_cardrows.moc"

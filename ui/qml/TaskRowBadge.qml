@@ -1,0 +1,27 @@
+import QtQuick
+
+// Step progress of a task: "done/total" on a green tag.
+Rectangle {
+    id: badge
+
+    property int done: 0
+    property int total: 0
+    readonly property string text: done + "/" + total
+
+    objectName: "stepBadge"
+    width: label.implicitWidth + 9
+    height: 15
+    radius: 5
+    color: "#3E9B63"
+    Accessible.role: Accessible.StaticText
+    Accessible.name: text
+
+    Text {
+        id: label
+        anchors.centerIn: parent
+        text: badge.text
+        font.pixelSize: 10
+        font.weight: Font.DemiBold
+        color: "white"
+    }
+}

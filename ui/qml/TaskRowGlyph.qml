@@ -1,0 +1,36 @@
+import QtQuick
+
+// "+" or "×" drawn from two bars (cross: true turns the plus by 45 degrees).
+Item {
+    id: glyph
+
+    property color color: "#9C8B83"
+    property bool cross: false
+    property real lineWidth: 1.5
+
+    width: 14
+    height: 14
+
+    Item {
+        anchors.centerIn: parent
+        width: glyph.width * 0.8
+        height: width
+        rotation: glyph.cross ? 45 : 0
+        Rectangle {
+            anchors.centerIn: parent
+            width: parent.width
+            height: glyph.lineWidth
+            radius: height / 2
+            color: glyph.color
+            antialiasing: true
+        }
+        Rectangle {
+            anchors.centerIn: parent
+            width: glyph.lineWidth
+            height: parent.height
+            radius: width / 2
+            color: glyph.color
+            antialiasing: true
+        }
+    }
+}
