@@ -1,8 +1,278 @@
 import QtQuick
 
-// Stub: replaced by the list dialog.
+// The list dialog: create a list, rename it, change its colour or delete it.
+// Its state lives in the card root (dialogMode, dialogKey, dialogName,
+// dialogColor, dialogError); the model checks names and returns the error
+// texts shown here, and the dialog stays open until an operation succeeds.
 Item {
+    id: dialog
+
     property Item card
+
+    objectName: "listDialog"
     visible: card.dialogOpen
-    function openFor(key, kind) {}
+
+    readonly property string mode: card.dialogMode
+    readonly property bool hasName: mode === "new" || mode === "rename"
+    readonly property bool hasColors: mode === "new" || mode === "recolor"
+
+    function openFor(key, kind) {
+        card.closeMenus()
+        const creating = kind === "new" || !key
+        const info = creating ? {} : card.tabInfo(key)
+        card.dialogMode = creating ? "new" : kind
+        card.dialogKey = creating ? "" : key
+        card.dialogName = info.name === undefined ? "" : String(info.name)
+        card.dialogColor = info.color ? String(info.color) : card.palette[0]
+        card.dialogError = ""
+        card.dialogOpen = true
+        if (card.dialogMode !== "recolor" && card.dialogMode !== "delete")
+            Qt.callLater(focusName)
+    }
+
+    function focusName() {
+        if (!card.dialogOpen || !hasName)
+            return
+        nameInput.text = card.dialogName
+        nameInput.forceActiveFocus()
+        nameInput.selectAll()
+    }
+
+    function submit() {
+        const key = card.dialogKey
+        let error = ""
+        if (mode === "delete") {
+            error = overlay.deleteList(key)
+        } else if (mode === "recolor") {
+            overlay.recolorList(key, card.dialogColor)
+        } else {
+            error = key === "" ? overlay.createList(card.dialogName, card.dialogColor)
+                               : overlay.renameList(key, card.dialogName)
+        }
+        if (error.length > 0)
+            card.dialogError = error
+        else
+            card.closeDialog()
+    }
+
+    function titleText() {
+        switch (mode) {
+        case "rename": return card.t("重命名清单", "Rename list")
+        case "recolor": return card.t("换色", "Change color")
+        case "delete": return card.t("删除清单", "Delete list")
+        default: return card.t("新建清单", "New list")
+        }
+    }
+
+    function confirmText() {
+        if (mode === "delete")
+            return card.t("确认删除", "Delete")
+        return mode === "new" ? card.t("创建", "Create") : card.t("保存", "Save")
+    }
+
+    // The name input may hold the focus when the dialog goes away (Escape, the
+    // mask, a form change): hand it back to the card so its keys keep working.
+    Connections {
+        target: dialog.card
+        function onDialogOpenChanged() {
+            if (!dialog.card.dialogOpen && !dialog.card.remindOpen && !dialog.card.planOpen)
+                dialog.card.focusRoot()
+        }
+    }
+
+    DialogMask {
+        objectName: "listDialogMask"
+        card: dialog.card
+        anchors.fill: parent
+        onDismissed: dialog.card.closeDialog()
+    }
+
+    Rectangle {
+        id: panel
+        objectName: "listDialogPanel"
+        width: Math.min(300, dialog.width - 24)
+        height: content.implicitHeight + 26
+        anchors.centerIn: parent
+        radius: 14
+        color: "white"
+        border.width: 1
+        border.color: Qt.rgba(126 / 255, 84 / 255, 70 / 255, 0.14)
+        Accessible.role: Accessible.Dialog
+        Accessible.name: dialog.titleText()
+
+        // Clicks inside the panel stay here.
+        MouseArea {
+            anchors.fill: parent
+            acceptedButtons: Qt.LeftButton | Qt.RightButton
+        }
+
+        Column {
+            id: content
+            x: 14
+            y: 12
+            width: panel.width - 28
+            spacing: 8
+
+            Item {
+                width: parent.width
+                height: 22
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: parent.width - close.width - 4
+                    text: dialog.titleText()
+                    font.pixelSize: 14
+                    font.weight: Font.DemiBold
+                    color: dialog.card.ink
+                    elide: Text.ElideRight
+                }
+                DialogClose {
+                    id: close
+                    objectName: "dialogClose"
+                    card: dialog.card
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    onClicked: dialog.card.closeDialog()
+                }
+            }
+
+            Text {
+                objectName: "dialogNote"
+                visible: dialog.mode === "new" || dialog.mode === "delete"
+                width: parent.width
+                wrapMode: Text.Wrap
+                font.pixelSize: 11
+                lineHeight: dialog.mode === "new" ? 1.4 : 1.0
+                color: dialog.mode === "new" ? dialog.card.ink3 : dialog.card.ink2
+                text: dialog.mode === "new"
+                      ? dialog.card.t("清单是唯一组织维度，不做标签。删除清单时任务会转移到默认清单。",
+                                      "Lists are the only way to organise tasks. Deleting a list moves its tasks to the default list.")
+                      : dialog.card.t("「" + dialog.card.dialogName + "」里的任务不会删除，会整体转移到默认清单。",
+                                      "Tasks in “" + dialog.card.dialogName + "” will be moved to the default list.")
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+
+            Text {
+                visible: dialog.hasName
+                text: dialog.card.t("清单名称", "List name")
+                font.pixelSize: 11
+                color: dialog.card.ink3
+            }
+            Rectangle {
+                visible: dialog.hasName
+                width: parent.width
+                height: 30
+                radius: 8
+                color: "white"
+                border.width: 1
+                border.color: nameInput.activeFocus ? Qt.rgba(1, 113 / 255, 86 / 255, 0.5)
+                                                    : Qt.rgba(126 / 255, 84 / 255, 70 / 255, 0.18)
+                MouseArea {
+                    anchors.fill: parent
+                    cursorShape: Qt.IBeamCursor
+                    onClicked: nameInput.forceActiveFocus()
+                }
+                TextInput {
+                    id: nameInput
+                    objectName: "listNameInput"
+                    x: 9
+                    width: parent.width - 18
+                    anchors.verticalCenter: parent.verticalCenter
+                    maximumLength: 20
+                    font.pixelSize: 13
+                    color: dialog.card.ink
+                    selectionColor: dialog.card.accentSoft
+                    selectedTextColor: dialog.card.ink
+                    selectByMouse: true
+                    clip: true
+                    Accessible.role: Accessible.EditableText
+                    Accessible.name: dialog.card.t("清单名称", "List name")
+                    onTextEdited: dialog.card.dialogName = text
+                    Keys.onReturnPressed: function (event) { dialog.enterPressed(event) }
+                    Keys.onEnterPressed: function (event) { dialog.enterPressed(event) }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        visible: nameInput.text.length === 0 && !nameInput.inputMethodComposing
+                        text: dialog.card.t("例如：会议", "e.g. Meetings")
+                        font.pixelSize: 13
+                        color: "#AEA09A"
+                    }
+                }
+            }
+
+            Text {
+                visible: dialog.hasColors
+                text: dialog.card.t("颜色", "Color")
+                font.pixelSize: 11
+                color: dialog.card.ink3
+            }
+            Row {
+                visible: dialog.hasColors
+                height: 24
+                spacing: 8
+                leftPadding: 2
+                Repeater {
+                    model: dialog.card.palette
+                    delegate: DialogSwatch {
+                        required property var modelData
+                        required property int index
+                        objectName: "paletteSwatch"
+                        card: dialog.card
+                        anchors.verticalCenter: parent.verticalCenter
+                        color: modelData
+                        chosen: String(dialog.card.dialogColor).toLowerCase() === String(modelData).toLowerCase()
+                        label: dialog.card.t("颜色 ", "Color ") + (index + 1)
+                        onPicked: dialog.card.dialogColor = modelData
+                    }
+                }
+            }
+
+            Text {
+                objectName: "dialogError"
+                visible: text.length > 0
+                width: parent.width
+                text: dialog.card.dialogError
+                wrapMode: Text.Wrap
+                font.pixelSize: 11
+                color: dialog.card.accentDeep
+                Accessible.role: Accessible.AlertMessage
+                Accessible.name: text
+            }
+
+            Row {
+                anchors.right: parent.right
+                spacing: 8
+                DialogButton {
+                    objectName: "dialogCancel"
+                    width: 62
+                    height: 28
+                    label: dialog.card.t("取消", "Cancel")
+                    fill: "white"
+                    hoverFill: "#FFF8F4"
+                    labelColor: dialog.card.ink2
+                    border.width: 1
+                    border.color: Qt.rgba(126 / 255, 84 / 255, 70 / 255, 0.18)
+                    onClicked: dialog.card.closeDialog()
+                }
+                DialogButton {
+                    objectName: "dialogConfirm"
+                    width: 86
+                    height: 28
+                    label: dialog.confirmText()
+                    fill: dialog.card.accent
+                    hoverFill: dialog.card.accentDeep
+                    labelColor: "white"
+                    strong: true
+                    onClicked: dialog.submit()
+                }
+            }
+        }
+    }
+
+    // Enter submits, except while an input method is composing.
+    function enterPressed(event) {
+        event.accepted = true
+        if (!nameInput.inputMethodComposing)
+            submit()
+    }
 }

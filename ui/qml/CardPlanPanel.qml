@@ -1,8 +1,267 @@
 import QtQuick
+import "cardtime.js" as CardTime
 
-// Stub: replaced by the plan panel.
+// The plan panel over the expanded card: capture a task for tomorrow or a
+// later day, and see every plan of all lists in three groups. The chosen day
+// and the error live in the card root (planDateMs, planError).
 Item {
+    id: panel
+
     property Item card
-    visible: card.planOpen
-    function openPanel() {}
+
+    objectName: "planPanel"
+    visible: card.planOpen && card.isExpanded
+
+    function openPanel() {
+        if (!card.isExpanded)
+            return
+        card.closeMenus()
+        card.closeDialog()
+        if (card.remindOpen)
+            card.closeRemind()
+        const tomorrow = CardTime.tomorrowStart(card.nowMs())
+        if (!(card.planDateMs > tomorrow))
+            card.planDateMs = tomorrow
+        card.planError = ""
+        card.planOpen = true
+        Qt.callLater(function () {
+            if (panel.card.planOpen)
+                input.forceActiveFocus()
+        })
+    }
+
+    function submit() {
+        const text = input.text
+        if (text.trim().length === 0)
+            return
+        const day = CardTime.planDay(card.planDateMs, card.nowMs())
+        if (overlay.addPlanTask(text, day)) {
+            card.planError = ""
+            input.clear()
+        } else {
+            card.planError = card.t("添加失败，请选明天或更晚的日期",
+                                    "Could not add - pick tomorrow or later")
+        }
+        input.forceActiveFocus()
+    }
+
+    // Enter submits, except while an input method is composing.
+    function enterPressed(event) {
+        event.accepted = true
+        if (!input.inputMethodComposing)
+            submit()
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        radius: panel.card.cardRadius
+        color: panel.card.paper
+    }
+
+    // Nothing under the panel takes the pointer meanwhile.
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.LeftButton | Qt.RightButton
+        onWheel: function (wheel) { wheel.accepted = true }
+    }
+
+    Item {
+        id: header
+        x: 14
+        y: 10
+        width: panel.width - 28
+        height: 26
+        Text {
+            id: heading
+            anchors.verticalCenter: parent.verticalCenter
+            text: panel.card.t("计划", "Plan")
+            font.pixelSize: 15
+            font.weight: Font.DemiBold
+            color: panel.card.ink
+        }
+        Text {
+            anchors.left: heading.right
+            anchors.leftMargin: 8
+            anchors.right: close.left
+            anchors.baseline: heading.baseline
+            text: panel.card.t("到当天自动进入待办", "Joins your list on its day")
+            font.pixelSize: 10
+            color: panel.card.ink3
+            elide: Text.ElideRight
+        }
+        DialogClose {
+            id: close
+            objectName: "planClose"
+            card: panel.card
+            width: 24
+            height: 24
+            glyphPx: 17
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            onClicked: panel.card.closePlan()
+        }
+    }
+
+    Rectangle {
+        id: addBar
+        x: 14
+        y: 42
+        width: panel.width - 28
+        height: 38
+        radius: 10
+        color: "white"
+        border.width: 1
+        border.color: Qt.rgba(126 / 255, 84 / 255, 70 / 255, 0.14)
+
+        MouseArea {
+            anchors.fill: parent
+            cursorShape: Qt.IBeamCursor
+            onClicked: input.forceActiveFocus()
+        }
+        TextInput {
+            id: input
+            objectName: "planInput"
+            x: 10
+            y: 8
+            width: Math.max(0, chip.x - 6 - x)
+            height: 22
+            verticalAlignment: TextInput.AlignVCenter
+            font.pixelSize: 13
+            color: panel.card.ink
+            selectionColor: Qt.rgba(1, 113 / 255, 86 / 255, 0.28)
+            selectedTextColor: panel.card.ink
+            selectByMouse: true
+            clip: true
+            Accessible.role: Accessible.EditableText
+            Accessible.name: panel.card.t("记下明天或以后要做的事", "Capture something for later")
+            Keys.onReturnPressed: function (event) { panel.enterPressed(event) }
+            Keys.onEnterPressed: function (event) { panel.enterPressed(event) }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                width: parent.width
+                visible: input.text.length === 0 && !input.inputMethodComposing
+                text: panel.card.t("记下明天或以后要做的事", "Capture something for later")
+                font.pixelSize: 13
+                color: panel.card.ink3
+                elide: Text.ElideRight
+            }
+        }
+        Rectangle {
+            id: chip
+            objectName: "planDateChip"
+            readonly property string text: CardTime.dayText(panel.card.planDateMs, panel.card.nowMs(),
+                                                             panel.card.english)
+            anchors.right: addButton.left
+            anchors.rightMargin: 6
+            anchors.verticalCenter: parent.verticalCenter
+            width: chipLabel.implicitWidth + 14
+            height: 26
+            radius: 7
+            color: chipArea.containsMouse ? "#FFF1EB" : "#FFF7F2"
+            Accessible.role: Accessible.Button
+            Accessible.name: panel.card.t("计划日期：", "Plan day: ") + text
+            Accessible.onPressAction: picker.open()
+            Text {
+                id: chipLabel
+                anchors.centerIn: parent
+                text: chip.text
+                font.pixelSize: 10
+                color: panel.card.ink2
+            }
+            MouseArea {
+                id: chipArea
+                anchors.fill: parent
+                hoverEnabled: true
+                cursorShape: Qt.PointingHandCursor
+                onClicked: picker.open()
+            }
+        }
+        DialogButton {
+            id: addButton
+            objectName: "planAdd"
+            anchors.right: parent.right
+            anchors.rightMargin: 5
+            anchors.verticalCenter: parent.verticalCenter
+            width: 46
+            height: 28
+            label: panel.card.t("添加", "Add")
+            labelPx: 12
+            strong: true
+            fill: panel.card.accent
+            hoverFill: panel.card.accentDeep
+            labelColor: "white"
+            onClicked: panel.submit()
+        }
+    }
+
+    Text {
+        objectName: "planError"
+        visible: text.length > 0
+        x: 16
+        y: 84
+        width: panel.width - 32
+        height: 14
+        text: panel.card.planError
+        font.pixelSize: 10
+        color: panel.card.accentDeep
+        elide: Text.ElideRight
+        verticalAlignment: Text.AlignVCenter
+        Accessible.role: Accessible.AlertMessage
+        Accessible.name: text
+    }
+
+    Flickable {
+        id: groupsView
+        objectName: "planList"
+        x: 8
+        y: 100
+        width: panel.width - 16
+        height: Math.max(0, panel.height - 110)
+        contentWidth: width
+        contentHeight: groups.height + 6
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        Accessible.role: Accessible.List
+        Accessible.name: panel.card.t("计划", "Plans")
+
+        Column {
+            id: groups
+            width: groupsView.width
+            spacing: 10
+            PlanGroup {
+                objectName: "planTomorrow"
+                card: panel.card
+                width: parent.width
+                title: panel.card.t("明天", "Tomorrow")
+                rows: overlay.planTomorrowRows
+            }
+            PlanGroup {
+                objectName: "planWeek"
+                card: panel.card
+                width: parent.width
+                title: panel.card.t("本周", "This week")
+                rows: overlay.planWeekRows
+            }
+            PlanGroup {
+                objectName: "planLater"
+                card: panel.card
+                width: parent.width
+                title: panel.card.t("以后", "Later")
+                rows: overlay.planLaterRows
+            }
+        }
+    }
+
+    CardScrollBar {
+        flickable: groupsView
+        x: panel.width - 12 - width
+        y: groupsView.y + 2
+        height: Math.max(0, groupsView.height - 4)
+    }
+
+    PlanMonthPicker {
+        id: picker
+        card: panel.card
+        anchors.fill: parent
+    }
 }

@@ -1,8 +1,254 @@
 import QtQuick
+import "cardtime.js" as CardTime
 
-// Stub: replaced by the reminder dialog.
+// The reminder dialog: a time later today for one task, picked on two
+// wrapping wheels or with a quick button. The card root holds its state
+// (remindOpen, remindTaskId, remindError, remindHasExisting).
 Item {
+    id: dialog
+
     property Item card
+
+    objectName: "remindDialog"
     visible: card.remindOpen
-    function openFor(id, timeText, hasExisting) {}
+
+    function openFor(id, timeText, hasExisting) {
+        card.closeMenus()
+        card.remindTaskId = id === undefined || id === null ? "" : String(id)
+        card.remindHasExisting = hasExisting === true
+        card.remindError = ""
+        card.remindOpen = true
+        const given = timeText !== undefined && timeText !== null && String(timeText).length > 0
+        const start = card.remindHasExisting && given ? CardTime.parseTime(timeText)
+                                                      : CardTime.suggestedTime(card.nowMs())
+        hourWheel.jumpTo(start.hour)
+        minuteWheel.jumpTo(start.minute)
+    }
+
+    function quick(minutes) {
+        const time = CardTime.quickTime(card.nowMs(), minutes)
+        if (time === null) {
+            card.remindError = card.t("今天剩余时间不足，请选更早的时间",
+                                      "Not enough time left today - pick an earlier time")
+            return
+        }
+        card.remindError = ""
+        hourWheel.value = time.hour
+        minuteWheel.value = time.minute
+    }
+
+    function submit() {
+        const hour = hourWheel.value
+        const minute = minuteWheel.value
+        if (!CardTime.validTime(hour, minute)) {
+            card.remindError = card.t("时间不正确", "Invalid time")
+            return
+        }
+        const now = card.nowMs()
+        const at = CardTime.todayAt(now, hour, minute)
+        if (at <= now + 1000) {
+            card.remindError = card.t("时间已过，请选今天稍后的时间",
+                                      "That time has passed - choose a later time today")
+            return
+        }
+        if (!overlay.setRemind(card.remindTaskId, at)) {
+            card.remindError = card.t("设置失败，请重试", "Could not set the reminder - try again")
+            return
+        }
+        card.closeRemind()
+    }
+
+    function clear() {
+        overlay.clearRemind(card.remindTaskId)
+        card.closeRemind()
+    }
+
+    DialogMask {
+        objectName: "remindMask"
+        card: dialog.card
+        anchors.fill: parent
+        onDismissed: dialog.card.closeRemind()
+    }
+
+    Rectangle {
+        id: panel
+        objectName: "remindPanel"
+        width: Math.min(290, dialog.width - 32)
+        height: content.implicitHeight + 24
+        anchors.centerIn: parent
+        radius: 14
+        color: "white"
+        border.width: 1
+        border.color: Qt.rgba(126 / 255, 84 / 255, 70 / 255, 0.14)
+        Accessible.role: Accessible.Dialog
+        Accessible.name: dialog.card.t("提醒时间", "Reminder time")
+
+        // Clicks inside the panel stay here.
+        MouseArea {
+            anchors.fill: parent
+            acceptedButtons: Qt.LeftButton | Qt.RightButton
+            onWheel: function (wheel) { wheel.accepted = true }
+        }
+
+        Column {
+            id: content
+            x: 14
+            y: 12
+            width: panel.width - 28
+            spacing: 9
+
+            Item {
+                width: parent.width
+                height: 22
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: dialog.card.t("提醒时间", "Reminder time")
+                    font.pixelSize: 14
+                    font.weight: Font.DemiBold
+                    color: dialog.card.ink
+                }
+                DialogClose {
+                    objectName: "remindClose"
+                    card: dialog.card
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    onClicked: dialog.card.closeRemind()
+                }
+            }
+
+            Text {
+                width: parent.width
+                wrapMode: Text.Wrap
+                text: dialog.card.t("只对今天的任务生效；完成、结转或搁置后自动取消。",
+                                    "Only for today's tasks; cleared when done, carried or set aside.")
+                font.pixelSize: 10
+                lineHeight: 1.35
+                color: dialog.card.ink3
+            }
+
+            Item {
+                width: parent.width
+                height: 126
+                Rectangle {
+                    anchors.centerIn: parent
+                    width: 138
+                    height: 32
+                    radius: 7
+                    color: Qt.rgba(1, 113 / 255, 86 / 255, 0.10)
+                    border.width: 1
+                    border.color: Qt.rgba(1, 113 / 255, 86 / 255, 0.22)
+                }
+                Row {
+                    anchors.centerIn: parent
+                    RemindWheel {
+                        id: hourWheel
+                        objectName: "hourWheel"
+                        card: dialog.card
+                        count: 24
+                        label: dialog.card.t("小时", "Hour")
+                    }
+                    Text {
+                        width: 18
+                        height: 120
+                        text: ":"
+                        font.pixelSize: 17
+                        font.weight: Font.DemiBold
+                        color: dialog.card.ink
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                    }
+                    RemindWheel {
+                        id: minuteWheel
+                        objectName: "minuteWheel"
+                        card: dialog.card
+                        count: 60
+                        label: dialog.card.t("分钟", "Minute")
+                    }
+                }
+            }
+
+            Row {
+                id: quickRow
+                width: parent.width
+                spacing: 6
+                Repeater {
+                    model: [
+                        { minutes: 10, zh: "10分钟后", en: "In 10 min" },
+                        { minutes: 30, zh: "30分钟后", en: "In 30 min" },
+                        { minutes: 60, zh: "1小时后", en: "In 1 hour" }
+                    ]
+                    delegate: DialogButton {
+                        required property var modelData
+                        objectName: "remindQuick" + modelData.minutes
+                        width: (quickRow.width - 2 * quickRow.spacing) / 3
+                        height: 24
+                        radius: 6
+                        label: dialog.card.t(modelData.zh, modelData.en)
+                        labelPx: 11
+                        fill: "#FFF7F2"
+                        hoverFill: "#FFF1EB"
+                        labelColor: dialog.card.ink2
+                        onClicked: dialog.quick(modelData.minutes)
+                    }
+                }
+            }
+
+            Text {
+                objectName: "remindError"
+                visible: text.length > 0
+                width: parent.width
+                wrapMode: Text.Wrap
+                text: dialog.card.remindError
+                font.pixelSize: 10
+                color: dialog.card.accentDeep
+                Accessible.role: Accessible.AlertMessage
+                Accessible.name: text
+            }
+
+            Item {
+                width: parent.width
+                height: 28
+                DialogButton {
+                    objectName: "remindClear"
+                    visible: dialog.card.remindHasExisting
+                    anchors.left: parent.left
+                    anchors.verticalCenter: parent.verticalCenter
+                    height: 28
+                    label: dialog.card.t("清除提醒", "Clear reminder")
+                    labelPx: 11
+                    fill: "transparent"
+                    hoverFill: "#FFF1EB"
+                    labelColor: hovered ? dialog.card.accentDeep : dialog.card.ink3
+                    onClicked: dialog.clear()
+                }
+                Row {
+                    anchors.right: parent.right
+                    spacing: 8
+                    DialogButton {
+                        objectName: "remindCancel"
+                        width: 62
+                        height: 28
+                        label: dialog.card.t("取消", "Cancel")
+                        fill: "white"
+                        hoverFill: "#FFF8F4"
+                        labelColor: dialog.card.ink2
+                        border.width: 1
+                        border.color: Qt.rgba(126 / 255, 84 / 255, 70 / 255, 0.18)
+                        onClicked: dialog.card.closeRemind()
+                    }
+                    DialogButton {
+                        objectName: "remindSet"
+                        width: 70
+                        height: 28
+                        label: dialog.card.t("确定", "Set")
+                        fill: dialog.card.accent
+                        hoverFill: dialog.card.accentDeep
+                        labelColor: "white"
+                        strong: true
+                        onClicked: dialog.submit()
+                    }
+                }
+            }
+        }
+    }
 }

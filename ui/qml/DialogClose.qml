@@ -1,0 +1,31 @@
+import QtQuick
+
+// The "×" that closes a dialog or panel.
+Item {
+    id: closer
+
+    property Item card
+    property int glyphPx: 16
+
+    signal clicked()
+
+    width: 22
+    height: 22
+    Accessible.role: Accessible.Button
+    Accessible.name: card.t("关闭", "Close")
+    Accessible.onPressAction: closer.clicked()
+
+    Text {
+        anchors.centerIn: parent
+        text: "×"
+        font.pixelSize: closer.glyphPx
+        color: area.containsMouse ? closer.card.accentDeep : closer.card.ink3
+    }
+    MouseArea {
+        id: area
+        anchors.fill: parent
+        hoverEnabled: true
+        cursorShape: Qt.PointingHandCursor
+        onClicked: closer.clicked()
+    }
+}

@@ -1,0 +1,26 @@
+import QtQuick
+
+// The dimmed layer under a dialog: a press on it dismisses the dialog, and no
+// pointer input reaches the card beneath.
+MouseArea {
+    id: mask
+
+    property Item card
+    property real shade: 0.26
+
+    signal dismissed()
+
+    acceptedButtons: Qt.LeftButton | Qt.RightButton
+    hoverEnabled: true
+    onClicked: mask.dismissed()
+    onWheel: function (wheel) { wheel.accepted = true }
+
+    Accessible.role: Accessible.Button
+    Accessible.name: card.t("关闭", "Close")
+    Accessible.onPressAction: mask.dismissed()
+
+    Rectangle {
+        anchors.fill: parent
+        color: Qt.rgba(46 / 255, 37 / 255, 35 / 255, mask.shade)
+    }
+}

@@ -1,0 +1,47 @@
+import QtQuick
+
+// One cell of the month picker: a day of the shown month, or blank. Days
+// before tomorrow are shown but cannot be chosen.
+Rectangle {
+    id: cell
+
+    property Item card
+    property var info: ({})
+
+    readonly property int day: info.day ? info.day : 0
+    readonly property real dayMs: info.dayMs ? info.dayMs : 0
+    readonly property bool isToday: info.today === true
+    readonly property bool chosen: info.chosen === true
+
+    signal picked(real dayMs)
+
+    objectName: "dayCell"
+    enabled: day > 0 && info.selectable === true
+    width: 36
+    height: 30
+    radius: 7
+    color: chosen ? card.accentSoft : area.containsMouse ? "#FFF1EB" : "transparent"
+    border.width: isToday ? 1 : 0
+    border.color: card.accent
+
+    Accessible.role: Accessible.Button
+    Accessible.name: day > 0 ? new Date(dayMs).toLocaleDateString(Qt.locale(card.t("zh_CN", "en_US")))
+                             : ""
+    Accessible.ignored: day === 0
+    Accessible.onPressAction: if (cell.enabled) cell.picked(cell.dayMs)
+
+    Text {
+        anchors.centerIn: parent
+        text: cell.day > 0 ? cell.day : ""
+        font.pixelSize: 12
+        font.weight: cell.chosen ? Font.DemiBold : Font.Normal
+        color: cell.chosen ? cell.card.accentDeep : cell.enabled ? cell.card.ink : "#CFC3BC"
+    }
+    MouseArea {
+        id: area
+        anchors.fill: parent
+        hoverEnabled: true
+        cursorShape: Qt.PointingHandCursor
+        onClicked: cell.picked(cell.dayMs)
+    }
+}

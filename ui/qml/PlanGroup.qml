@@ -1,0 +1,49 @@
+import QtQuick
+
+// One group of the plan panel (tomorrow, this week, later): its title with
+// the count, then its rows or a "nothing planned" line.
+Column {
+    id: group
+
+    property Item card
+    property string title
+    property var rows: []
+
+    readonly property int rowCount: rows ? rows.length : 0
+
+    objectName: "planGroup"
+
+    Text {
+        objectName: "planGroupTitle"
+        width: group.width
+        height: 22
+        verticalAlignment: Text.AlignVCenter
+        leftPadding: 4
+        text: group.title + " · " + group.rowCount
+        font.pixelSize: 11
+        font.weight: Font.DemiBold
+        color: group.card.ink2
+        Accessible.role: Accessible.Heading
+        Accessible.name: text
+    }
+    Text {
+        objectName: "planEmpty"
+        visible: group.rowCount === 0
+        leftPadding: 8
+        topPadding: 4
+        text: group.card.t("暂无计划", "Nothing planned")
+        font.pixelSize: 11
+        color: group.card.ink3
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
+    Repeater {
+        model: group.rows
+        delegate: PlanRow {
+            required property var modelData
+            card: group.card
+            width: group.width
+            entry: modelData
+        }
+    }
+}

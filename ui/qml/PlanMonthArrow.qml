@@ -1,0 +1,32 @@
+import QtQuick
+
+// A month step arrow of the month picker.
+Item {
+    id: arrow
+
+    property Item card
+    property string glyph
+    property string label
+
+    signal clicked()
+
+    width: 30
+    height: 30
+    Accessible.role: Accessible.Button
+    Accessible.name: label
+    Accessible.onPressAction: arrow.clicked()
+
+    Text {
+        anchors.centerIn: parent
+        text: arrow.glyph
+        font.pixelSize: 18
+        color: area.containsMouse ? arrow.card.accentDeep : arrow.card.ink2
+    }
+    MouseArea {
+        id: area
+        anchors.fill: parent
+        hoverEnabled: true
+        cursorShape: Qt.PointingHandCursor
+        onClicked: arrow.clicked()
+    }
+}

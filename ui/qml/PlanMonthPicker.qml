@@ -1,0 +1,138 @@
+import QtQuick
+import "cardtime.js" as CardTime
+
+// The plan panel's month picker: a month grid, Monday first, from which the
+// plan day is chosen. Its month and cells live in the card root
+// (planPickYear, planPickMonth 1-12, planPickCells).
+Item {
+    id: picker
+
+    property Item card
+
+    visible: card.planPickOpen
+
+    // Shows the month of the chosen day (tomorrow when that is earlier).
+    function open() {
+        const day = new Date(CardTime.planDay(card.planDateMs, card.nowMs()))
+        show(day.getFullYear(), day.getMonth() + 1)
+        card.planPickOpen = true
+    }
+
+    function show(year, month) {
+        card.planPickYear = year
+        card.planPickMonth = month
+        card.planPickCells = CardTime.monthCells(year, month, card.nowMs(), card.planDateMs)
+    }
+
+    function step(delta) {
+        const next = CardTime.stepMonth(card.planPickYear, card.planPickMonth, delta)
+        show(next.year, next.month)
+    }
+
+    function choose(dayMs) {
+        card.planDateMs = dayMs
+        card.closePlanPicker()
+    }
+
+    DialogMask {
+        objectName: "monthPickerMask"
+        card: picker.card
+        shade: 0.22
+        anchors.fill: parent
+        onDismissed: picker.card.closePlanPicker()
+    }
+
+    Rectangle {
+        id: panel
+        objectName: "monthPicker"
+        width: Math.min(292, picker.width - 28)
+        height: 286
+        anchors.centerIn: parent
+        radius: 14
+        color: "white"
+        border.width: 1
+        border.color: Qt.rgba(126 / 255, 84 / 255, 70 / 255, 0.14)
+        Accessible.role: Accessible.Dialog
+        Accessible.name: title.text
+
+        MouseArea {
+            anchors.fill: parent
+            acceptedButtons: Qt.LeftButton | Qt.RightButton
+            onWheel: function (wheel) { wheel.accepted = true }
+        }
+
+        Column {
+            id: content
+            width: grid.width
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: 12
+            spacing: 6
+
+            Item {
+                width: parent.width
+                height: 30
+                PlanMonthArrow {
+                    objectName: "monthPrev"
+                    card: picker.card
+                    glyph: "‹"
+                    label: picker.card.t("上个月", "Previous month")
+                    anchors.left: parent.left
+                    onClicked: picker.step(-1)
+                }
+                Text {
+                    id: title
+                    objectName: "monthTitle"
+                    anchors.centerIn: parent
+                    text: CardTime.monthTitle(picker.card.planPickYear, picker.card.planPickMonth,
+                                              picker.card.english)
+                    font.pixelSize: 13
+                    font.weight: Font.DemiBold
+                    color: picker.card.ink
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: text
+                }
+                PlanMonthArrow {
+                    objectName: "monthNext"
+                    card: picker.card
+                    glyph: "›"
+                    label: picker.card.t("下个月", "Next month")
+                    anchors.right: parent.right
+                    onClicked: picker.step(1)
+                }
+            }
+
+            Row {
+                spacing: 2
+                Repeater {
+                    model: picker.card.english ? ["M", "T", "W", "T", "F", "S", "S"]
+                                               : ["一", "二", "三", "四", "五", "六", "日"]
+                    delegate: Text {
+                        required property var modelData
+                        width: 36
+                        height: 16
+                        text: modelData
+                        font.pixelSize: 10
+                        color: picker.card.ink3
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                    }
+                }
+            }
+
+            Grid {
+                id: grid
+                columns: 7
+                spacing: 2
+                Repeater {
+                    model: picker.card.planPickCells
+                    delegate: PlanDayCell {
+                        required property var modelData
+                        card: picker.card
+                        info: modelData
+                        onPicked: function (dayMs) { picker.choose(dayMs) }
+                    }
+                }
+            }
+        }
+    }
+}

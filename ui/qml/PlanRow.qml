@@ -1,0 +1,78 @@
+import QtQuick
+
+// One planned task in the plan panel: its list's dot, the text, the day and
+// list under it, and a delete button.
+Rectangle {
+    id: row
+
+    property Item card
+    property var entry: ({})
+
+    readonly property string taskId: entry.id === undefined ? "" : String(entry.id)
+    readonly property string text: entry.text === undefined ? "" : String(entry.text)
+    readonly property string detail: (entry.dayText === undefined ? "" : String(entry.dayText))
+                                     + " · " + (entry.listName === undefined ? "" : String(entry.listName))
+
+    objectName: "planRow"
+    height: 44
+    radius: 8
+    color: hover.hovered ? "#FFF3ED" : "transparent"
+
+    Accessible.role: Accessible.ListItem
+    Accessible.name: text + ", " + detail
+
+    HoverHandler { id: hover }
+
+    Rectangle {
+        x: 8
+        y: 13
+        width: 7
+        height: 7
+        radius: 3.5
+        color: row.entry.color ? row.entry.color : "#FF7156"
+    }
+    Text {
+        x: 22
+        y: 6
+        width: removeButton.x - 4 - x
+        text: row.text
+        font.pixelSize: 13
+        color: row.card.ink
+        elide: Text.ElideRight
+        maximumLineCount: 1
+    }
+    Text {
+        x: 22
+        y: 25
+        width: removeButton.x - 4 - x
+        text: row.detail
+        font.pixelSize: 10
+        color: row.card.ink3
+        elide: Text.ElideRight
+    }
+    Item {
+        id: removeButton
+        objectName: "planRowDelete"
+        width: 26
+        height: 26
+        anchors.right: parent.right
+        anchors.rightMargin: 4
+        anchors.verticalCenter: parent.verticalCenter
+        Accessible.role: Accessible.Button
+        Accessible.name: row.card.t("删除", "Delete") + " " + row.text
+        Accessible.onPressAction: overlay.deletePlanTask(row.taskId)
+        Text {
+            anchors.centerIn: parent
+            text: "×"
+            font.pixelSize: 15
+            color: removeArea.containsMouse ? row.card.accentDeep : row.card.ink3
+        }
+        MouseArea {
+            id: removeArea
+            anchors.fill: parent
+            hoverEnabled: true
+            cursorShape: Qt.PointingHandCursor
+            onClicked: overlay.deletePlanTask(row.taskId)
+        }
+    }
+}
