@@ -8,9 +8,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QQmlComponent>
 #include <QQmlContext>
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QtTest>
@@ -112,44 +110,13 @@ QQuickItem *stepRowWithText(const CardFixture &f, QQuickItem *row, const QString
     return nullptr;
 }
 
-// The done rows as the card's done block shows them, wired the same way
-// (toggle and delete to the model), inside the card where the pointer reaches.
+// The card's done block, opened, with its done rows.
 QQuickItem *showDoneRows(CardFixture &f)
 {
-    QQmlEngine *engine = qmlEngine(f.root());
-    QQmlComponent component(engine);
-    component.setData(R"(
-import QtQuick
-Column {
-    objectName: "doneHost"
-    x: 12; y: 40; z: 100
-    width: 320
-    Repeater {
-        model: overlay.doneRows
-        delegate: OverlayDoneRow {
-            required property var modelData
-            objectName: "doneRow"
-            width: 320
-            taskData: modelData
-            taskFontPx: overlay.taskFontPx
-            english: overlay.english
-            onToggleDone: function (taskId) { overlay.toggleTask(taskId) }
-            onDeleteTask: function (taskId) { overlay.deleteTask(taskId) }
-        }
-    }
-})",
-                      QUrl("qrc:/ui/qml/DoneRowsHost.qml"));
-    QObject *object = component.create(qmlContext(f.root()));
-    if (!object) {
-        qWarning() << component.errors();
-        return nullptr;
-    }
-    auto *host = qobject_cast<QQuickItem *>(object);
-    QQuickItem *card = f.find("card");
-    host->setParentItem(card);
-    host->setParent(card);
+    if (!f.model().doneOpen())
+        f.model().setDoneOpen(true);
     f.settle();
-    return host;
+    return f.find("doneList");
 }
 
 QQuickItem *doneRow(const CardFixture &f, const QString &id)

@@ -70,16 +70,6 @@ Item {
         return mode === "new" ? card.t("创建", "Create") : card.t("保存", "Save")
     }
 
-    // The name input may hold the focus when the dialog goes away (Escape, the
-    // mask, a form change): hand it back to the card so its keys keep working.
-    Connections {
-        target: dialog.card
-        function onDialogOpenChanged() {
-            if (!dialog.card.dialogOpen && !dialog.card.remindOpen && !dialog.card.planOpen)
-                dialog.card.focusRoot()
-        }
-    }
-
     DialogMask {
         objectName: "listDialogMask"
         card: dialog.card

@@ -105,9 +105,11 @@ Item {
     }
     function closeMenus() { menuKind = 0 }
 
+    // The closers hand the keys back to the card: an input inside may have held them.
     function closeDialog() {
         dialogOpen = false
         dialogError = ""
+        focusRoot()
     }
     function closeRemind() {
         remindOpen = false

@@ -3,7 +3,7 @@ import "cardtime.js" as CardTime
 
 // The plan panel's month picker: a month grid, Monday first, from which the
 // plan day is chosen. Its month and cells live in the card root
-// (planPickYear, planPickMonth 1-12, planPickCells).
+// (planPickYear, planPickMonth 0-11, planPickCells).
 Item {
     id: picker
 
@@ -14,7 +14,7 @@ Item {
     // Shows the month of the chosen day (tomorrow when that is earlier).
     function open() {
         const day = new Date(CardTime.planDay(card.planDateMs, card.nowMs()))
-        show(day.getFullYear(), day.getMonth() + 1)
+        show(day.getFullYear(), day.getMonth())
         card.planPickOpen = true
     }
 

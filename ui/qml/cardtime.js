@@ -99,20 +99,21 @@ function dayText(chosenMs, nowMs, english) {
 }
 
 function monthTitle(year, month, english) {
-    return english ? year + "-" + month : year + "年" + month + "月"
+    const shown = month + 1
+    return english ? year + "-" + shown : year + "年" + shown + "月"
 }
 
-// The month a number of months away; the year rolls over.
+// The month (0-11) a number of months away; the year rolls over.
 function stepMonth(year, month, delta) {
-    const index = year * 12 + (month - 1) + delta
-    return { year: Math.floor(index / 12), month: index - Math.floor(index / 12) * 12 + 1 }
+    const index = year * 12 + month + delta
+    return { year: Math.floor(index / 12), month: index - Math.floor(index / 12) * 12 }
 }
 
-// The 42 cells of a month grid, Monday first. Cells outside the month have
+// The 42 cells of a month grid (month 0-11), Monday first. Cells outside the month have
 // day 0. A day is selectable from tomorrow on.
 function monthCells(year, month, nowMs, chosenMs) {
-    const lead = (new Date(year, month - 1, 1).getDay() + 6) % 7
-    const days = new Date(year, month, 0).getDate()
+    const lead = (new Date(year, month, 1).getDay() + 6) % 7
+    const days = new Date(year, month + 1, 0).getDate()
     const today = startOfDay(nowMs)
     const tomorrow = tomorrowStart(nowMs)
     const chosen = planDay(chosenMs, nowMs)
@@ -123,7 +124,7 @@ function monthCells(year, month, nowMs, chosenMs) {
             cells.push({ day: 0, dayMs: 0, selectable: false, today: false, chosen: false })
             continue
         }
-        const ms = new Date(year, month - 1, day).getTime()
+        const ms = new Date(year, month, day).getTime()
         cells.push({ day: day, dayMs: ms, selectable: ms >= tomorrow,
                      today: ms === today, chosen: ms === chosen })
     }
