@@ -12,4 +12,13 @@ QString autostartEntryPath(const QString &name);
 // not disabled through X-GNOME-Autostart-enabled.
 bool autostartRegistered(const QString &name);
 
+// Writes our entry (Exec = the quoted program and " --silent") or removes it,
+// then reads it back: true when the entry now is what was asked for.
+bool setAutostartRegistered(const QString &name, bool on, const QString &program,
+                            const QString &displayName);
+
+// The Exec value that starts program with "--silent", quoted and escaped as
+// desktop entries require.
+QString autostartExec(const QString &program);
+
 } // namespace platform

@@ -1,6 +1,10 @@
 #include "autostart.h"
 
+#include "durablefile.h"
+
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTextStream>
 
@@ -48,6 +52,39 @@ bool autostartRegistered(const QString &name)
             disabled = value == QLatin1String("false");
     }
     return sawGroup && type == QLatin1String("Application") && !hidden && !disabled;
+}
+
+QString autostartExec(const QString &program)
+{
+    // Inside a quoted argument ", `, $ and \ take a backslash; the value itself
+    // then escapes every backslash once more, and % is doubled (field codes).
+    QString quoted;
+    for (const QChar c : program) {
+        if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$')
+            || c == QLatin1Char('\\'))
+            quoted += QLatin1Char('\\');
+        quoted += c;
+    }
+    quoted.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    quoted.replace(QLatin1Char('%'), QLatin1String("%%"));
+    return QLatin1Char('"') + quoted + QLatin1String("\" --silent");
+}
+
+bool setAutostartRegistered(const QString &name, bool on, const QString &program,
+                            const QString &displayName)
+{
+    const QString path = autostartEntryPath(name);
+    if (on) {
+        const QString entry = QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nExec=%2\n"
+                                             "X-GNOME-Autostart-enabled=true\n")
+                                  .arg(QString(displayName).replace(QLatin1Char('\n'), QLatin1Char(' ')),
+                                       autostartExec(program));
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        replaceFileDurably(path, entry.toUtf8(), nullptr);
+    } else if (QFileInfo::exists(path)) {
+        QFile::remove(path);
+    }
+    return autostartRegistered(name) == on;
 }
 
 } // namespace platform
