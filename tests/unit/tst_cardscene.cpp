@@ -7,6 +7,7 @@
 #include "model/overlaycontroller.h"
 #include "shell/appbridge.h"
 
+#include <QAccessible>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QQuickItem>
@@ -86,6 +87,7 @@ private slots:
     void undoToastAfterDeletingSelected();
     void escapeOrder();
     void keyboardPaths();
+    void controlsAreAccessible();
 };
 
 void CardSceneTest::submitFromInput_data()
@@ -413,6 +415,46 @@ void CardSceneTest::keyboardPaths()
     f.key(Qt::Key_Down);
     f.key(Qt::Key_Up);
     QVERIFY(f.find("taskInput")->hasActiveFocus());
+}
+
+// Every control of the card's own parts carries a role and a name, in every form.
+void CardSceneTest::controlsAreAccessible()
+{
+    QJsonArray tasks = leftovers(2);
+    tasks.append(testdocs::makeTask("t9", "Today", {{"done", true},
+                                                  {"completedAt", double(testdocs::defaultNow())}}));
+    CardFixture f(documentWith(tasks));
+    f.model().setDoneOpen(true);
+    f.model().setCarry("t2", "shelve");
+    f.model().deleteTask("t1");   // a toast with its undo button
+    f.settle();
+    auto check = [&f](const QStringList &names) {
+        for (const QString &name : names) {
+            QQuickItem *item = f.find(name);
+            QVERIFY2(item, qPrintable(name));
+            QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(item);
+            QVERIFY2(iface, qPrintable(name));
+            QVERIFY2(iface->role() != QAccessible::NoRole && iface->role() != QAccessible::Client,
+                     qPrintable(name));
+            QVERIFY2(!iface->text(QAccessible::Name).trimmed().isEmpty(), qPrintable(name));
+        }
+    };
+    check({"glanceButton", "planButton", "moreButton", "collapseButton", "tab", "newListButton",
+           "taskInput", "enterBadge", "leftovers", "leftoverBringBack", "doneHeader", "toastUndo",
+           "headerListName"});
+    f.model().undoDelete();
+    f.settle();
+    check({"keepAll", "shelveAll", "leftoverKeep", "leftoverShelve"});
+
+    f.model().collapseToNarrow();
+    QVERIFY(waitForForm(f, "narrow"));
+    check({"narrowBar", "restoreButton"});
+    f.model().setCapsuleEnabled(true);
+    f.model().expand();
+    QVERIFY(waitForForm(f, "expanded"));
+    f.model().collapse();
+    QVERIFY(waitForForm(f, "capsule"));
+    check({"capsule"});
 }
 
 QTEST_MAIN(CardSceneTest)
