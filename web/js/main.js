@@ -19,5 +19,8 @@ const page = createPage({ win: window, doc: document, clock: () => Date.now(), e
 window.briskletReceive = page.receivers;
 window.nativeBridge = page.nativeBridge;
 Object.defineProperty(window, 'state', { configurable: true, get: () => page.state });
+// The page object, for the console and for tests of page services that no
+// control reaches yet.
+window.todoPage = page;
 
 page.init();
