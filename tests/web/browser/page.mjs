@@ -65,17 +65,22 @@ export async function launch() {
 export class TodoPage {
   constructor(page) { this.page = page; }
 
-  // options: query, locale, bridge, slots, lang, version, renderMode, time (clock start)
+  // options: query, locale, timezoneId, viewport, bridge, slots, lang, version,
+  // renderMode, time (the page clock starts there and moves only with tick)
   static async open(env, options = {}) {
     const context = await env.browser.newContext({
       locale: options.locale || 'zh-CN',
       viewport: options.viewport || { width: 1100, height: 720 },
+      timezoneId: options.timezoneId,
     });
     context.setDefaultTimeout(5000);
     const page = await context.newPage();
     const errors = [];
     page.on('pageerror', (e) => errors.push(e.message));
-    if (options.time !== undefined) await page.clock.install({ time: options.time });
+    if (options.time !== undefined) {
+      await page.clock.install({ time: options.time });
+      await page.clock.pauseAt(options.time);
+    }
     await page.addInitScript(fakeNative, {
       bridge: options.bridge || null, slots: options.slots || SLOTS, lang: options.lang,
       version: options.version, renderMode: options.renderMode || null,
