@@ -100,14 +100,11 @@ export function createPage({ win, doc, clock, env, timers = win }) {
   }
 
   function updateTitles(ctx, welcome) {
-    let { title, sub } = titlesFor(state, { en: env.EN_UI });
+    const frame = titlesFor(state, { en: env.EN_UI });
     const view = views.get(currentView(state));
-    if (!welcome && typeof view.title === 'function') {
-      const own = view.title(ctx);
-      if (own) ({ title = title, sub = sub } = own);
-    }
-    els.title.textContent = title;
-    els.sub.textContent = sub;
+    const own = !welcome && typeof view.title === 'function' ? view.title(ctx) || {} : {};
+    els.title.textContent = own.title !== undefined ? own.title : frame.title;
+    els.sub.textContent = own.sub !== undefined ? own.sub : frame.sub;
   }
 
   function updateNav() {
