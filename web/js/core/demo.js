@@ -60,7 +60,7 @@ const MEET = [
   ['面试后端候选人', 'Interview a backend candidate', true, -15, 14, 30],
   ['跨部门协调会', 'Cross-team coordination', true, -19, 10, 0],
   ['设计评审', 'Design review', true, -23, 15, 0],
-  ['培训分享会', 'Training session', true, -29, 16, 30],
+  ['培训分享会', 'Team training', true, -29, 16, 30],
   ['预算讨论', 'Budget discussion', true, -34, 11, 15],
   ['版本发布评审', 'Release review', true, -41, 17, 0],
   ['客户回访电话', 'Client follow-up call', true, -48, 10, 45],

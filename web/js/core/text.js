@@ -1,4 +1,4 @@
-// Small text helpers shared by templates. Pure.
+// Text functions shared by templates. Pure.
 
 const ESC = { '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', "'": '&#39;' };
 
