@@ -15,17 +15,27 @@ PACKAGES=(
   libxcb1-dev libxcb-ewmh-dev libsodium-dev qtkeychain-qt6-dev libqrcodegencpp-dev
   libbenchmark-dev clang libclang-rt-14-dev
   xvfb xauth openbox trayer xdotool wmctrl x11-utils dbus dbus-x11 fonts-noto-cjk util-linux
+  chromium nodejs npm
 )
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
 
+# Names that installed packages provide (a Node.js build that brings its own
+# npm provides "npm" and conflicts with Debian's package of that name).
+provided_packages() {
+  dpkg-query -W -f='${db:Status-Abbrev}|${Provides}\n' 2>/dev/null \
+    | awk -F'|' '$1 ~ /^ii/ { print $2 }' | tr ',' '\n' | sed 's/([^)]*)//; s/^ *//; s/ *$//' \
+    | grep -v '^$' | sort -u
+}
+
 install_packages() {
-  local missing=() pkg
+  local missing=() pkg provided
+  provided=$(provided_packages)
   for pkg in "${PACKAGES[@]}"; do
     dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" \
-      || missing+=("$pkg")
+      || grep -qxF "$pkg" <<<"$provided" || missing+=("$pkg")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
   echo "Installing missing packages: ${missing[*]}"

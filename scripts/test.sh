@@ -18,6 +18,23 @@ status=0
 ctest --output-on-failure --label-exclude 'e2e|window' -j"$(nproc)" || status=1
 ctest --output-on-failure --label-regex 'e2e|window' || status=1
 
+# The main page: its pure modules under Node's test runner, then the page in
+# Debian's Chromium. Dependencies come from the lock file, installed again only
+# when it changed; no browser is ever downloaded.
+page_tests() {
+  local dir="$ROOT/tests/web" stamp rc=0
+  stamp=$(sha256sum "$dir/package-lock.json" | cut -d' ' -f1)
+  if [ ! -d "$dir/node_modules" ] || [ "$(cat "$dir/node_modules/.lock-sha256" 2>/dev/null)" != "$stamp" ]; then
+    (cd "$dir" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund) || return 1
+    echo "$stamp" >"$dir/node_modules/.lock-sha256"
+  fi
+  node --test "$dir"/unit/*.test.mjs || rc=1
+  node --test "$dir"/browser/*.test.mjs || rc=1
+  return $rc
+}
+echo "Running the page tests."
+page_tests || status=1
+
 # Any document, one card operation, the invariants, a reload: a bounded fuzz run.
 FUZZ_SECONDS=${FUZZ_SECONDS:-60}
 corpus="$FUZZ_BUILD/corpus"

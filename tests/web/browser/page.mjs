@@ -1,0 +1,146 @@
+// The page object of the browser tests: starts Debian's Chromium and a static
+// server for web/, opens the page with a fake native side, and reads and
+// drives the page the way a user and the native side do.
+
+import { chromium } from 'playwright-core';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { startServer } from '../support/server.mjs';
+
+const HERE = path.dirname(fileURLToPath(import.meta.url));
+export const WEB_ROOT = path.resolve(HERE, '../../../web');
+const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
+
+// Every slot of the native page bridge.
+export const SLOTS = [
+  'requestDockMode', 'reportRenderCrash', 'requestPin', 'requestOpacity', 'beginWindowDrag',
+  'requestMinimize', 'requestClose', 'requestShow', 'requestOverlayMode', 'requestOpenAuth',
+  'requestQuit', 'saveState', 'surfaceLoaded', 'reportSnapshot', 'loginStart', 'loginCancel',
+  'loginRefreshQr', 'logout', 'openExternal', 'checkUpdate', 'downloadUpdate', 'installUpdate',
+  'loginCallback', 'isLoginCallback',
+];
+
+// Runs in the page before its own script. `bridge` is "channel" (the web
+// channel client and transport, connecting when the test says so), "direct"
+// (window.brisklet) or null (a plain browser).
+function fakeNative({ bridge, slots, lang, version, renderMode }) {
+  window.__calls = [];
+  window.__opened = [];
+  window.open = (url, target, features) => { window.__opened.push([url, target, features]); return null; };
+  if (lang !== undefined) window.__TESSARY_LANG__ = lang;
+  if (version !== undefined) window.__TODO_APP_VERSION__ = version;
+  if (renderMode) {
+    document.addEventListener('DOMContentLoaded', () => {
+      document.documentElement.classList.add('is-software-render');
+      document.documentElement.setAttribute('data-render', renderMode);
+    });
+  }
+  if (!bridge) return;
+  const fake = {};
+  for (const name of slots) {
+    fake[name] = function (...args) {
+      window.__calls.push({ name, argc: arguments.length, args });
+      if (window.__throwIn === name) throw new Error('native side gone');
+    };
+  }
+  if (bridge === 'direct') {
+    window.brisklet = fake;
+    return;
+  }
+  window.qt = { webChannelTransport: { send() {}, onmessage: null } };
+  window.QWebChannel = function (transport, ready) {
+    window.__connectChannel = () => ready({ objects: { brisklet: fake } });
+  };
+}
+
+export async function launch() {
+  const browser = await chromium.launch({ executablePath: CHROMIUM, headless: true, chromiumSandbox: false });
+  const server = await startServer(WEB_ROOT);
+  return {
+    browser, server,
+    async close() { await browser.close(); await server.close(); },
+  };
+}
+
+export class TodoPage {
+  constructor(page) { this.page = page; }
+
+  // options: query, locale, timezoneId, viewport, bridge, slots, lang, version,
+  // renderMode, time (the page clock starts there and moves only with tick)
+  static async open(env, options = {}) {
+    const context = await env.browser.newContext({
+      locale: options.locale || 'zh-CN',
+      viewport: options.viewport || { width: 1100, height: 720 },
+      timezoneId: options.timezoneId,
+    });
+    context.setDefaultTimeout(5000);
+    const page = await context.newPage();
+    const errors = [];
+    page.on('pageerror', (e) => errors.push(e.message));
+    if (options.time !== undefined) {
+      await page.clock.install({ time: options.time });
+      await page.clock.pauseAt(options.time);
+    }
+    await page.addInitScript(fakeNative, {
+      bridge: options.bridge || null, slots: options.slots || SLOTS, lang: options.lang,
+      version: options.version, renderMode: options.renderMode || null,
+    });
+    await page.goto(env.server.url('/index.html' + (options.query || '')));
+    await page.waitForFunction(() => document.title.includes(' v'));
+    const p = new TodoPage(page);
+    p.errors = errors;
+    p.context = context;
+    return p;
+  }
+
+  async close() { await this.context.close(); }
+
+  // native side ------------------------------------------------------------
+  connectChannel() { return this.page.evaluate(() => window.__connectChannel()); }
+  receive(fn, arg) {
+    return this.page.evaluate(([f, a, hasArg]) => (hasArg ? window.briskletReceive[f](a) : window.briskletReceive[f]()),
+      [fn, arg, arg !== undefined]);
+  }
+  calls(name) {
+    return this.page.evaluate((n) => window.__calls.filter((c) => !n || c.name === n), name || null);
+  }
+  async saved() {
+    return (await this.calls('saveState')).map((c) => JSON.parse(c.args[0]));
+  }
+  clearCalls() { return this.page.evaluate(() => { window.__calls.length = 0; }); }
+  throwIn(slot) { return this.page.evaluate((s) => { window.__throwIn = s; }, slot); }
+  opened() { return this.page.evaluate(() => window.__opened); }
+  state() { return this.page.evaluate(() => JSON.parse(JSON.stringify(window.state))); }
+  hydrated() { return this.page.evaluate(() => window.todoPage.book.stateHydrated); }
+
+  // what a user sees ------------------------------------------------------
+  text(selector) { return this.page.locator(selector).innerText(); }
+  visible(selector) { return this.page.locator(selector).isVisible(); }
+  title() { return this.text('#mwTitle'); }
+  subtitle() { return this.page.locator('#mwSub').textContent(); }
+  badge() { return this.page.locator('#reviewBadge').evaluate((el) => (el.hidden ? '' : el.textContent)); }
+  mainShown() { return this.page.locator('#mainWin').evaluate((el) => getComputedStyle(el).display !== 'none'); }
+  toasts() { return this.page.locator('#toastWrap .toast:not(.is-leaving) .toast-msg').allTextContents(); }
+  activeNav() { return this.page.locator('.nav-btn.is-active').getAttribute('data-view'); }
+  click(selector) { return this.page.locator(selector).click(); }
+  nav(view) { return this.click(`.nav-btn[data-view="${view}"]`); }
+  more() { return this.click('#moreBtn'); }
+  menuItem(act) { return this.click(`#moreMenu [data-act="${act}"]`); }
+  menuOpen() { return this.page.locator('#moreMenu').isVisible(); }
+  key(k) { return this.page.keyboard.press(k); }
+  tick(ms) { return this.page.clock.runFor(ms); }
+}
+
+// A document the native side might hold.
+export function nativeDoc(extra = {}) {
+  return {
+    lists: {
+      work: { key: 'work', name: '工作', color: '#FF7156', lastUsed: 2, tasks: [] },
+      l1: { key: 'l1', name: '学习', color: '#7C9BE8', lastUsed: 1, tasks: [] },
+    },
+    listOrder: ['work', 'l1'], defaultList: 'work', mainList: 'work', useTick: 2,
+    welcomeDone: true, view: 'review', autoStart: true, trayIcon: true,
+    win: { id: 'w1', listKey: 'work', mode: 'expanded', dock: 'top', capsule: true, opacity: 96, fontSize: 'std' },
+    ...extra,
+  };
+}

@@ -1,0 +1,429 @@
+// The main page: its state, the redraw cycle, action dispatch, keyboard and
+// pointer handling, the receivers the native side calls, and start-up. The
+// window, document, clock and timers are handed in; later views and dialogs
+// plug in through registerView, registerAction, registerReceiver and features.
+
+import { textPicker } from './core/env.js';
+import { startOfDay, rangeStart, midnightRefreshDelay } from './core/days.js';
+import {
+  initialState, firstStartState, restoreState, isUsableDocument, parseIncoming, countersFor,
+  createWinRecord, clampOpacity, dockFrom, serialise,
+} from './core/state.js';
+import { demoState } from './core/demo.js';
+import * as sync from './core/sync.js';
+import { createBridgeLink } from './core/bridge.js';
+import { titlesFor, reviewBadge, navActive, showsWelcome, currentView, chooseView } from './core/chrome.js';
+import { captureTarget, addTaskTo } from './core/capture.js';
+import { siteUrl, feedbackUrl } from './core/links.js';
+import { createPopover } from './view/popover.js';
+import { createModal } from './view/modal.js';
+import { createToasts } from './view/toast.js';
+import { installHoverTips } from './view/tips.js';
+import { installTranslator } from './view/translator.js';
+import { createViewRegistry } from './view/views.js';
+import { createCaptureBox } from './view/capture.js';
+import { welcomeHtml, moreMenuHtml } from './view/templates.js';
+
+// Actions that manage their own popover: the click dispatch leaves it alone.
+const SELF_MANAGED = new Set([
+  'account', 'more', 'floatMore', 'tabMore', 'toggleCapsule', 'toggleCarryBar', 'fontSize',
+  'rangePick', 'rangePickStep',
+]);
+const CLOCK_TICK_MS = 30000;
+const NO_DRAG = 'button,input,select,textarea';
+
+export function createPage({ win, doc, clock, env, timers = win }) {
+  const t = textPicker(env.EN_UI);
+  const link = createBridgeLink(win);
+  const book = sync.createSyncBook();
+  const byId = (id) => doc.getElementById(id);
+  const els = {
+    mainWin: byId('mainWin'), mainScroll: byId('mainScroll'), viewRoot: byId('viewRoot'),
+    title: byId('mwTitle'), sub: byId('mwSub'), badge: byId('reviewBadge'), trayStrip: byId('trayStrip'),
+    exitScreen: byId('exitScreen'), veil: byId('veil'),
+  };
+
+  let state = initialState(clock());
+  let counters = countersFor(state);
+  let recordedDay = startOfDay(clock());
+
+  const views = createViewRegistry(t);
+  const actions = new Map();
+  // Later parts fill these: openSettings(focus), settingsOpen(), checkUpdate(),
+  // openAuthCard(), syncUserChip(), confirmListDialog(), renderFloat().
+  const features = {};
+
+  const pop = createPopover(byId('pop'), win);
+  const modal = createModal({ veil: els.veil, card: byId('modalCard'), authRoot: byId('authModalRoot') });
+  const { toast } = createToasts(byId('toastWrap'), timers);
+  modal.onBeforeClose(() => { state.pendingDelReport = null; });
+
+  const capture = createCaptureBox(byId('captureBox'), {
+    t,
+    onSubmit(listKey, text) {
+      const key = captureTarget(state, listKey);
+      const task = key ? addTaskTo(state, key, text, clock(), counters) : null;
+      capture.close();
+      if (!task) return;
+      renderAll();
+      const name = state.lists[key].name;
+      toast(t('已记到「' + name + '」· 新条目已在悬浮窗落位', 'Added to “' + name + '” · the new item is in the floating window'));
+    },
+    onClose() { state.capture = null; },
+  });
+
+  // ---- persistence -------------------------------------------------------
+
+  function persistState() {
+    return sync.persist(book, state, link.nativeBridge());
+  }
+
+  function ensureWinRecord() {
+    if (!state.win) state.win = createWinRecord(state, { width: win.innerWidth, height: win.innerHeight });
+  }
+
+  function startFresh() {
+    state = env.DEMO_SEED ? demoState(clock(), env.EN_UI) : firstStartState(clock(), env.EN_UI);
+    counters = countersFor(state);
+  }
+
+  function restoreFrom(obj) {
+    const restored = restoreState(state, obj, { en: env.EN_UI });
+    state = restored.state;
+    counters = restored.counters;
+  }
+
+  // ---- redraw ------------------------------------------------------------
+
+  function viewContext() {
+    return { state, t, env, now: clock(), page: api };
+  }
+
+  function updateTitles(ctx, welcome) {
+    const frame = titlesFor(state, { en: env.EN_UI });
+    const view = views.get(currentView(state));
+    const own = !welcome && typeof view.title === 'function' ? view.title(ctx) || {} : {};
+    els.title.textContent = own.title !== undefined ? own.title : frame.title;
+    els.sub.textContent = own.sub !== undefined ? own.sub : frame.sub;
+  }
+
+  function updateNav() {
+    for (const b of doc.querySelectorAll('.nav-btn[data-view]')) {
+      const on = navActive({ view: b.dataset.view, range: b.dataset.range }, state);
+      b.classList.toggle('is-active', on);
+      if (on) b.setAttribute('aria-current', 'page');
+      else b.removeAttribute('aria-current');
+    }
+  }
+
+  function drawMain(resetScroll) {
+    const inner = els.viewRoot.querySelector('.page-scroll, .tl-body');
+    const outerTop = els.mainScroll.scrollTop;
+    const innerTop = inner ? inner.scrollTop : 0;
+    const ctx = viewContext();
+    const welcome = showsWelcome(state);
+    const view = views.get(currentView(state));
+    els.viewRoot.innerHTML = welcome ? welcomeHtml(t, env.BRAND) : view.render(ctx);
+    els.mainScroll.classList.toggle('is-page', welcome);
+    if (!welcome && typeof view.mounted === 'function') view.mounted(els.viewRoot, ctx);
+    updateTitles(ctx, welcome);
+    updateNav();
+    const nextInner = els.viewRoot.querySelector('.page-scroll, .tl-body');
+    els.mainScroll.scrollTop = resetScroll ? 0 : outerTop;
+    if (nextInner) nextInner.scrollTop = resetScroll ? 0 : innerTop;
+  }
+
+  function renderMain(resetScroll = false) {
+    drawMain(resetScroll);
+    return persistState();
+  }
+
+  function applyTrayIcon() {
+    els.trayStrip.hidden = state.trayIcon !== false;
+  }
+
+  function drawChrome() {
+    if (features.syncUserChip) features.syncUserChip();
+    applyTrayIcon();
+    const badge = reviewBadge(state, clock(), env.EN_UI);
+    els.badge.textContent = badge;
+    els.badge.hidden = !badge;
+  }
+
+  function renderChrome() {
+    drawChrome();
+    return persistState();
+  }
+
+  // The floating card layer belongs to the preview desktop, which the program
+  // does not draw; a later part may supply it.
+  function renderAll() {
+    if (features.renderFloat) features.renderFloat();
+    drawMain(false);
+    drawChrome();
+    return persistState();
+  }
+
+  // ---- window actions ----------------------------------------------------
+
+  function showMain() {
+    if (state.exited) return;
+    if (env.SURFACE) link.callNative('requestShow', 'main');
+    els.mainWin.classList.remove('is-hidden');
+  }
+
+  function hideMain() {
+    els.mainWin.classList.add('is-hidden');
+    toast(state.trayIcon !== false
+      ? t('已收到托盘，悬浮窗继续运行；「退出」只在更多菜单与托盘菜单',
+        'Moved to tray; the floating window keeps running. “Quit” is in the More menu and the tray menu')
+      : t('主窗口已关闭 · 托盘图标已关闭，需要重新运行程序',
+        'Main window closed · tray icon is off, run the app again to reopen it'));
+  }
+
+  function quitApp() {
+    if (link.callNative('requestQuit')) return;
+    pop.closePop();
+    capture.close();
+    modal.closeModal();
+    els.mainWin.classList.add('is-hidden');
+    state.exited = true;
+    els.exitScreen.hidden = false;
+  }
+
+  function openExternalUrl(url) {
+    if (link.callNative('openExternal', url)) return;
+    win.open(url, '_blank', 'noopener');
+  }
+
+  function openMoreMenu(anchor) {
+    if (pop.openKind() === 'more') { pop.closePop(); return; }
+    pop.showPop(moreMenuHtml(t), anchor, 'right', 'pop-menu', 'more');
+  }
+
+  function openCapture() {
+    const key = captureTarget(state);
+    if (!key) { toast(t('还没有清单，先建一个', 'No lists yet — create one first')); return; }
+    state.capture = { listKey: key };
+    capture.open(key, state.lists[key].name);
+  }
+
+  // ---- actions -----------------------------------------------------------
+
+  function registerAction(name, fn) { actions.set(name, fn); }
+
+  registerAction('view', (el) => {
+    chooseView(state, el.dataset.view, el.dataset.range || null, clock(), rangeStart);
+    drawMain(true);
+    renderChrome();
+  });
+  registerAction('beginUse', () => {
+    state.welcomeDone = true;
+    renderAll();
+    toast(t('已开始使用', 'You are all set'));
+  });
+  registerAction('more', (el) => openMoreMenu(el));
+  registerAction('min', () => { if (!link.callNative('requestMinimize', 'main')) hideMain(); });
+  registerAction('closeMain', () => { if (!link.callNative('requestClose', 'main')) hideMain(); });
+  registerAction('feedback', () => openExternalUrl(feedbackUrl(env.EN_UI, env.BRAND)));
+  registerAction('site', () => openExternalUrl(siteUrl(env.EN_UI)));
+  registerAction('goCheckUpdate', () => { showMain(); if (features.checkUpdate) features.checkUpdate(); });
+  registerAction('settings', () => { showMain(); if (features.openSettings) features.openSettings(false); });
+  registerAction('quit', () => quitApp());
+  registerAction('showMain', () => showMain());
+  registerAction('capture', () => openCapture());
+
+  function handleAction(act, el, ev) {
+    const fn = actions.get(act);
+    if (fn) fn(el, ev);
+  }
+
+  // ---- events ------------------------------------------------------------
+
+  function onClick(e) {
+    if (e.target === els.veil) { modal.closeModal(); return; }
+    const el = e.target.closest ? e.target.closest('[data-act]') : null;
+    if (el) {
+      if (el.disabled || el.getAttribute('aria-disabled') === 'true') return;
+      const act = el.dataset.act;
+      handleAction(act, el, e);
+      if (!SELF_MANAGED.has(act)) {
+        pop.closePop();
+        if (features.closeTrayMenu) features.closeTrayMenu();
+      }
+      return;
+    }
+    if (!pop.contains(e.target)) pop.closePop();
+  }
+
+  function onKeyDown(e) {
+    if (state.exited) return;
+    if (e.key === 'Escape') {
+      if (modal.isOpen()) { e.preventDefault(); e.stopPropagation(); modal.closeModal(); return; }
+      if (pop.isOpen()) { e.preventDefault(); e.stopPropagation(); pop.closePop(); }
+      return;
+    }
+    if (e.key === 'Enter' && !e.isComposing && e.keyCode !== 229
+        && e.target.matches && e.target.matches('[data-list-name]')) {
+      e.preventDefault();
+      if (features.confirmListDialog) features.confirmListDialog();
+    }
+  }
+
+  function onPointerDown(e) {
+    if (e.button !== 0 || !e.target.closest) return;
+    if (!e.target.closest('[data-drag-main]') || e.target.closest(NO_DRAG)) return;
+    pop.closePop();
+    if (env.SURFACE === 'main') link.callNative('beginWindowDrag', 'main');
+  }
+
+  // ---- day change --------------------------------------------------------
+
+  function checkDay() {
+    const today = startOfDay(clock());
+    if (today === recordedDay) return false;
+    recordedDay = today;
+    renderAll();
+    return true;
+  }
+
+  function armMidnight() {
+    timers.setTimeout(() => { checkDay(); armMidnight(); }, midnightRefreshDelay(clock()));
+  }
+
+  // ---- receivers ---------------------------------------------------------
+
+  function reopenCapture(kept) {
+    if (!kept) return;
+    const key = captureTarget(state, kept.listKey);
+    if (!key) { capture.close(); return; }
+    state.capture = { listKey: key };
+    capture.open(key, state.lists[key].name, kept.text, kept.selStart, kept.selEnd);
+  }
+
+  const receivers = {
+    stateLoaded(json) {
+      const obj = parseIncoming(json);
+      sync.applyingRemote(book, () => {
+        if (isUsableDocument(obj)) restoreFrom(obj);
+        else startFresh();
+        sync.stateLoaded(book);
+        ensureWinRecord();
+        renderAll();
+        if (env.SURFACE === 'main') els.mainWin.classList.remove('is-hidden');
+      });
+      sync.markSent(book, state);
+    },
+
+    applyState(json) {
+      const obj = parseIncoming(json);
+      if (!isUsableDocument(obj)) return;
+      const kept = capture.snapshot();
+      pop.closePop();
+      sync.applyingRemote(book, () => {
+        restoreFrom(obj);
+        ensureWinRecord();
+        capture.close();
+        renderAll();
+        reopenCapture(kept);
+      });
+      sync.markSent(book, state);
+    },
+
+    applyDockMode(mode) {
+      if (!state.win) return;
+      state.win.dock = dockFrom(mode);
+      delete state.win.pinned;
+      if (features.refreshDock) features.refreshDock();
+    },
+
+    applyOpacity(v) {
+      if (!state.win) return;
+      state.win.opacity = clampOpacity(v, state.opacityDefault);
+      if (features.refreshOpacity) features.refreshOpacity();
+    },
+
+    openSettings() {
+      if (env.SURFACE !== 'main') return;
+      if (features.settingsOpen && features.settingsOpen()) return;
+      showMain();
+      if (features.openSettings) features.openSettings(true);
+    },
+
+    // The native side calls this one without an existence check.
+    openAuth() {
+      if (features.openAuthCard) features.openAuthCard();
+    },
+  };
+
+  function registerReceiver(name, fn) {
+    receivers[name] = fn;
+  }
+
+  // ---- start-up ----------------------------------------------------------
+
+  function applySurface() {
+    if (!env.SURFACE) return;
+    doc.body.classList.add('surface-' + env.SURFACE);
+    if (env.SHELL_CARD) doc.body.classList.add('shell-card');
+    doc.documentElement.setAttribute('data-surface', env.SURFACE);
+  }
+
+  function applyVersion() {
+    const line = env.BRAND + ' ' + env.APP_VER;
+    doc.title = line;
+    const note = byId('deskNote');
+    if (note) note.textContent = line;
+    byId('verLine').textContent = env.APP_VER_LINE;
+    byId('brandName').textContent = env.BRAND;
+    byId('brandTag').hidden = env.EN_UI;
+  }
+
+  function onChannel() {
+    sync.channelConnected(book);
+    // Changes made after the native state arrived but before the channel
+    // connected could not be sent yet.
+    persistState();
+  }
+
+  function init() {
+    applySurface();
+    applyVersion();
+    if (!book.stateLoadedOnce) {
+      if (env.SURFACE && link.hasNative()) {
+        state = firstStartState(clock(), env.EN_UI);
+        counters = countersFor(state);
+        sync.awaitNativeState(book);
+      } else {
+        startFresh();
+        book.stateHydrated = true;
+      }
+      ensureWinRecord();
+    }
+    if (!env.SURFACE) els.mainWin.classList.remove('is-hidden');
+    doc.documentElement.lang = env.EN_UI ? 'en' : 'zh-CN';
+    if (env.EN_UI) installTranslator(doc.body, { Observer: win.MutationObserver });
+    installHoverTips(doc, win, byId('hoverTip'), timers);
+    doc.addEventListener('click', onClick);
+    doc.addEventListener('keydown', onKeyDown, true);
+    doc.addEventListener('pointerdown', onPointerDown);
+    win.addEventListener('focus', () => checkDay());
+    renderAll();
+    timers.setInterval(() => checkDay(), CLOCK_TICK_MS);
+    armMidnight();
+    link.setupWebChannel(onChannel);
+  }
+
+  const api = {
+    get state() { return state; },
+    book, env, t, features, receivers,
+    nativeBridge: link.nativeBridge, hasNative: link.hasNative, callNative: link.callNative,
+    renderAll, renderMain, renderChrome, persistState, handleAction, registerAction, registerView: views.register,
+    registerReceiver, toast, showPop: pop.showPop, showPopAt: pop.showPopAt, closePop: pop.closePop,
+    openModal: modal.openModal, closeModal: modal.closeModal, onModalClose: modal.onBeforeClose,
+    showMain, hideMain, quitApp, openExternalUrl, openCapture, applyTrayIcon, checkDay,
+    serialise: () => serialise(state),
+    init,
+  };
+  return api;
+}
