@@ -3,6 +3,7 @@
 #include "shell/appbridge.h"
 #include "window/overlaywindow.h"
 
+#include <QAccessible>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -93,6 +94,19 @@ QQuickItem *CardFixture::findWith(const QString &objectName, const char *propert
         if (item->property(property) == value)
             return item;
     return nullptr;
+}
+
+QStringList CardFixture::inaccessible(const QStringList &objectNames) const
+{
+    QStringList out;
+    for (const QString &name : objectNames) {
+        QQuickItem *item = find(name);
+        QAccessibleInterface *iface = item ? QAccessible::queryAccessibleInterface(item) : nullptr;
+        if (!iface || iface->role() == QAccessible::NoRole || iface->role() == QAccessible::Client
+            || iface->text(QAccessible::Name).trimmed().isEmpty())
+            out << name;
+    }
+    return out;
 }
 
 void CardFixture::click(QQuickItem *item, Qt::MouseButton button, QPointF at,

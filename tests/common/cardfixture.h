@@ -3,6 +3,7 @@
 #include "common/modelfixture.h"
 
 #include <QList>
+#include <QStringList>
 #include <QPointF>
 #include <QString>
 
@@ -32,6 +33,10 @@ public:
     // The visible item named so whose "text" (or "taskId") property is value.
     QQuickItem *findWith(const QString &objectName, const char *property,
                          const QVariant &value) const;
+
+    // Of the visible items named so, those missing or without an accessible
+    // role or name (empty when all are fine).
+    QStringList inaccessible(const QStringList &objectNames) const;
 
     // Pointer and keys through the window. at is in item coordinates; without
     // it, the item's centre.

@@ -815,29 +815,21 @@ void CardDialogsTest::openingPlanClosesOthers()
 void CardDialogsTest::controlsAreAccessible()
 {
     CardFixture f(oneTask({{"planOn", double(march(13, 0, 0))}}));
-    const auto check = [&f](const QStringList &names) {
-        for (const QString &name : names) {
-            QQuickItem *item = f.find(name);
-            QVERIFY2(item, qPrintable(name));
-            QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(item);
-            QVERIFY2(iface, qPrintable(name));
-            QVERIFY2(iface->role() != QAccessible::NoRole && iface->role() != QAccessible::Client,
-                     qPrintable(name));
-            QVERIFY2(!iface->text(QAccessible::Name).isEmpty(), qPrintable(name));
-        }
-    };
     act(f, "openNewListDialog");
-    check({"listNameInput", "paletteSwatch", "dialogConfirm", "dialogCancel", "dialogClose",
-           "listDialogMask"});
+    QCOMPARE(f.inaccessible({"listNameInput", "paletteSwatch", "dialogConfirm", "dialogCancel", "dialogClose",
+           "listDialogMask"}), QStringList());
     act(f, "closeDialog");
     act(f, "openRemind", {"t1", "", false});
-    check({"hourWheel", "minuteWheel", "wheelItem", "remindQuick10", "remindQuick30",
-           "remindQuick60", "remindSet", "remindCancel", "remindClose", "remindMask"});
+    QCOMPARE(f.inaccessible({"hourWheel", "minuteWheel", "wheelItem", "remindQuick10", "remindQuick30",
+           "remindQuick60", "remindSet", "remindCancel", "remindClose", "remindMask"}), QStringList());
     act(f, "closeRemind");
     act(f, "openPlan");
-    check({"planInput", "planDateChip", "planAdd", "planClose", "planRow", "planRowDelete"});
+    QCOMPARE(f.inaccessible({"planInput", "planDateChip", "planAdd", "planClose", "planRow",
+                              "planRowDelete"}),
+             QStringList());
     f.click(f.find("planDateChip"));
-    check({"monthPrev", "monthNext", "monthTitle", "monthPickerMask"});
+    QCOMPARE(f.inaccessible({"monthPrev", "monthNext", "monthTitle", "monthPickerMask"}),
+             QStringList());
     QQuickItem *day = f.findWith("dayCell", "day", 20);
     QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(day);
     QVERIFY(iface && iface->role() == QAccessible::Button

@@ -116,21 +116,7 @@ QStringList words(const QString &text)
     return text.split(u' ', Qt::SkipEmptyParts);
 }
 
-QStringList ids(const QVariantList &rows)
-{
-    QStringList out;
-    for (const QVariant &row : rows)
-        out << row.toMap().value(QStringLiteral("id")).toString();
-    return out;
-}
 
-QVariantMap rowOf(const QVariantList &rows, const QString &id)
-{
-    for (const QVariant &row : rows)
-        if (row.toMap().value(QStringLiteral("id")).toString() == id)
-            return row.toMap();
-    return {};
-}
 
 // The carry decision the document holds for today.
 QString storedMark(const QJsonObject &t)
@@ -294,9 +280,9 @@ void CardGlanceTest::sectionsShowTheModelsRows()
 
     // Each section lists its model rows in the model's order.
     const OverlayController &m = f.model();
-    QCOMPARE(rowIds(f, "done"), ids(m.glanceDoneRows()));
-    QCOMPARE(rowIds(f, "left"), ids(m.glanceLeftRows()));
-    QCOMPARE(rowIds(f, "plan"), ids(m.glancePlanRows()));
+    QCOMPARE(rowIds(f, "done"), testdocs::rowIds(m.glanceDoneRows()));
+    QCOMPARE(rowIds(f, "left"), testdocs::rowIds(m.glanceLeftRows()));
+    QCOMPARE(rowIds(f, "plan"), testdocs::rowIds(m.glancePlanRows()));
     QCOMPARE(rowIds(f, "done"), words("y2 y1"));        // by finish time
     QCOMPARE(rowIds(f, "left"), words("l4 l3 l2 l1"));  // oldest first
     QCOMPARE(rowIds(f, "plan"), words("t1 t2 l3"));
@@ -386,7 +372,7 @@ void CardGlanceTest::leftoverStateAndActions()
     QQuickItem *row = rowIn(f, "left", id);
     QVERIFY(row);
     QCOMPARE(textIn(f, row, "glanceState"), status);
-    QCOMPARE(rowOf(f.model().glanceLeftRows(), id).value("status").toString(), status);
+    QCOMPARE(testdocs::rowOf(f.model().glanceLeftRows(), id).value("status").toString(), status);
     QCOMPARE(actionsOf(f, row), actions);
     QStringList shown;
     for (const QString &name : actions)
@@ -427,7 +413,7 @@ void CardGlanceTest::carryActionsChangeTheDocument()
 
         const QString state = states[i];
         QCOMPARE(storedMark(f.task(id)), state);
-        const QVariantMap modelRow = rowOf(f.model().glanceLeftRows(), id);
+        const QVariantMap modelRow = testdocs::rowOf(f.model().glanceLeftRows(), id);
         QCOMPARE(modelRow.value("state").toString(), state);
 
         // The republished row shows the new state and its actions.
@@ -542,7 +528,7 @@ void CardGlanceTest::stepsExpandOnlyWithSteps()
             if (row->isAncestorOf(item))
                 stepRows << item;
         const QVariantList modelSteps =
-            rowOf(kind == "done" ? f.model().glanceDoneRows()
+            testdocs::rowOf(kind == "done" ? f.model().glanceDoneRows()
                   : kind == "left" ? f.model().glanceLeftRows() : f.model().glancePlanRows(), id)
                 .value("steps").toList();
         QCOMPARE(stepRows.size(), modelSteps.size());

@@ -35,23 +35,6 @@ QJsonObject doneTask(const QString &id, const QString &text, qint64 completedAt)
     return makeTask(id, text, {{"done", true}, {"completedAt", double(completedAt)}});
 }
 
-// One list "work" holding the tasks, with the steps object given.
-QByteArray makeDocument(const QJsonArray &tasks, const QJsonObject &steps = {})
-{
-    QJsonObject doc{{"lists", QJsonObject{{"work", QJsonObject{{"key", "work"},
-                                                               {"name", "Work"},
-                                                               {"color", "#FF7156"},
-                                                               {"lastUsed", 1},
-                                                               {"tasks", tasks}}}}},
-                    {"listOrder", QJsonArray({"work"})},
-                    {"useTick", 5},
-                    {"defaultList", "work"},
-                    {"mainList", "work"},
-                    {"win", QJsonObject{{"id", "w1"}, {"listKey", "work"}}}};
-    if (!steps.isEmpty())
-        doc.insert("steps", steps);
-    return QJsonDocument(doc).toJson(QJsonDocument::Compact);
-}
 
 QJsonArray stepsOf(const CardFixture &f, const QString &taskId)
 {
@@ -191,7 +174,7 @@ private slots:
 
 void CardRowsTest::tickTask()
 {
-    CardFixture f(makeDocument({makeTask("t1", "Write report"), makeTask("t2", "Call Anna")}));
+    CardFixture f(testdocs::workDocument({makeTask("t1", "Write report"), makeTask("t2", "Call Anna")}));
     QQuickItem *row = taskRow(f, "t1");
     QVERIFY(row);
     f.click(partOf(row, "taskCheck"));
@@ -204,7 +187,7 @@ void CardRowsTest::tickTask()
 
 void CardRowsTest::priorityFlag()
 {
-    CardFixture f(makeDocument({makeTask("t1", "First"), makeTask("t2", "Second")}));
+    CardFixture f(testdocs::workDocument({makeTask("t1", "First"), makeTask("t2", "Second")}));
     QQuickItem *row = taskRow(f, "t2");
     f.hover(row);
     f.click(f.find("prioButton", row));
@@ -223,7 +206,7 @@ void CardRowsTest::priorityFlag()
 
 void CardRowsTest::deleteClearsSelection()
 {
-    CardFixture f(makeDocument({makeTask("t1", "Keep"), makeTask("t2", "Drop")}));
+    CardFixture f(testdocs::workDocument({makeTask("t1", "Keep"), makeTask("t2", "Drop")}));
     QQuickItem *row = taskRow(f, "t2");
     QVERIFY(startTitleEdit(f, row));
     f.key(Qt::Key_Escape);
@@ -268,7 +251,7 @@ void CardRowsTest::renameTask()
     QFETCH(QString, expected);
     QFETCH(bool, emitted);
 
-    CardFixture f(makeDocument({makeTask("t1", "Buy milk")}));
+    CardFixture f(testdocs::workDocument({makeTask("t1", "Buy milk")}));
     QQuickItem *row = taskRow(f, "t1");
     QSignalSpy renames(row, SIGNAL(renameTask(QString, QString)));
     QQuickItem *editor = startTitleEdit(f, row);
@@ -293,7 +276,7 @@ void CardRowsTest::renameTask()
 
 void CardRowsTest::renameAtClickAndFromKeyboard()
 {
-    CardFixture f(makeDocument({makeTask("t1", "milk"), makeTask("t2", "Walk")}));
+    CardFixture f(testdocs::workDocument({makeTask("t1", "milk"), makeTask("t2", "Walk")}));
     QQuickItem *row = taskRow(f, "t1");
     // A click at the text's left edge puts the cursor before the first letter.
     QVERIFY(startTitleEdit(f, row, QPointF(1, partOf(row, "taskTitle")->height() / 2)));
@@ -314,7 +297,7 @@ void CardRowsTest::renameAtClickAndFromKeyboard()
 
 void CardRowsTest::renameWaitsForComposition()
 {
-    CardFixture f(makeDocument({makeTask("t1", "Buy milk")}));
+    CardFixture f(testdocs::workDocument({makeTask("t1", "Buy milk")}));
     QQuickItem *row = taskRow(f, "t1");
     QQuickItem *editor = startTitleEdit(f, row);
     QVERIFY(editor);
@@ -333,7 +316,7 @@ void CardRowsTest::renameWaitsForComposition()
 void CardRowsTest::cardKeysStayInEditors()
 {
     const QJsonObject steps{{"t1", QJsonArray{makeStep("s1", "Draft", false)}}};
-    CardFixture f(makeDocument({makeTask("t1", "Report"), makeTask("t2", "Other")}, steps));
+    CardFixture f(testdocs::workDocument({makeTask("t1", "Report"), makeTask("t2", "Other")}, steps));
     QQuickItem *row = taskRow(f, "t1");
     QVERIFY(startTitleEdit(f, row));
     f.key(Qt::Key_Insert);
@@ -358,7 +341,7 @@ void CardRowsTest::cardKeysStayInEditors()
 void CardRowsTest::longTitleWraps()
 {
     const QString longText = QString("Prepare the quarterly planning notes for the team meeting ").repeated(4);
-    CardFixture f(makeDocument({makeTask("t1", longText), makeTask("t2", "Short")}));
+    CardFixture f(testdocs::workDocument({makeTask("t1", longText), makeTask("t2", "Short")}));
     QQuickItem *longRow = taskRow(f, "t1");
     QQuickItem *shortRow = taskRow(f, "t2");
     QQuickItem *title = partOf(longRow, "taskTitle");
@@ -392,7 +375,7 @@ void CardRowsTest::reminderButton()
     QFETCH(QString, timeText);
     QFETCH(QString, tip);
 
-    CardFixture f(makeDocument({makeTask("t1", "Call Anna", fields)}));
+    CardFixture f(testdocs::workDocument({makeTask("t1", "Call Anna", fields)}));
     QQuickItem *row = taskRow(f, "t1");
     QQuickItem *button = partOf(row, "remindButton");
     QCOMPARE(button->isVisible(), pill);
@@ -428,7 +411,7 @@ void CardRowsTest::hoverButtons()
     QFETCH(bool, remindShown);
     QFETCH(bool, prioShown);
 
-    CardFixture f(makeDocument({makeTask("t1", "Task", fields), makeTask("t2", "Other")}));
+    CardFixture f(testdocs::workDocument({makeTask("t1", "Task", fields), makeTask("t2", "Other")}));
     QQuickItem *row = taskRow(f, "t1");
     const auto shown = [&](const char *name) { return partOf(row, name)->isVisible(); };
 
@@ -471,7 +454,7 @@ void CardRowsTest::newStep()
     QFETCH(Finish, finish);
     QFETCH(QStringList, expected);
 
-    CardFixture f(makeDocument({makeTask("t1", "Shopping")}));
+    CardFixture f(testdocs::workDocument({makeTask("t1", "Shopping")}));
     QQuickItem *row = taskRow(f, "t1");
     QVERIFY(!f.find("newStepInput", row));
     f.hover(row);
@@ -499,7 +482,7 @@ void CardRowsTest::newStep()
 
 void CardRowsTest::newStepKeptWhenAnotherRowIsPicked()
 {
-    CardFixture f(makeDocument({makeTask("t1", "Shopping"), makeTask("t2", "Garden")}));
+    CardFixture f(testdocs::workDocument({makeTask("t1", "Shopping"), makeTask("t2", "Garden")}));
     QQuickItem *row = taskRow(f, "t1");
     f.hover(row);
     f.click(f.find("addStepButton", row));
@@ -516,7 +499,7 @@ void CardRowsTest::toggleStepUpdatesBadge()
 {
     const QJsonObject steps{{"t1", QJsonArray{makeStep("s1", "Draft", true), makeStep("s2", "Review", false),
                                               makeStep("s3", "Send", false)}}};
-    CardFixture f(makeDocument({makeTask("t1", "Report")}, steps));
+    CardFixture f(testdocs::workDocument({makeTask("t1", "Report")}, steps));
     QQuickItem *row = taskRow(f, "t1");
     QCOMPARE(f.find("stepBadge", row)->property("text").toString(), QString("1/3"));
     QCOMPARE(row->height(), 30.0 + 3 * 25 + 4);
@@ -557,7 +540,7 @@ void CardRowsTest::renameStep()
     QFETCH(QString, expected);
 
     const QJsonObject steps{{"t1", QJsonArray{makeStep("s1", "Draft", false), makeStep("s2", "Review", false)}}};
-    CardFixture f(makeDocument({makeTask("t1", "Report")}, steps));
+    CardFixture f(testdocs::workDocument({makeTask("t1", "Report")}, steps));
     QQuickItem *row = taskRow(f, "t1");
     QQuickItem *step = stepRowWithText(f, row, "Review");
     f.click(f.find("stepText", step));
@@ -578,7 +561,7 @@ void CardRowsTest::renameStep()
 void CardRowsTest::deleteStep()
 {
     const QJsonObject steps{{"t1", QJsonArray{makeStep("s1", "Draft", false), makeStep("s2", "Review", false)}}};
-    CardFixture f(makeDocument({makeTask("t1", "Report")}, steps));
+    CardFixture f(testdocs::workDocument({makeTask("t1", "Report")}, steps));
     QQuickItem *row = taskRow(f, "t1");
     QQuickItem *step = stepRowWithText(f, row, "Draft");
     QVERIFY(!partOf(step, "stepDelete")->isVisible());
@@ -590,7 +573,7 @@ void CardRowsTest::deleteStep()
 
 void CardRowsTest::flashWhenHighlighted()
 {
-    CardFixture f(makeDocument({makeTask("t1", "Old")}));
+    CardFixture f(testdocs::workDocument({makeTask("t1", "Old")}));
     QVERIFY(!partOf(taskRow(f, "t1"), "taskFlash")->property("running").toBool());
 
     // A new task is highlighted by the model, and its row flashes.
@@ -612,7 +595,7 @@ void CardRowsTest::flashWhenHighlighted()
 
 void CardRowsTest::doneRowReopens()
 {
-    CardFixture f(makeDocument({doneTask("t1", "Sent the invoice", today(9, 15)), makeTask("t2", "Open")}));
+    CardFixture f(testdocs::workDocument({doneTask("t1", "Sent the invoice", today(9, 15)), makeTask("t2", "Open")}));
     QVERIFY(showDoneRows(f));
     QQuickItem *row = doneRow(f, "t1");
     QVERIFY(row);
@@ -629,7 +612,7 @@ void CardRowsTest::doneRowReopens()
 
 void CardRowsTest::doneRowDelete()
 {
-    CardFixture f(makeDocument({doneTask("t1", "Sent the invoice", today(9, 15))}));
+    CardFixture f(testdocs::workDocument({doneTask("t1", "Sent the invoice", today(9, 15))}));
     QVERIFY(showDoneRows(f));
     QQuickItem *row = doneRow(f, "t1");
     f.hover(row);
@@ -642,7 +625,7 @@ void CardRowsTest::doneRowDelete()
 void CardRowsTest::doneRowExpandsSteps()
 {
     const QJsonObject steps{{"t1", QJsonArray{makeStep("s1", "Draft", true), makeStep("s2", "Send", true)}}};
-    CardFixture f(makeDocument({doneTask("t1", "Report", today(9, 40))}, steps));
+    CardFixture f(testdocs::workDocument({doneTask("t1", "Report", today(9, 40))}, steps));
     QVERIFY(showDoneRows(f));
     QQuickItem *row = doneRow(f, "t1");
     QCOMPARE(f.find("stepBadge", row)->property("text").toString(), QString("2/2"));
@@ -666,7 +649,7 @@ void CardRowsTest::doneRowExpandsSteps()
 
 void CardRowsTest::doneRowWithoutStepsStaysShut()
 {
-    CardFixture f(makeDocument({doneTask("t1", "Sent the invoice", today(9, 15))}));
+    CardFixture f(testdocs::workDocument({doneTask("t1", "Sent the invoice", today(9, 15))}));
     QVERIFY(showDoneRows(f));
     QQuickItem *row = doneRow(f, "t1");
     QQuickItem *area = partOf(row, "doneTextArea");

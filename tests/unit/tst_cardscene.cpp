@@ -428,33 +428,23 @@ void CardSceneTest::controlsAreAccessible()
     f.model().setCarry("t2", "shelve");
     f.model().deleteTask("t1");   // a toast with its undo button
     f.settle();
-    auto check = [&f](const QStringList &names) {
-        for (const QString &name : names) {
-            QQuickItem *item = f.find(name);
-            QVERIFY2(item, qPrintable(name));
-            QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(item);
-            QVERIFY2(iface, qPrintable(name));
-            QVERIFY2(iface->role() != QAccessible::NoRole && iface->role() != QAccessible::Client,
-                     qPrintable(name));
-            QVERIFY2(!iface->text(QAccessible::Name).trimmed().isEmpty(), qPrintable(name));
-        }
-    };
-    check({"glanceButton", "planButton", "moreButton", "collapseButton", "tab", "newListButton",
+    QCOMPARE(f.inaccessible({"glanceButton", "planButton", "moreButton", "collapseButton", "tab", "newListButton",
            "taskInput", "enterBadge", "leftovers", "leftoverBringBack", "doneHeader", "toastUndo",
-           "headerListName"});
+           "headerListName"}), QStringList());
     f.model().undoDelete();
     f.settle();
-    check({"keepAll", "shelveAll", "leftoverKeep", "leftoverShelve"});
+    QCOMPARE(f.inaccessible({"keepAll", "shelveAll", "leftoverKeep", "leftoverShelve"}),
+             QStringList());
 
     f.model().collapseToNarrow();
     QVERIFY(waitForForm(f, "narrow"));
-    check({"narrowBar", "restoreButton"});
+    QCOMPARE(f.inaccessible({"narrowBar", "restoreButton"}), QStringList());
     f.model().setCapsuleEnabled(true);
     f.model().expand();
     QVERIFY(waitForForm(f, "expanded"));
     f.model().collapse();
     QVERIFY(waitForForm(f, "capsule"));
-    check({"capsule"});
+    QCOMPARE(f.inaccessible({"capsule"}), QStringList());
 }
 
 QTEST_MAIN(CardSceneTest)

@@ -30,22 +30,6 @@ QJsonArray makeSteps(const QList<bool> &done)
     return steps;
 }
 
-QByteArray makeDocument(const QJsonArray &tasks, const QJsonObject &steps)
-{
-    QJsonObject doc{{"lists", QJsonObject{{"work", QJsonObject{{"key", "work"},
-                                                               {"name", "Work"},
-                                                               {"color", "#FF7156"},
-                                                               {"lastUsed", 1},
-                                                               {"tasks", tasks}}}}},
-                    {"listOrder", QJsonArray({"work"})},
-                    {"useTick", 5},
-                    {"defaultList", "work"},
-                    {"mainList", "work"},
-                    {"win", QJsonObject{{"id", "w1"}, {"listKey", "work"}}}};
-    if (!steps.isEmpty())
-        doc.insert("steps", steps);
-    return QJsonDocument(doc).toJson(QJsonDocument::Compact);
-}
 
 QJsonArray stepsOf(const QJsonObject &doc, const QString &taskId)
 {
@@ -120,7 +104,7 @@ void TstSteps::initTestCase()
 
 void TstSteps::addStep_appendsWithNextIdOverAllTasks()
 {
-    ModelFixture f(makeDocument({makeTask("t2", "Pack"), makeTask("t1", "Travel")},
+    ModelFixture f(testdocs::workDocument({makeTask("t2", "Pack"), makeTask("t1", "Travel")},
                                 QJsonObject{{"t1", QJsonArray{makeStep("s3", "Tickets", true)}},
                                             {"t2", QJsonArray{makeStep("s8", "Bag", false),
                                                               makeStep("sx", "Odd", false)}}}));
@@ -160,7 +144,7 @@ void TstSteps::addStep_rejects()
 {
     QFETCH(QString, taskId);
     QFETCH(QString, text);
-    ModelFixture f(makeDocument({makeTask("t1", "Travel")}, {}));
+    ModelFixture f(testdocs::workDocument({makeTask("t1", "Travel")}, {}));
     const QJsonObject before = f.doc();
     QSignalSpy data(&f.model(), &OverlayController::dataChanged);
 
@@ -171,7 +155,7 @@ void TstSteps::addStep_rejects()
 
 void TstSteps::addStep_toDoneTaskLeavesItDone()
 {
-    ModelFixture f(makeDocument({makeTask("t1", "Done",
+    ModelFixture f(testdocs::workDocument({makeTask("t1", "Done",
                                           {{"done", true}, {"completedAt", double(defaultNow())}})},
                                 {}));
     QVERIFY(f.model().addStep("t1", "One more"));
@@ -183,7 +167,7 @@ void TstSteps::addStep_toDoneTaskLeavesItDone()
 void TstSteps::toggleStep_lastOpenStepCompletesAndReopens()
 {
     const qint64 now = defaultNow();
-    ModelFixture f(makeDocument({makeTask("t1", "Travel",
+    ModelFixture f(testdocs::workDocument({makeTask("t1", "Travel",
                                           {{"prio", true},
                                            {"prioAt", double(now - kHour)},
                                            {"remindAt", double(now + kHour)}})},
@@ -212,7 +196,7 @@ void TstSteps::toggleStep_lastOpenStepCompletesAndReopens()
 
 void TstSteps::toggleStep_withoutTaskChangesStepOnly()
 {
-    ModelFixture f(makeDocument({makeTask("t1", "Other")},
+    ModelFixture f(testdocs::workDocument({makeTask("t1", "Other")},
                                 QJsonObject{{"t7", makeSteps({false})}}));
     const QJsonObject taskBefore = f.task("t1");
 
@@ -256,7 +240,7 @@ void TstSteps::deleteStep()
     QJsonObject extra{{"done", taskDone}};
     if (taskDone)
         extra.insert("completedAt", double(completedAt));
-    ModelFixture f(makeDocument({makeTask("t1", "Travel", extra)},
+    ModelFixture f(testdocs::workDocument({makeTask("t1", "Travel", extra)},
                                 QJsonObject{{"t1", makeSteps(steps)}}));
 
     f.model().deleteStep("t1", stepId);
@@ -296,7 +280,7 @@ void TstSteps::renameStep()
 {
     QFETCH(QString, text);
     QFETCH(QString, expected);
-    ModelFixture f(makeDocument({makeTask("t1", "Travel")},
+    ModelFixture f(testdocs::workDocument({makeTask("t1", "Travel")},
                                 QJsonObject{{"t1", makeSteps({false, true})}}));
     const QJsonObject before = f.doc();
     QSignalSpy data(&f.model(), &OverlayController::dataChanged);
@@ -330,7 +314,7 @@ void TstSteps::unknownStep_changesNothing()
 {
     QFETCH(QString, taskId);
     QFETCH(QString, stepId);
-    ModelFixture f(makeDocument({makeTask("t2", "Second"), makeTask("t1", "First")},
+    ModelFixture f(testdocs::workDocument({makeTask("t2", "Second"), makeTask("t1", "First")},
                                 QJsonObject{{"t1", makeSteps({false})}}));
     const QJsonObject before = f.doc();
     QSignalSpy data(&f.model(), &OverlayController::dataChanged);

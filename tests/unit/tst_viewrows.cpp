@@ -2,6 +2,7 @@
 // and the carry operations that move tasks between them.
 
 #include "common/modelfixture.h"
+#include "common/testdocs.h"
 #include "model/documentrules.h"
 #include "model/overlaycontroller.h"
 #include "shell/appbridge.h"
@@ -68,21 +69,7 @@ QByteArray document(const QJsonArray &tasks, const QJsonObject &top = {})
     return QJsonDocument(doc).toJson(QJsonDocument::Compact);
 }
 
-QStringList ids(const QVariantList &rows)
-{
-    QStringList out;
-    for (const QVariant &row : rows)
-        out << row.toMap().value(QStringLiteral("id")).toString();
-    return out;
-}
 
-QVariantMap rowOf(const QVariantList &rows, const QString &id)
-{
-    for (const QVariant &row : rows)
-        if (row.toMap().value(QStringLiteral("id")).toString() == id)
-            return row.toMap();
-    return {};
-}
 
 QStringList keysOf(const QVariantList &rows)
 {
@@ -186,16 +173,16 @@ void TestViewRows::pendingRowsPutPriorityFirst()
     ModelFixture f(document(tasks));
     const OverlayController &m = f.model();
 
-    QCOMPARE(ids(m.pendingRows()), words("p2 p1 p3 p0 n1 n2"));
+    QCOMPARE(testdocs::rowIds(m.pendingRows()), words("p2 p1 p3 p0 n1 n2"));
     QCOMPARE(m.pendingCount(), 6);
-    QCOMPARE(rowOf(m.pendingRows(), "p2").value("prio").toBool(), true);
-    QCOMPARE(rowOf(m.pendingRows(), "n1").value("prio").toBool(), false);
-    QCOMPARE(rowOf(m.pendingRows(), "n1").value("text").toString(), QStringLiteral("Task n1"));
+    QCOMPARE(testdocs::rowOf(m.pendingRows(), "p2").value("prio").toBool(), true);
+    QCOMPARE(testdocs::rowOf(m.pendingRows(), "n1").value("prio").toBool(), false);
+    QCOMPARE(testdocs::rowOf(m.pendingRows(), "n1").value("text").toString(), QStringLiteral("Task n1"));
     QCOMPARE(sorted(keysOf(m.pendingRows())),
              sorted(words("id text prio carried age steps stepDone stepTotal")));
 
     // The glance's today rows are the same tasks in the same order.
-    QCOMPARE(ids(m.glancePlanRows()), ids(m.pendingRows()));
+    QCOMPARE(testdocs::rowIds(m.glancePlanRows()), testdocs::rowIds(m.pendingRows()));
     QCOMPARE(sorted(keysOf(m.glancePlanRows())),
              sorted(words("id text prio carried steps stepDone stepTotal")));
 }
@@ -219,19 +206,19 @@ void TestViewRows::doneRowsAndGlanceDone()
     const OverlayController &m = f.model();
 
     // Done today keeps document order; the glance's yesterday is by completion.
-    QCOMPARE(ids(m.doneRows()), words("d1 d2 d3"));
+    QCOMPARE(testdocs::rowIds(m.doneRows()), words("d1 d2 d3"));
     QCOMPARE(m.doneCount(), 3);
-    QCOMPARE(rowOf(m.doneRows(), "d2").value("time").toString(), QStringLiteral("00:05"));
+    QCOMPARE(testdocs::rowOf(m.doneRows(), "d2").value("time").toString(), QStringLiteral("00:05"));
     QCOMPARE(sorted(keysOf(m.doneRows())), sorted(words("id text prio time steps stepDone stepTotal")));
-    QCOMPARE(ids(m.glanceDoneRows()), words("y0 y1"));
-    QCOMPARE(rowOf(m.glanceDoneRows(), "y1").value("time").toString(), QStringLiteral("23:50"));
+    QCOMPARE(testdocs::rowIds(m.glanceDoneRows()), words("y0 y1"));
+    QCOMPARE(testdocs::rowOf(m.glanceDoneRows(), "y1").value("time").toString(), QStringLiteral("23:50"));
     QCOMPARE(sorted(keysOf(m.glanceDoneRows())),
              sorted(words("id text prio time steps stepDone stepTotal")));
 
     // Created yesterday, finished this morning: still left over, as finished.
-    QCOMPARE(ids(m.glanceLeftRows()), words("d2"));
-    QCOMPARE(rowOf(m.glanceLeftRows(), "d2").value("state").toString(), QStringLiteral("finished"));
-    QCOMPARE(ids(m.pendingRows()), words("open"));
+    QCOMPARE(testdocs::rowIds(m.glanceLeftRows()), words("d2"));
+    QCOMPARE(testdocs::rowOf(m.glanceLeftRows(), "d2").value("state").toString(), QStringLiteral("finished"));
+    QCOMPARE(testdocs::rowIds(m.pendingRows()), words("open"));
     QCOMPARE(m.progress(), 75.0);
 }
 
@@ -267,22 +254,22 @@ void TestViewRows::leftoversOnlyWithTheSwitch()
     const OverlayController &m = f.model();
 
     QCOMPARE(m.carryEnabled(), carryEnabled.toBool());
-    QCOMPARE(ids(m.leftoverRows()), leftovers);
+    QCOMPARE(testdocs::rowIds(m.leftoverRows()), leftovers);
     QCOMPARE(m.carryCount(), int(leftovers.size()));
     // Today's list is the same either way: only the carried task.
-    QCOMPARE(ids(m.pendingRows()), words("kept"));
-    QCOMPARE(rowOf(m.pendingRows(), "kept").value("carried").toBool(), true);
-    QCOMPARE(rowOf(m.pendingRows(), "kept").value("age").toString(), QStringLiteral("2d ago"));
+    QCOMPARE(testdocs::rowIds(m.pendingRows()), words("kept"));
+    QCOMPARE(testdocs::rowOf(m.pendingRows(), "kept").value("carried").toBool(), true);
+    QCOMPARE(testdocs::rowOf(m.pendingRows(), "kept").value("age").toString(), QStringLiteral("2d ago"));
     // The glance lists every leftover whatever the switch says.
-    QCOMPARE(ids(m.glanceLeftRows()), words("old kept set"));
-    QCOMPARE(rowOf(m.glanceLeftRows(), "old").value("state").toString(), QStringLiteral("open"));
+    QCOMPARE(testdocs::rowIds(m.glanceLeftRows()), words("old kept set"));
+    QCOMPARE(testdocs::rowOf(m.glanceLeftRows(), "old").value("state").toString(), QStringLiteral("open"));
 
     if (!leftovers.isEmpty()) {
-        const QVariantMap set = rowOf(m.leftoverRows(), "set");
+        const QVariantMap set = testdocs::rowOf(m.leftoverRows(), "set");
         QCOMPARE(set.value("deferred").toBool(), true);
         QCOMPARE(set.value("age").toString(), QStringLiteral("Yesterday"));
-        QCOMPARE(rowOf(m.leftoverRows(), "old").value("deferred").toBool(), false);
-        QCOMPARE(rowOf(m.leftoverRows(), "old").value("age").toString(), QStringLiteral("3d ago"));
+        QCOMPARE(testdocs::rowOf(m.leftoverRows(), "old").value("deferred").toBool(), false);
+        QCOMPARE(testdocs::rowOf(m.leftoverRows(), "old").value("age").toString(), QStringLiteral("3d ago"));
         QCOMPARE(sorted(keysOf(m.leftoverRows())), sorted(words("id text prio deferred age")));
     }
 }
@@ -318,7 +305,7 @@ void TestViewRows::glanceLeftStates()
     ModelFixture f(document(tasks), -1, language);
     const QVariantList rows = f.model().glanceLeftRows();
 
-    QCOMPARE(ids(rows), words("open car fin def"));   // oldest first
+    QCOMPARE(testdocs::rowIds(rows), words("open car fin def"));   // oldest first
     QStringList states, texts;
     for (const QVariant &row : rows) {
         states << row.toMap().value("state").toString();
@@ -366,7 +353,7 @@ void TestViewRows::tabsCountEachListsToday()
     QCOMPARE(sorted(tab(0).keys()), sorted(words("key name color active count")));
 
     QCOMPARE(m.activeListKey(), QStringLiteral("l1"));
-    QCOMPARE(ids(m.pendingRows()), words("h1"));
+    QCOMPARE(testdocs::rowIds(m.pendingRows()), words("h1"));
 }
 
 void TestViewRows::activeListDetails()
@@ -435,8 +422,8 @@ void TestViewRows::planGroups()
                                              {"week", m.planWeekRows()},
                                              {"later", m.planLaterRows()}};
     for (auto it = groups.begin(); it != groups.end(); ++it)
-        QCOMPARE(ids(it.value()), it.key() == group ? words("p") : QStringList());
-    QCOMPARE(ids(m.pendingRows()), group == "today" ? words("p") : QStringList());
+        QCOMPARE(testdocs::rowIds(it.value()), it.key() == group ? words("p") : QStringList());
+    QCOMPARE(testdocs::rowIds(m.pendingRows()), group == "today" ? words("p") : QStringList());
     if (!groups.contains(group))
         return;
 
@@ -492,19 +479,19 @@ void TestViewRows::planRowsOrderAndTexts()
     const OverlayController &m = f.model();
 
     // By day, then by creation; equal keys keep list order, then document order.
-    QCOMPARE(ids(m.planTomorrowRows()), words("w2 h2"));
-    QCOMPARE(ids(m.planWeekRows()), words("w3 h1 w1 w5"));
-    QCOMPARE(ids(m.planLaterRows()), words("h4 h3 w4"));
+    QCOMPARE(testdocs::rowIds(m.planTomorrowRows()), words("w2 h2"));
+    QCOMPARE(testdocs::rowIds(m.planWeekRows()), words("w3 h1 w1 w5"));
+    QCOMPARE(testdocs::rowIds(m.planLaterRows()), words("h4 h3 w4"));
 
     QStringList texts;
     for (const QVariant &row : m.planTomorrowRows())
         texts << row.toMap().value("dayText").toString();
     QCOMPARE(texts, tomorrowTexts);
-    const QVariantMap h2 = rowOf(m.planTomorrowRows(), "h2");
+    const QVariantMap h2 = testdocs::rowOf(m.planTomorrowRows(), "h2");
     QCOMPARE(h2.value("listName").toString(), QStringLiteral("Home"));
     QCOMPARE(h2.value("color").toString(), QStringLiteral("#FF7156"));
     if (language == "zh")
-        QCOMPARE(rowOf(m.planWeekRows(), "w5").value("dayText").toString(), QStringLiteral("3月14日 周六"));
+        QCOMPARE(testdocs::rowOf(m.planWeekRows(), "w5").value("dayText").toString(), QStringLiteral("3月14日 周六"));
 }
 
 void TestViewRows::remindKeys_data()
@@ -538,7 +525,7 @@ void TestViewRows::remindKeys()
     const QJsonArray tasks{
         task("r", at(2026, 3, 11, 0, 0), {{"remindAt", remindAt}, {"remindedAt", remindedAt}})};
     ModelFixture f(document(tasks));
-    const QVariantMap row = rowOf(f.model().pendingRows(), "r");
+    const QVariantMap row = testdocs::rowOf(f.model().pendingRows(), "r");
     QVERIFY(!row.isEmpty());
 
     QCOMPARE(row.contains("remindAt"), shown);
@@ -568,22 +555,22 @@ void TestViewRows::stepsOnRows()
     ModelFixture f(document(tasks, {{"steps", steps}}));
     const OverlayController &m = f.model();
 
-    const QVariantMap a = rowOf(m.pendingRows(), "a");
+    const QVariantMap a = testdocs::rowOf(m.pendingRows(), "a");
     QCOMPARE(a.value("stepDone").toInt(), 2);
     QCOMPARE(a.value("stepTotal").toInt(), 3);
     const QVariantList aSteps = a.value("steps").toList();
-    QCOMPARE(ids(aSteps), words("s1 s2 s3"));
+    QCOMPARE(testdocs::rowIds(aSteps), words("s1 s2 s3"));
     QCOMPARE(aSteps.at(1).toMap(),
              (QVariantMap{{"id", "s2"}, {"text", "second"}, {"done", false}}));
-    QCOMPARE(rowOf(m.glancePlanRows(), "a").value("steps").toList(), aSteps);
+    QCOMPARE(testdocs::rowOf(m.glancePlanRows(), "a").value("steps").toList(), aSteps);
 
-    const QVariantMap b = rowOf(m.pendingRows(), "b");
+    const QVariantMap b = testdocs::rowOf(m.pendingRows(), "b");
     QCOMPARE(b.value("stepTotal").toInt(), 0);
     QCOMPARE(b.value("stepDone").toInt(), 0);
     QVERIFY(b.contains("steps"));
     QVERIFY(b.value("steps").toList().isEmpty());
 
-    const QVariantMap c = rowOf(m.doneRows(), "c");
+    const QVariantMap c = testdocs::rowOf(m.doneRows(), "c");
     QCOMPARE(c.value("stepTotal").toInt(), 1);
     QCOMPARE(c.value("stepDone").toInt(), 1);
 }
@@ -801,12 +788,12 @@ void TestViewRows::setCarry()
     QCOMPARE(toasts.count(), 0);
 
     const bool pending = place == "pending";
-    QCOMPARE(ids(m.pendingRows()).contains("t1"), pending);
-    QCOMPARE(ids(m.leftoverRows()).contains("t1"), !pending);
+    QCOMPARE(testdocs::rowIds(m.pendingRows()).contains("t1"), pending);
+    QCOMPARE(testdocs::rowIds(m.leftoverRows()).contains("t1"), !pending);
     if (pending)
-        QCOMPARE(rowOf(m.pendingRows(), "t1").value("carried").toBool(), true);
+        QCOMPARE(testdocs::rowOf(m.pendingRows(), "t1").value("carried").toBool(), true);
     else
-        QCOMPARE(rowOf(m.leftoverRows(), "t1").value("deferred").toBool(), place == "set aside");
+        QCOMPARE(testdocs::rowOf(m.leftoverRows(), "t1").value("deferred").toBool(), place == "set aside");
 }
 
 void TestViewRows::carrySequences_data()
@@ -833,12 +820,12 @@ void TestViewRows::carrySequences()
         f.clock().advance(kMinute);
     }
 
-    QCOMPARE(ids(m.pendingRows()), place == "pending" ? words("t1") : QStringList());
-    QCOMPARE(ids(m.leftoverRows()), place == "pending" ? QStringList() : words("t1"));
+    QCOMPARE(testdocs::rowIds(m.pendingRows()), place == "pending" ? words("t1") : QStringList());
+    QCOMPARE(testdocs::rowIds(m.leftoverRows()), place == "pending" ? QStringList() : words("t1"));
     QCOMPARE(m.carryCount(), place == "pending" ? 0 : 1);
     if (place != "pending")
-        QCOMPARE(rowOf(m.leftoverRows(), "t1").value("deferred").toBool(), place == "set aside");
-    QCOMPARE(rowOf(m.glanceLeftRows(), "t1").value("state").toString(), glanceState);
+        QCOMPARE(testdocs::rowOf(m.leftoverRows(), "t1").value("deferred").toBool(), place == "set aside");
+    QCOMPARE(testdocs::rowOf(m.glanceLeftRows(), "t1").value("state").toString(), glanceState);
     if (place == "leftover") {   // no mark of either kind is left behind
         QCOMPARE(f.task("t1").value("carriedOn"), QJsonValue(QJsonValue::Null));
         QCOMPARE(f.task("t1").value("deferredOn"), QJsonValue(QJsonValue::Null));
@@ -945,8 +932,8 @@ void TestViewRows::setAllCarry()
     for (const QVariant &row : m.leftoverRows())
         if (row.toMap().value("deferred").toBool())
             aside << row.toMap().value("id").toString();
-    QCOMPARE(sorted(ids(m.pendingRows())), pending);
-    QCOMPARE(sorted(ids(m.leftoverRows())), leftovers);
+    QCOMPARE(sorted(testdocs::rowIds(m.pendingRows())), pending);
+    QCOMPARE(sorted(testdocs::rowIds(m.leftoverRows())), leftovers);
     QCOMPARE(sorted(aside), setAside);
 }
 
@@ -1019,7 +1006,7 @@ void TestViewRows::setCarryEnabled()
     QCOMPARE(m.carryEnabled(), enabled);
     QCOMPARE(QJsonDocument::fromJson(f.fileBytes()).object().value("carryEnabled"),
              QJsonValue(enabled));
-    QCOMPARE(ids(m.leftoverRows()), enabled ? words("t1") : QStringList());
+    QCOMPARE(testdocs::rowIds(m.leftoverRows()), enabled ? words("t1") : QStringList());
     QCOMPARE(m.carryCount(), enabled ? 1 : 0);
 }
 
@@ -1050,10 +1037,10 @@ void TestViewRows::midnightMovesRowsWithoutWriting()
     OverlayController &m = f.model();
 
     // A task planned for yesterday is a leftover; keep takes it into today.
-    QCOMPARE(ids(m.leftoverRows()), words("y"));
+    QCOMPARE(testdocs::rowIds(m.leftoverRows()), words("y"));
     m.setCarry("y", "keep");
-    QCOMPARE(ids(m.pendingRows()), words("n y"));
-    QCOMPARE(ids(m.planTomorrowRows()), words("p"));
+    QCOMPARE(testdocs::rowIds(m.pendingRows()), words("n y"));
+    QCOMPARE(testdocs::rowIds(m.planTomorrowRows()), words("p"));
 
     const QByteArray stored = f.fileBytes();
     const int writesBefore = writes(f);
@@ -1061,7 +1048,7 @@ void TestViewRows::midnightMovesRowsWithoutWriting()
 
     // Ten seconds into the new day the card still shows the old one until the tick.
     f.clock().setMs(after);
-    QCOMPARE(ids(m.pendingRows()), words("n y"));
+    QCOMPARE(testdocs::rowIds(m.pendingRows()), words("n y"));
     QCOMPARE(changed.count(), 0);
     const QTimer *dayTimer = m.findChild<QTimer *>("dayTimer");
     QVERIFY(dayTimer);
@@ -1071,11 +1058,11 @@ void TestViewRows::midnightMovesRowsWithoutWriting()
     m.dayTick();
 
     QCOMPARE(changed.count(), 1);
-    QCOMPARE(ids(m.pendingRows()), words("p"));
-    QCOMPARE(ids(m.leftoverRows()), words("n y"));
-    QCOMPARE(rowOf(m.leftoverRows(), "n").value("age").toString(), QStringLiteral("Yesterday"));
-    QCOMPARE(rowOf(m.leftoverRows(), "y").value("deferred").toBool(), false);
-    QCOMPARE(rowOf(m.glanceLeftRows(), "y").value("state").toString(), QStringLiteral("open"));
+    QCOMPARE(testdocs::rowIds(m.pendingRows()), words("p"));
+    QCOMPARE(testdocs::rowIds(m.leftoverRows()), words("n y"));
+    QCOMPARE(testdocs::rowOf(m.leftoverRows(), "n").value("age").toString(), QStringLiteral("Yesterday"));
+    QCOMPARE(testdocs::rowOf(m.leftoverRows(), "y").value("deferred").toBool(), false);
+    QCOMPARE(testdocs::rowOf(m.glanceLeftRows(), "y").value("state").toString(), QStringLiteral("open"));
     QVERIFY(m.planTomorrowRows().isEmpty());
     QCOMPARE(m.emptyHint(), QString());
 
@@ -1112,31 +1099,31 @@ void TestViewRows::keptRowsFollowListAndStepEdits()
         {"b", QJsonArray{QJsonObject{{"id", "s3"}, {"text", "three"}, {"done", false}}}}};
     ModelFixture f(document({}, {{"lists", lists}, {"steps", steps}}));
     OverlayController &m = f.model();
-    QCOMPARE(rowOf(m.planTomorrowRows(), "h").value("listName").toString(), QStringLiteral("Home"));
+    QCOMPARE(testdocs::rowOf(m.planTomorrowRows(), "h").value("listName").toString(), QStringLiteral("Home"));
 
     // The plan list is not the active one: its rows must follow its name and colour.
     QCOMPARE(m.renameList("l1", "House"), QString());
-    QCOMPARE(rowOf(m.planTomorrowRows(), "h").value("listName").toString(), QStringLiteral("House"));
+    QCOMPARE(testdocs::rowOf(m.planTomorrowRows(), "h").value("listName").toString(), QStringLiteral("House"));
     m.recolorList("l1", "#00AA00");
-    QCOMPARE(rowOf(m.planTomorrowRows(), "h").value("color").toString(), QStringLiteral("#00AA00"));
-    QCOMPARE(rowOf(m.planTomorrowRows(), "h").value("listName").toString(), QStringLiteral("House"));
+    QCOMPARE(testdocs::rowOf(m.planTomorrowRows(), "h").value("color").toString(), QStringLiteral("#00AA00"));
+    QCOMPARE(testdocs::rowOf(m.planTomorrowRows(), "h").value("listName").toString(), QStringLiteral("House"));
 
     // One step changes: that task's rows show it, the other task's rows stay right.
     m.renameStep("a", "s2", "second");
-    QCOMPARE(stepTexts(rowOf(m.pendingRows(), "a")), words("one second"));
-    QCOMPARE(stepTexts(rowOf(m.glancePlanRows(), "a")), words("one second"));
-    QCOMPARE(stepTexts(rowOf(m.pendingRows(), "b")), words("three"));
+    QCOMPARE(stepTexts(testdocs::rowOf(m.pendingRows(), "a")), words("one second"));
+    QCOMPARE(stepTexts(testdocs::rowOf(m.glancePlanRows(), "a")), words("one second"));
+    QCOMPARE(stepTexts(testdocs::rowOf(m.pendingRows(), "b")), words("three"));
     m.toggleStep("a", "s1");
-    QCOMPARE(rowOf(m.pendingRows(), "a").value("stepDone").toInt(), 1);
-    QCOMPARE(rowOf(m.glancePlanRows(), "a").value("stepDone").toInt(), 1);
-    QCOMPARE(rowOf(m.pendingRows(), "b").value("stepDone").toInt(), 0);
+    QCOMPARE(testdocs::rowOf(m.pendingRows(), "a").value("stepDone").toInt(), 1);
+    QCOMPARE(testdocs::rowOf(m.glancePlanRows(), "a").value("stepDone").toInt(), 1);
+    QCOMPARE(testdocs::rowOf(m.pendingRows(), "b").value("stepDone").toInt(), 0);
 
     // A new step gets the next id, and the row lists it.
     QVERIFY(m.addStep("b", "four"));
-    const QVariantList bSteps = rowOf(m.pendingRows(), "b").value("steps").toList();
+    const QVariantList bSteps = testdocs::rowOf(m.pendingRows(), "b").value("steps").toList();
     QCOMPARE(bSteps.size(), 2);
     QCOMPARE(bSteps.last().toMap().value("id").toString(), QStringLiteral("s4"));
-    QCOMPARE(rowOf(m.pendingRows(), "b").value("stepTotal").toInt(), 2);
+    QCOMPARE(testdocs::rowOf(m.pendingRows(), "b").value("stepTotal").toInt(), 2);
 }
 
 void TestViewRows::keptRowsFollowTheDay_data()
@@ -1164,28 +1151,28 @@ void TestViewRows::keptRowsFollowTheDay()
     ModelFixture f(document(tasks), late);
     OverlayController &m = f.model();
 
-    QCOMPARE(rowOf(m.leftoverRows(), "old").value("age").toString(), QStringLiteral("2d ago"));
-    QCOMPARE(rowOf(m.pendingRows(), "kept").value("carried").toBool(), true);
-    QCOMPARE(rowOf(m.glanceLeftRows(), "kept").value("state").toString(), QStringLiteral("carried"));
-    QCOMPARE(rowOf(m.doneRows(), "done").value("time").toString(), QStringLiteral("21:30"));
-    QCOMPARE(rowOf(m.glanceLeftRows(), "done").value("status").toString(),
+    QCOMPARE(testdocs::rowOf(m.leftoverRows(), "old").value("age").toString(), QStringLiteral("2d ago"));
+    QCOMPARE(testdocs::rowOf(m.pendingRows(), "kept").value("carried").toBool(), true);
+    QCOMPARE(testdocs::rowOf(m.glanceLeftRows(), "kept").value("state").toString(), QStringLiteral("carried"));
+    QCOMPARE(testdocs::rowOf(m.doneRows(), "done").value("time").toString(), QStringLiteral("21:30"));
+    QCOMPARE(testdocs::rowOf(m.glanceLeftRows(), "done").value("status").toString(),
              QStringLiteral("Finished 21:30"));
 
     // Nothing in the document changes; the rows still follow the day.
     f.clock().setMs(QDateTime(evening.addDays(1), QTime(0, 0, 10)).toMSecsSinceEpoch());
     m.dayTick();
-    QCOMPARE(rowOf(m.leftoverRows(), "old").value("age").toString(), QStringLiteral("3d ago"));
-    QCOMPARE(rowOf(m.leftoverRows(), "kept").value("age").toString(), QStringLiteral("4d ago"));
-    QCOMPARE(rowOf(m.glanceLeftRows(), "kept").value("state").toString(), QStringLiteral("open"));
-    QCOMPARE(rowOf(m.glanceLeftRows(), "kept").value("status").toString(), QStringLiteral("Still open"));
-    QVERIFY(rowOf(m.pendingRows(), "kept").isEmpty());
+    QCOMPARE(testdocs::rowOf(m.leftoverRows(), "old").value("age").toString(), QStringLiteral("3d ago"));
+    QCOMPARE(testdocs::rowOf(m.leftoverRows(), "kept").value("age").toString(), QStringLiteral("4d ago"));
+    QCOMPARE(testdocs::rowOf(m.glanceLeftRows(), "kept").value("state").toString(), QStringLiteral("open"));
+    QCOMPARE(testdocs::rowOf(m.glanceLeftRows(), "kept").value("status").toString(), QStringLiteral("Still open"));
+    QVERIFY(testdocs::rowOf(m.pendingRows(), "kept").isEmpty());
     QVERIFY(m.doneRows().isEmpty());
-    QCOMPARE(rowOf(m.glanceDoneRows(), "done").value("time").toString(), QStringLiteral("21:30"));
-    QVERIFY(rowOf(m.glanceLeftRows(), "done").isEmpty());   // finished before today
+    QCOMPARE(testdocs::rowOf(m.glanceDoneRows(), "done").value("time").toString(), QStringLiteral("21:30"));
+    QVERIFY(testdocs::rowOf(m.glanceLeftRows(), "done").isEmpty());   // finished before today
 
     f.clock().setMs(QDateTime(evening.addDays(2), QTime(12, 0)).toMSecsSinceEpoch());
     m.dayTick();
-    QCOMPARE(rowOf(m.leftoverRows(), "old").value("age").toString(), QStringLiteral("4d ago"));
+    QCOMPARE(testdocs::rowOf(m.leftoverRows(), "old").value("age").toString(), QStringLiteral("4d ago"));
     QVERIFY(m.glanceDoneRows().isEmpty());
 }
 
@@ -1201,13 +1188,13 @@ void TestViewRows::keptRowsFollowDocumentsFromElsewhere()
     };
 
     m.toggleTask("a");
-    QCOMPARE(ids(m.doneRows()), words("a"));
+    QCOMPARE(testdocs::rowIds(m.doneRows()), words("a"));
 
     // The document as it was before the edit, read anew: nothing of it is shared.
     loadFromElsewhere(QJsonDocument::fromJson(original).object());
-    QCOMPARE(ids(m.pendingRows()), words("a b"));
+    QCOMPARE(testdocs::rowIds(m.pendingRows()), words("a b"));
     QVERIFY(m.doneRows().isEmpty());
-    QCOMPARE(rowOf(m.pendingRows(), "a").value("text").toString(), QStringLiteral("Task a"));
+    QCOMPARE(testdocs::rowOf(m.pendingRows(), "a").value("text").toString(), QStringLiteral("Task a"));
 
     // An equal copy read anew is no change; a changed text is.
     QSignalSpy changed(&m, &OverlayController::dataChanged);
@@ -1222,13 +1209,13 @@ void TestViewRows::keptRowsFollowDocumentsFromElsewhere()
     docrules::putTasks(edited, "work", tasks);
     loadFromElsewhere(edited);
     QCOMPARE(changed.count(), 1);
-    QCOMPARE(rowOf(m.pendingRows(), "b").value("text").toString(), QStringLiteral("Renamed elsewhere"));
-    QCOMPARE(rowOf(m.glancePlanRows(), "b").value("text").toString(), QStringLiteral("Renamed elsewhere"));
+    QCOMPARE(testdocs::rowOf(m.pendingRows(), "b").value("text").toString(), QStringLiteral("Renamed elsewhere"));
+    QCOMPARE(testdocs::rowOf(m.glancePlanRows(), "b").value("text").toString(), QStringLiteral("Renamed elsewhere"));
 
     // The card's next edit works on that document.
     m.toggleTask("b");
-    QCOMPARE(rowOf(m.doneRows(), "b").value("text").toString(), QStringLiteral("Renamed elsewhere"));
-    QCOMPARE(ids(m.pendingRows()), words("a"));
+    QCOMPARE(testdocs::rowOf(m.doneRows(), "b").value("text").toString(), QStringLiteral("Renamed elsewhere"));
+    QCOMPARE(testdocs::rowIds(m.pendingRows()), words("a"));
 }
 
 void TestViewRows::keptRowsFollowTheTimeZone()
@@ -1237,12 +1224,12 @@ void TestViewRows::keptRowsFollowTheTimeZone()
     ModelFixture f(document({task("d", now - 2 * kHour,
                                   {{"done", true}, {"completedAt", ms(now - kHour)}})}));
     OverlayController &m = f.model();
-    QCOMPARE(rowOf(m.doneRows(), "d").value("time").toString(), QStringLiteral("09:00"));
+    QCOMPARE(testdocs::rowOf(m.doneRows(), "d").value("time").toString(), QStringLiteral("09:00"));
 
     // The same moment shows another clock time in New York once the rows are rebuilt.
     ModelFixture::useTimeZone("America/New_York");
     QVERIFY(m.addTask("after the move"));
-    const QString time = rowOf(m.doneRows(), "d").value("time").toString();
+    const QString time = testdocs::rowOf(m.doneRows(), "d").value("time").toString();
     ModelFixture::useTimeZone("Europe/Berlin");
     QCOMPARE(time, QStringLiteral("04:00"));
 }
