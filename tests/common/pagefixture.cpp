@@ -61,13 +61,16 @@ void PageFixture::writeDocument(const QByteArray &bytes)
         f.write(bytes);
 }
 
-bool PageFixture::start(const QByteArray &document)
+bool PageFixture::start(const QByteArray &document,
+                        const std::function<void(AppBridge &)> &afterStart)
 {
     if (!document.isEmpty())
         writeDocument(document);
     m_bridge = std::make_unique<AppBridge>();
     m_bridge->setPageDocument(fixturePage());
     m_bridge->start();
+    if (afterStart)
+        afterStart(*m_bridge);
     if (!webView())
         return false;
     return waitFor([this] {

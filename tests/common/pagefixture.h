@@ -30,8 +30,10 @@ public:
 
     void writeDocument(const QByteArray &bytes);
     // Starts the controller; true once the main page has loaded and its
-    // bridge is connected on the web channel.
-    bool start(const QByteArray &document = {});
+    // bridge is connected on the web channel. afterStart runs as soon as the
+    // controller has started, before the page is ready.
+    bool start(const QByteArray &document = {},
+               const std::function<void(AppBridge &)> &afterStart = {});
     // Drops the controller (as at the end of the program).
     void stop();
 

@@ -3,41 +3,18 @@
 // a real (windowless) controller.
 
 #include "app/settings.h"
+#include "common/browserrecorder.h"
 #include "common/logcapture.h"
 #include "common/testhome.h"
 #include "shell/appbridge.h"
 #include "shell/webbridge.h"
 
-#include <QDesktopServices>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QtTest>
 
 namespace {
-
-const char *const kSchemes[] = {"http", "https", "mailto", "file"};
-
-// Stands in for the system browser: records what would have been opened.
-class BrowserRecorder : public QObject
-{
-    Q_OBJECT
-public:
-    BrowserRecorder()
-    {
-        for (const char *scheme : kSchemes)
-            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "open");
-    }
-    ~BrowserRecorder() override
-    {
-        for (const char *scheme : kSchemes)
-            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
-    }
-    QList<QUrl> opened;
-
-public slots:
-    void open(const QUrl &url) { opened << url; }
-};
 
 // The argument of the one receiver call in a script made by callPage.
 QString scriptArgument(const QString &script, const QString &function)
