@@ -26,6 +26,7 @@ const char kPageHostScene[] = "qrc:/ui/qml/WebHost.qml";
 const QSize kMainSize(960, 640);
 const QSize kMainMinimumSize(760, 520);
 constexpr int kRevealDelayMs = 120;
+constexpr int kFirstFrameTimeoutMs = 4000;
 
 // The available area of the screen under the pointer, else of the primary one.
 QRect workArea()
@@ -161,8 +162,9 @@ void AppBridge::bringToFront(QWindow *window)
 }
 
 // Shown only after its first frame and its page's ready report, so that no
-// empty window flashes. (The start-up checks that back this up come with the
-// tray.)
+// empty window flashes; a window that draws but whose page never reports is
+// shown after 4 s all the same. (The start-up checks that back this up come
+// with the tray.)
 void AppBridge::armMainReveal()
 {
     if (!m_mainWindow || m_mainRevealArmed)
@@ -173,6 +175,14 @@ void AppBridge::armMainReveal()
             return;
         m_mainFrameSwapped = true;
         maybeRevealMain();
+    });
+    QTimer::singleShot(kFirstFrameTimeoutMs, this, [this] {
+        if (m_mainRevealed || m_shuttingDown)
+            return;
+        if (m_mainFrameSwapped)
+            revealMain();
+        else
+            qWarning() << "first-frame timeout without any swapped frame:" << kMain;
     });
     qInfo() << "first-frame reveal armed:" << kMain;
 }

@@ -168,6 +168,8 @@ void AppBridge::showOverlay()
         w->moveTo(m_window.anchor.point);
         clampOverlayToScreen();
         w->setDockMode(m_window.dockMode);
+        if (m_overlayBridge)
+            emit m_overlayBridge->reloadRequested(QString::fromLatin1(kOverlay));
     }
     w->raise();
     w->reassertZOrder();

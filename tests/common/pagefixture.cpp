@@ -64,13 +64,24 @@ void PageFixture::writeDocument(const QByteArray &bytes)
 bool PageFixture::start(const QByteArray &document,
                         const std::function<void(AppBridge &)> &afterStart)
 {
+    launch(document, fixturePage(), afterStart);
+    return waitForPage();
+}
+
+void PageFixture::launch(const QByteArray &document, const QUrl &page,
+                         const std::function<void(AppBridge &)> &afterStart)
+{
     if (!document.isEmpty())
         writeDocument(document);
     m_bridge = std::make_unique<AppBridge>();
-    m_bridge->setPageDocument(fixturePage());
+    m_bridge->setPageDocument(page);
     m_bridge->start();
     if (afterStart)
         afterStart(*m_bridge);
+}
+
+bool PageFixture::waitForPage()
+{
     if (!webView())
         return false;
     return waitFor([this] {

@@ -34,6 +34,10 @@ public:
     // controller has started, before the page is ready.
     bool start(const QByteArray &document = {},
                const std::function<void(AppBridge &)> &afterStart = {});
+    // The same without waiting for the page, which may be another one.
+    void launch(const QByteArray &document, const QUrl &page = fixturePage(),
+                const std::function<void(AppBridge &)> &afterStart = {});
+    bool waitForPage();
     // Drops the controller (as at the end of the program).
     void stop();
 

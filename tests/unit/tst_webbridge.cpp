@@ -202,6 +202,18 @@ private slots:
         QCOMPARE(toOverlay.count(), 3);
     }
 
+    void currentPageNotifiesOnlyChanges()
+    {
+        AppBridge controller;
+        QCOMPARE(controller.currentPage(), QString("list"));
+        QSignalSpy changed(&controller, &AppBridge::currentPageChanged);
+        controller.setProperty("currentPage", QStringLiteral("list"));
+        QCOMPARE(changed.count(), 0);
+        controller.setProperty("currentPage", QStringLiteral("review"));
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(controller.currentPage(), QString("review"));
+    }
+
     void renderCrashWithoutSurfaceCountsForTheBridge()
     {
         AppBridge controller;

@@ -368,6 +368,40 @@ private slots:
         QCOMPARE(page.received("stateLoaded"), QJsonArray{QString()});
     }
 
+    // A page that never reports ready does not leave an invisible window
+    // behind: once it has drawn, the window is revealed after 4 s anyway.
+    void firstRunWithoutPageStillShowsTheWindow()
+    {
+        LogCapture log;
+        PageFixture page;
+        page.launch({}, QUrl(QStringLiteral("qrc:/fixtures/missing.html")));
+        MainWindowView *w = page.mainWindow();
+        QVERIFY(PageFixture::waitFor([&] { return log.contains("[web:main] load failed: "); }));
+        QVERIFY(PageFixture::waitFor([&] { return w->isVisible() && w->opacity() == 1.0; }, 10000));
+        QVERIFY(!w->flags().testFlag(Qt::WindowTransparentForInput));
+        QVERIFY(!log.contains("page surface ready: \"main\""));
+    }
+
+    // With the native card there is no overlay page: documents and snapshot
+    // scripts go to the main page only.
+    void overlayBridgeGetsNoDocumentsOrSnapshots()
+    {
+        PageFixture page;
+        QVERIFY(page.start(kDocument));
+        QSignalSpy toOverlay(page.bridge().bridgeFor("overlay"), &WebBridge::runScriptRequested);
+        QSignalSpy toMain(page.bridge().bridgeFor("main"), &WebBridge::runScriptRequested);
+        QVERIFY(page.bridge().model()->addTask(QStringLiteral("card edit")));
+        const auto hasSnapshot = [&] {
+            for (const QList<QVariant> &call : toMain)
+                if (call.at(1).toString().contains("reportSnapshot"))
+                    return true;
+            return false;
+        };
+        QVERIFY(PageFixture::waitFor(hasSnapshot));
+        QVERIFY(PageFixture::waitFor([&] { return page.received("applyState").size() == 1; }));
+        QCOMPARE(toOverlay.count(), 0);
+    }
+
     // Asked for before the page is ready, the settings open once it is, once.
     void openSettingsWaitsForThePage()
     {
