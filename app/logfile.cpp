@@ -79,10 +79,16 @@ const char *levelName(QtMsgType type)
 
 QByteArray formatLine(QtMsgType type, const QString &message, const QDateTime &localTime)
 {
+    // One message is one line: breaks inside it (the web engine's start-up
+    // report, a page's multi-line console text) are written as escapes.
+    QString text = message;
+    text.replace(QLatin1String("\r\n"), QLatin1String("\\n"))
+        .replace(QLatin1Char('\n'), QLatin1String("\\n"))
+        .replace(QLatin1Char('\r'), QLatin1String("\\r"));
     // One multi-argument arg(): a "%1" inside the message stays as it is.
     return QStringLiteral("[%1] [%2] %3\n")
         .arg(localTime.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")),
-             QLatin1String(levelName(type)), message)
+             QLatin1String(levelName(type)), text)
         .toUtf8();
 }
 

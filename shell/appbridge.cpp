@@ -3,7 +3,10 @@
 #include "app/clock.h"
 #include "app/settings.h"
 #include "model/jsonshare.h"
+#include "mainwindowview.h"
 #include "model/overlaycontroller.h"
+#include "webbridge.h"
+#include "webprofile.h"
 #include "window/overlaywindow.h"
 #include "platform/autostart.h"
 #include "platform/terminationwatcher.h"
@@ -25,6 +28,9 @@
 namespace {
 
 const char kWebChannelScript[] = ":/qtwebchannel/qwebchannel.js";
+const char kPageDocument[] = "qrc:/web/index.html";
+const char kMain[] = "main";
+constexpr int kSnapshotIntervalMs = 400;
 
 QString readResourceText(const char *path)
 {
@@ -55,6 +61,8 @@ AppBridge::AppBridge(QObject *parent)
 AppBridge::AppBridge(const Clock &clock, QObject *parent)
     : QObject(parent)
     , m_clock(clock)
+    , m_pageDocument(QString::fromLatin1(kPageDocument))
+    , m_currentPage(QStringLiteral("list"))
     , m_webChannelScript(readResourceText(kWebChannelScript))
 {
 }
@@ -63,8 +71,12 @@ AppBridge::~AppBridge()
 {
     flushPendingState();
     logStateCounters("shutdown");
+    m_snapshotTimer.reset();
     m_terminationWatcher.reset();
+    m_mainWindow.reset();
     m_overlayWindow.reset();
+    m_mainBridge.reset();
+    m_overlayBridge.reset();
     m_model.reset();
     m_store.reset();
 }
@@ -117,13 +129,28 @@ void AppBridge::start()
     qInfo() << "state loaded:" << bytes.size() << "bytes from" << m_store->filePath()
             << "pinned:" << m_alwaysOnTop << "opacity:" << m_overlayOpacity;
 
+    createBridges();
+
     m_model = std::make_unique<OverlayController>(*this, m_clock,
                                                   appLanguage() == QLatin1String("en"));
 
+    if (m_surfacesEnabled && m_mainSurfaceEnabled) {
+        webprofile::tune();
+        qInfo() << "webengine profile tuned: spellcheck/pdf/newwindow/fullscreen/screencapture off";
+        const QString version = QCoreApplication::applicationVersion().isEmpty()
+            ? appVersion() : QCoreApplication::applicationVersion();
+        webprofile::installDocumentCreationScripts(m_webChannelScript, appLanguage(), version);
+        webprofile::installDocumentReadyScript(m_softwareRenderActive);
+    }
     if (m_surfacesEnabled) {
-        createOverlaySurface();
+        createSurfaces();
         watchDisplayChanges();
     }
+
+    m_snapshotTimer = std::make_unique<QTimer>();
+    m_snapshotTimer->setInterval(kSnapshotIntervalMs);
+    connect(m_snapshotTimer.get(), &QTimer::timeout, this, &AppBridge::snapshotTick);
+    m_snapshotTimer->start();
 
     // An empty or unreadable document starts like a first run (the store keeps an
     // unreadable file aside before anything replaces it).
@@ -133,11 +160,6 @@ void AppBridge::start()
     }
 
     qInfo() << "shell started";
-}
-
-void AppBridge::showMainWindow()
-{
-    // The main window arrives with the page host; until then there is nothing to show.
 }
 
 void AppBridge::quit()
@@ -228,17 +250,55 @@ void AppBridge::normalize(QJsonObject &document) const
         document.remove(QLatin1String(key));
 }
 
-void AppBridge::acceptFromCard(const QJsonObject &document)
+bool AppBridge::adoptDocument(QJsonObject document)
 {
-    QJsonObject doc = document;
-    doc.remove(QLatin1String("_native"));
-    normalize(doc);
+    document.remove(QLatin1String("_native"));
+    normalize(document);
     // The card's document shares all it did not change with the state.
-    if (jsonshare::equal(doc, m_state))
-        return;
-    m_state = doc;
+    if (jsonshare::equal(document, m_state))
+        return false;
+    m_state = document;
     m_stateTextStale = true;
     storeState();
+    return true;
+}
+
+void AppBridge::acceptFromCard(const QJsonObject &document)
+{
+    if (adoptDocument(document))
+        pushStateToSurface(QString::fromLatin1(kMain));
+}
+
+void AppBridge::acceptFromPage(const QString &surface, const QString &json)
+{
+    ++m_reports;
+    QJsonParseError error{};
+    const QJsonDocument parsed = QJsonDocument::fromJson(json.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !parsed.isObject() || parsed.object().isEmpty())
+        return;
+    if (adoptDocument(parsed.object())) {
+        // The other side: with the native card, only a document from an overlay
+        // page would go anywhere (to the main page); the card reloads below.
+        pushStateToSurface(surface == QLatin1String(kMain) ? QStringLiteral("overlay")
+                                                            : QString::fromLatin1(kMain));
+        if (m_model)
+            m_model->load(m_state);
+    } else {
+        ++m_identicalSkipped;
+    }
+    if (m_reports % 20 == 0)
+        logStateCounters("periodic");
+}
+
+void AppBridge::pushStateToSurface(const QString &surface)
+{
+    WebBridge *bridge = bridgeFor(surface);
+    const bool overlay = surface == QLatin1String("overlay");
+    const bool ready = overlay ? m_overlayReady : m_mainReady;
+    if (!bridge || !ready || (overlay && m_nativeOverlay))
+        return;
+    bridge->applyState(stateText());
+    ++m_broadcasts;
 }
 
 QByteArray AppBridge::storedBytes() const
@@ -269,6 +329,9 @@ void AppBridge::setOverlayOpacity(double percent)
     // Before its first frame the card stays transparent; the reveal applies it.
     if (m_overlayWindow && m_overlayRevealed)
         m_overlayWindow->setOpacity(a / 100.0);
+    for (WebBridge *bridge : {m_overlayBridge.get(), m_mainBridge.get()})
+        if (bridge)
+            bridge->applyOpacity(a);
     emit overlayOpacityChanged();
 }
 
@@ -288,7 +351,7 @@ void AppBridge::setCapsuleEnabled(bool enabled)
     if (m_window.capsuleEnabled == enabled)
         return;
     m_window.capsuleEnabled = enabled;
-    acceptFromCard(m_state);   // writes win.capsule and, when stored, _native
+    adoptDocument(m_state);   // writes win.capsule and, when stored, _native
     if (m_model)
         m_model->load(m_state);
 }
@@ -303,9 +366,12 @@ void AppBridge::setDockMode(const QString &mode)
         m_overlayWindow->setDockMode(dock);   // re-applies the level even when unchanged
     if (!changed)
         return;
-    acceptFromCard(m_state);   // writes win.dock, drops win.pinned, stores _native
+    adoptDocument(m_state);   // writes win.dock, drops win.pinned, stores _native
     if (m_model)
         m_model->load(m_state);
+    for (WebBridge *bridge : {m_overlayBridge.get(), m_mainBridge.get()})
+        if (bridge)
+            bridge->applyDockMode(dock);
     emit alwaysOnTopChanged();
     emit dockModeChanged();
     qInfo() << "dock mode applied:" << dock;
@@ -328,9 +394,5 @@ void AppBridge::expandOverlay()
     requestOverlayMode(QStringLiteral("overlay"), QString::fromLatin1(geometry::kExpanded));
 }
 void AppBridge::closeOverlay() { hideOverlay(); }
-// Sign-in arrives with the account service.
-void AppBridge::openAuth() {}
-
 void AppBridge::openMain() { showMainWindow(); }
-void AppBridge::openSettings() { showMainWindow(); }
 void AppBridge::quitApp() { quit(); }

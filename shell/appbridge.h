@@ -6,13 +6,19 @@
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
+#include <QUrl>
 
 #include <memory>
 
 class Clock;
+class MainWindowView;
 class OverlayController;
 class OverlayWindow;
+class QQuickView;
+class QTimer;
+class QWindow;
 class TerminationWatcher;
+class WebBridge;
 namespace core { class StateStore; }
 
 // The program's single controller: owns every long-lived object, holds the
@@ -23,11 +29,15 @@ class AppBridge : public QObject, public DocumentHost
     Q_PROPERTY(double overlayOpacity READ overlayOpacity WRITE setOverlayOpacity
                    NOTIFY overlayOpacityChanged)
     Q_PROPERTY(bool alwaysOnTop READ alwaysOnTop WRITE setAlwaysOnTop NOTIFY alwaysOnTopChanged)
+    Q_PROPERTY(QString currentPage READ currentPage WRITE setCurrentPage NOTIFY currentPageChanged)
     Q_PROPERTY(QString webChannelScript READ webChannelScript CONSTANT)
     Q_PROPERTY(QString dockMode READ dockMode WRITE setDockMode NOTIFY dockModeChanged)
     Q_PROPERTY(QString overlayMode READ overlayMode NOTIFY overlayModeChanged)
     Q_PROPERTY(double overlayShadowMargin READ overlayShadowMargin CONSTANT)
     Q_PROPERTY(double overlayCardRadius READ overlayCardRadius NOTIFY overlayModeChanged)
+    Q_PROPERTY(bool mainShellCard READ mainShellCard CONSTANT)
+    Q_PROPERTY(double mainShadowMargin READ mainShadowMargin CONSTANT)
+    Q_PROPERTY(double mainCardRadius READ mainCardRadius CONSTANT)
 public:
     explicit AppBridge(QObject *parent = nullptr);
     explicit AppBridge(const Clock &clock, QObject *parent = nullptr);
@@ -39,9 +49,16 @@ public:
     // Without surfaces the controller runs headless (the model and the store
     // only); set before start().
     void setSurfacesEnabled(bool enabled) { m_surfacesEnabled = enabled; }
+    // Card-only runs (the card's own tests) leave out the main window and its
+    // page, and with them the web engine; set before start().
+    void setMainSurfaceEnabled(bool enabled) { m_mainSurfaceEnabled = enabled; }
 
     bool silentStart() const { return m_silentStart; }
     void setSilentStart(bool silent) { m_silentStart = silent; }
+
+    // The page document the surfaces load; tests put a fixture page of their
+    // own in its place. Set before start().
+    void setPageDocument(const QUrl &document) { m_pageDocument = document; }
 
     // The current document as compact JSON text (made on demand from the held
     // object, which is the truth; "_native" is not part of it).
@@ -55,9 +72,19 @@ public:
     // Live opacity of the card (clamped to 30..100); not stored.
     void setOverlayOpacity(double percent);
     void setAlwaysOnTop(bool onTop);
+    QString currentPage() const { return m_currentPage; }
+    void setCurrentPage(const QString &page);
+    // The main window is the card shell (transparent margin, page-drawn corners)
+    // everywhere but on Windows 11.
+    bool mainShellCard() const;
+    double mainShadowMargin() const { return 10; }
+    double mainCardRadius() const { return 12; }
     QString dockMode() const { return m_window.dockMode; }
     const geometry::WindowMemory &windowMemory() const { return m_window; }
     OverlayWindow *overlayWindow() const { return m_overlayWindow.get(); }
+    MainWindowView *mainWindow() const { return m_mainWindow.get(); }
+    // "overlay" and "main" have a bridge each; any other name none.
+    WebBridge *bridgeFor(const QString &surface) const;
     bool autoStartRegistered() const { return m_autoStartRegistered; }
     bool trayIconEnabled() const { return m_trayIconEnabled; }
     // The "_native" object: the window state only this controller writes.
@@ -82,29 +109,69 @@ public:
     void setDockMode(const QString &mode) override;
     void closeOverlay() override;
     void openMain() override;
-    void openSettings() override;
     void quitApp() override;
     void openAuth() override;
 
-    // The overlay surface's scene is complete.
+    // The page address for a surface, with the query that tells the page which
+    // surface it is.
+    Q_INVOKABLE QUrl pageUrl(const QString &surface) const;
+    // True only for a build that loads the page from a source folder; never here.
+    Q_INVOKABLE bool webDev() const { return false; }
+    // A surface finished loading (the page host's page, or the card scene):
+    // it gets the document and the window settings.
     Q_INVOKABLE void surfaceLoaded(const QString &surface);
-    void requestOverlayMode(const QString &surface, const QString &form);
+
+    // Window requests from the pages, by surface name.
+    void showWindow(const QString &surface);
+    void closeWindow(const QString &surface);
+    void minimizeWindow(const QString &surface);
     void beginWindowDrag(const QString &surface);
+    void requestOverlayMode(const QString &surface, const QString &form);
+
+    // The page's road of the document: a whole document saved by a surface's
+    // page, and the held one sent to a page that has loaded.
+    void acceptFromPage(const QString &surface, const QString &json);
+    void pushStateToSurface(const QString &surface);
+    // The window preferences a page reports every 400 ms.
+    void onPageSnapshot(const QString &surface, const QString &json);
+    void onRenderCrash(const QString &surface, int status, int code);
+
+    struct StateCounters
+    {
+        int reports = 0;
+        int broadcasts = 0;
+        int identicalSkipped = 0;
+    };
+    StateCounters stateCounters() const { return {m_reports, m_broadcasts, m_identicalSkipped}; }
 
 public slots:
     void showMainWindow();
     void showOverlay();
     void hideOverlay();
+    void openSettings() override;
     void quit();
 
 signals:
     void overlayOpacityChanged();
     void alwaysOnTopChanged();
+    void currentPageChanged();
     void dockModeChanged();
     void overlayModeChanged();
     void overlayCardSizeChanged();
 
 private:
+    void createSurfaces();
+    static void logViewStatus(const QQuickView &view, const char *name);
+
+    // The main window and the pages (appbridge_main.cpp).
+    void createBridges();
+    void createMainSurface();
+    void armMainReveal();
+    void maybeRevealMain();
+    void revealMain();
+    void bringToFront(QWindow *window);
+    void snapshotTick();
+
     // The floating card's window (appbridge_overlay.cpp).
     void createOverlaySurface();
     void applyOverlayMode(const QString &form);
@@ -123,6 +190,9 @@ private:
 
     void restoreNativeState(const QJsonObject &document);
     void normalize(QJsonObject &document) const;
+    // Takes a whole document (without "_native", normalised) as the held one
+    // and stores it; false when it equals the held one.
+    bool adoptDocument(QJsonObject document);
     void storeState();
     QByteArray storedBytes() const;
     void flushPendingState();
@@ -133,8 +203,12 @@ private:
     // Owned objects in declaration order; destroyed in reverse.
     std::unique_ptr<core::StateStore> m_store;
     std::unique_ptr<OverlayController> m_model;
+    std::unique_ptr<WebBridge> m_overlayBridge;
+    std::unique_ptr<WebBridge> m_mainBridge;
     std::unique_ptr<OverlayWindow> m_overlayWindow;
+    std::unique_ptr<MainWindowView> m_mainWindow;
     std::unique_ptr<TerminationWatcher> m_terminationWatcher;
+    std::unique_ptr<QTimer> m_snapshotTimer;
 
     QJsonObject m_state;                 // the current document without "_native"
     geometry::WindowMemory m_window;     // form, dock mode, collapse target, places, card size
@@ -144,11 +218,23 @@ private:
     bool m_overlayFrameSwapped = false;
     bool m_overlayRevealArmed = false;
     bool m_overlayRevealed = false;
+    bool m_mainReady = false;            // the main page reported itself loaded
+    bool m_mainFrameSwapped = false;
+    bool m_mainRevealArmed = false;
+    bool m_mainRevealed = false;
+    bool m_pendingOpenSettings = false;  // an openSettings waits for the main page
+    bool m_snapshotSeen = false;
+    // The card is the native scene: no page on the overlay side gets documents
+    // or snapshot scripts.
+    const bool m_nativeOverlay = true;
+    QUrl m_pageDocument;
+    QString m_currentPage;
     mutable QString m_stateText;
     mutable bool m_stateTextStale = false;
     QString m_webChannelScript;
     bool m_silentStart = false;
     bool m_surfacesEnabled = true;
+    bool m_mainSurfaceEnabled = true;
     bool m_softwareRenderActive = false;
     bool m_shuttingDown = false;
     double m_overlayOpacity = 96;

@@ -4,6 +4,8 @@
 #include "appbridge.h"
 
 #include "model/overlaycontroller.h"
+#include "pagescripts.h"
+#include "webbridge.h"
 #include "window/overlaywindow.h"
 
 #include <QCursor>
@@ -48,16 +50,6 @@ QString screenName(const Screens &s, const QRect &rect)
     return i >= 0 ? s.list.at(i).name : QStringLiteral("-");
 }
 
-void logQmlStatus(const OverlayWindow &view, const char *name)
-{
-    if (view.status() == QQuickView::Error) {
-        for (const QQmlError &error : view.errors())
-            qWarning().noquote() << name << "QML error:" << error.toString();
-    } else {
-        qInfo().noquote() << name << "QML loaded:" << view.source().toString();
-    }
-}
-
 } // namespace
 
 void AppBridge::createOverlaySurface()
@@ -67,21 +59,20 @@ void AppBridge::createOverlaySurface()
     w->setShadowMargin(geometry::kShadowMargin);
     w->setInitialProperties({{QStringLiteral("surfaceName"), QString::fromLatin1(kOverlay)}});
     w->rootContext()->setContextProperty(QStringLiteral("appBridge"), this);
+    w->rootContext()->setContextProperty(QStringLiteral("webBridge"), m_overlayBridge.get());
     w->rootContext()->setContextProperty(QStringLiteral("overlay"), m_model.get());
     w->setSource(QUrl(QString::fromLatin1(kOverlayScene)));
-    logQmlStatus(*w, kOverlay);
+    logViewStatus(*w, kOverlay);
     connect(w, &QQuickView::statusChanged, this, [this, w](QQuickView::Status status) {
         if (status != QQuickView::Error || m_shuttingDown)
             return;
-        logQmlStatus(*w, kOverlay);
+        logViewStatus(*w, kOverlay);
         qCritical() << "overlay QML failed, falling back to main window";
         m_overlayReady = true;
         m_overlayFrameSwapped = true;
         maybeRevealOverlay();
         showMainWindow();
     });
-    if (w->status() == QQuickView::Error)
-        qCritical() << "QML load failed, interface may stay blank";
 
     // A card remembered on a larger screen still has to fit this one.
     const Screens screens = currentScreens();
@@ -110,15 +101,13 @@ void AppBridge::createOverlaySurface()
         if (m_window.form == QLatin1String(geometry::kExpanded))
             applyUserCardSize(cardSize);
     });
-}
-
-void AppBridge::surfaceLoaded(const QString &surface)
-{
-    if (surface != QLatin1String(kOverlay))
-        return;   // the main page reports itself once it exists
-    m_overlayReady = true;
-    qInfo() << "page surface ready:" << surface << "injected state bytes:" << stateText().size();
-    maybeRevealOverlay();
+    // An overlay page tells a native drag's release from a click by this mark.
+    const auto markNativeDrag = [this] {
+        if (m_overlayBridge)
+            m_overlayBridge->runScript(QString::fromLatin1(pagescripts::kNativeDragMarker));
+    };
+    connect(w, &OverlayWindow::nativeDragStarted, this, markNativeDrag);
+    connect(w, &OverlayWindow::nativeDragMoved, this, markNativeDrag);
 }
 
 void AppBridge::armOverlayReveal()
@@ -179,6 +168,8 @@ void AppBridge::showOverlay()
         w->moveTo(m_window.anchor.point);
         clampOverlayToScreen();
         w->setDockMode(m_window.dockMode);
+        if (m_overlayBridge)
+            emit m_overlayBridge->reloadRequested(QString::fromLatin1(kOverlay));
     }
     w->raise();
     w->reassertZOrder();
@@ -195,15 +186,6 @@ void AppBridge::requestOverlayMode(const QString &surface, const QString &form)
 {
     if (surface == QLatin1String(kOverlay) && m_overlayWindow && m_overlayReady)
         applyOverlayMode(form);
-}
-
-void AppBridge::beginWindowDrag(const QString &surface)
-{
-    if (surface == QLatin1String(kOverlay) && m_overlayWindow) {
-        m_overlayWindow->beginNativeDrag();
-        return;
-    }
-    qWarning() << "beginWindowDrag: unknown surface" << surface;
 }
 
 void AppBridge::holdSettleGuard(int ms)

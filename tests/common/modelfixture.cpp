@@ -44,6 +44,7 @@ void ModelFixture::startBridge()
 {
     m_bridge = std::make_unique<AppBridge>(m_clock);
     m_bridge->setSurfacesEnabled(m_surfaces);
+    m_bridge->setMainSurfaceEnabled(false);   // the card's tests need no page
     m_bridge->start();
 }
 

@@ -1,6 +1,7 @@
 #include "app/settings.h"
 #include "common/logcapture.h"
 #include "common/testhome.h"
+#include "common/webenginemain.h"
 #include "shell/appbridge.h"
 #include "state/statestore.h"
 
@@ -194,5 +195,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAppBridge)
+TODO_WEBENGINE_TEST_MAIN(TestAppBridge)
 #include "tst_appbridge.moc"

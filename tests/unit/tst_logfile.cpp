@@ -168,6 +168,9 @@ void TestLogFile::formatLine_data()
     QTest::newRow("chinese") << int(QtInfoMsg) << QString::fromUtf8("任务 \"工作\"")
                              << QByteArray("[2024-03-05 17:08:09.045] [INFO] "
                                            "\xe4\xbb\xbb\xe5\x8a\xa1 \"\xe5\xb7\xa5\xe4\xbd\x9c\"\n");
+    QTest::newRow("line breaks stay inside the line")
+        << int(QtInfoMsg) << "qt.webenginecontext:\n\nGL Type: desktop\r\nend\r"
+        << QByteArray("[2024-03-05 17:08:09.045] [INFO] qt.webenginecontext:\\n\\nGL Type: desktop\\nend\\r\n");
 }
 
 void TestLogFile::formatLine()

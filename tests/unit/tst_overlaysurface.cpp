@@ -206,6 +206,7 @@ private:
     OverlayWindow *startBridge()
     {
         m_bridge = std::make_unique<AppBridge>();
+        m_bridge->setMainSurfaceEnabled(false);   // the card window alone
         m_bridge->start();
         OverlayWindow *w = m_bridge->overlayWindow();
         [&] { QTRY_VERIFY_WITH_TIMEOUT(w && w->opacity() > 0.9, 8000); }();

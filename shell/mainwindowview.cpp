@@ -1,0 +1,49 @@
+#include "mainwindowview.h"
+
+#include "app/settings.h"
+
+#include <QCloseEvent>
+
+namespace {
+const QSize kDefaultSize(960, 640);
+const QSize kMinimumSize(760, 520);
+const char kOpaqueBackground[] = "#FFF8F5";
+}
+
+MainWindowView::MainWindowView(QWindow *parent)
+    : QQuickView(parent)
+{
+    setTitle(appDisplayName());
+    Qt::WindowFlags flags = Qt::Window | Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint;
+    if (!isWindows11())
+        flags |= Qt::NoDropShadowWindowHint;
+    setFlags(flags);
+    // The card shell draws its card and shadow inside a transparent margin.
+    setColor(isWindows11() ? QColor(QString::fromLatin1(kOpaqueBackground)) : QColor(Qt::transparent));
+    setResizeMode(QQuickView::SizeRootObjectToView);
+    resize(kDefaultSize);
+    setMinimumSize(kMinimumSize);
+}
+
+void MainWindowView::closeEvent(QCloseEvent *event)
+{
+    if (m_closeHidesToTray) {
+        event->ignore();
+        hide();
+        emit hiddenToTray();
+        return;
+    }
+    event->accept();
+    emit closeToQuit();
+}
+
+void setMainInputTransparent(QWindow *window, bool on)
+{
+    if (!window || !window->handle())
+        return;
+    if (window->flags().testFlag(Qt::WindowTransparentForInput) == on)
+        return;
+    // Changes the input shape of the live window; it is neither hidden nor recreated.
+    window->setFlag(Qt::WindowTransparentForInput, on);
+    qInfo() << "main window input transparent:" << on;
+}

@@ -1,0 +1,183 @@
+#include "webbridge.h"
+
+#include "appbridge.h"
+
+#include <QDesktopServices>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QUrl>
+
+namespace {
+
+const char kCallTemplate[] =
+    "(function(){var r=window.briskletReceive;if(r&&typeof r.%1==='function'){r.%1(%2);}})();";
+const char kOpenAuthScript[] = "window.briskletReceive.openAuth();";
+
+} // namespace
+
+WebBridge::WebBridge(AppBridge *controller, const QString &surface, QObject *parent)
+    : QObject(parent)
+    , m_controller(controller)
+    , m_surface(surface)
+{
+    setObjectName(QStringLiteral("brisklet"));
+}
+
+QString WebBridge::jsString(const QString &text)
+{
+    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(array.mid(1, array.size() - 2));
+}
+
+QString WebBridge::pageCallScript(const QString &function, const QString &argumentText)
+{
+    return QString::fromLatin1(kCallTemplate).arg(function, argumentText);
+}
+
+void WebBridge::callPage(const QString &function, const QString &argumentText)
+{
+    runScript(pageCallScript(function, argumentText));
+}
+
+void WebBridge::runScript(const QString &script)
+{
+    emit runScriptRequested(m_surface, script);
+}
+
+void WebBridge::stateLoaded(const QString &json) { callPage(QStringLiteral("stateLoaded"), jsString(json)); }
+void WebBridge::applyState(const QString &json) { callPage(QStringLiteral("applyState"), jsString(json)); }
+void WebBridge::applyDockMode(const QString &mode)
+{
+    callPage(QStringLiteral("applyDockMode"), jsString(mode));
+}
+void WebBridge::applyOpacity(double percent)
+{
+    callPage(QStringLiteral("applyOpacity"), QString::number(qRound(percent)));
+}
+void WebBridge::applyAuth(const QString &json) { callPage(QStringLiteral("applyAuth"), jsString(json)); }
+void WebBridge::applyLoginQr(const QString &json)
+{
+    if (!json.isEmpty())
+        callPage(QStringLiteral("applyLoginQr"), jsString(json));
+}
+void WebBridge::openSettings() { callPage(QStringLiteral("openSettings")); }
+// The page always defines it; sent plainly, as the sign-in card must open.
+void WebBridge::openAuth() { runScript(QString::fromLatin1(kOpenAuthScript)); }
+
+void WebBridge::requestDockMode(const QString &mode)
+{
+    qInfo() << "bridge:" << m_surface << "requestDockMode" << mode;
+    if (m_controller)
+        m_controller->setDockMode(mode);
+}
+
+void WebBridge::reportRenderCrash(const QString &surface, int status, int code)
+{
+    if (m_controller)
+        m_controller->onRenderCrash(surface.isEmpty() ? m_surface : surface, status, code);
+}
+
+void WebBridge::requestPin(bool pinned)
+{
+    qInfo() << "bridge:" << m_surface << "requestPin" << pinned;
+    if (m_controller)
+        m_controller->setAlwaysOnTop(pinned);
+}
+
+void WebBridge::requestOpacity(double percent)
+{
+    qInfo() << "bridge:" << m_surface << "requestOpacity" << percent;
+    if (m_controller)
+        m_controller->setOverlayOpacity(percent);
+}
+
+void WebBridge::beginWindowDrag(const QString &surface)
+{
+    if (m_controller)
+        m_controller->beginWindowDrag(surface);
+}
+
+void WebBridge::requestMinimize(const QString &surface)
+{
+    if (m_controller)
+        m_controller->minimizeWindow(surface);
+}
+
+void WebBridge::requestClose(const QString &surface)
+{
+    if (m_controller)
+        m_controller->closeWindow(surface);
+}
+
+void WebBridge::requestShow(const QString &surface)
+{
+    if (m_controller)
+        m_controller->showWindow(surface);
+}
+
+void WebBridge::requestOverlayMode(const QString &mode)
+{
+    qInfo() << "bridge:" << m_surface << "requestOverlayMode" << mode;
+    if (m_controller)
+        m_controller->requestOverlayMode(m_surface, mode);
+}
+
+void WebBridge::requestOpenAuth()
+{
+    if (m_controller)
+        m_controller->openAuth();
+}
+
+void WebBridge::requestQuit()
+{
+    if (m_controller)
+        m_controller->quit();
+}
+
+void WebBridge::requestQuit(const QVariant &)
+{
+    requestQuit();
+}
+
+void WebBridge::saveState(const QString &json)
+{
+    if (m_controller)
+        m_controller->acceptFromPage(m_surface, json);
+}
+
+void WebBridge::surfaceLoaded(const QString &surface)
+{
+    if (m_controller)
+        m_controller->surfaceLoaded(surface);
+}
+
+void WebBridge::reportSnapshot(const QString &json)
+{
+    if (m_controller)
+        m_controller->onPageSnapshot(m_surface, json);
+}
+
+// No account core exists yet: the sign-in requests have nobody to go to.
+void WebBridge::loginStart(const QString &) {}
+void WebBridge::loginCancel() {}
+void WebBridge::loginRefreshQr() {}
+void WebBridge::logout() {}
+void WebBridge::loginCallback(const QString &) {}
+bool WebBridge::isLoginCallback(const QString &) const { return false; }
+
+void WebBridge::openExternal(const QString &url)
+{
+    const QUrl address(url);
+    const QString scheme = address.scheme().toLower();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
+        qWarning() << "bridge: openExternal rejected" << url;
+        return;
+    }
+    qInfo() << "bridge:" << m_surface << "openExternal" << url;
+    QDesktopServices::openUrl(address);
+}
+
+// The updater arrives later; until then an update request has nothing to run.
+void WebBridge::checkUpdate() {}
+void WebBridge::downloadUpdate() {}
+void WebBridge::installUpdate() {}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+class AppBridge;
+
+// One surface's end of the page bridge. The page host publishes it on the web
+// channel as "brisklet"; its slots are what the page may ask of the native
+// side, and its signals are the only way native code reaches that page (the
+// page host runs the script, or reloads). It forwards to the controller, which
+// it does not own and which may be null (then every request does nothing).
+class WebBridge : public QObject
+{
+    Q_OBJECT
+public:
+    WebBridge(AppBridge *controller, const QString &surface, QObject *parent = nullptr);
+
+    QString surface() const { return m_surface; }
+
+    // Native to page: calls window.briskletReceive.<function>(<argumentText>)
+    // when the page defines it. Documents go as jsString() literals.
+    void callPage(const QString &function, const QString &argumentText = QString());
+    void runScript(const QString &script);
+
+    void stateLoaded(const QString &json);
+    void applyState(const QString &json);
+    void applyDockMode(const QString &mode);
+    void applyOpacity(double percent);    // as a whole number, half away from zero
+    void applyAuth(const QString &json);
+    void applyLoginQr(const QString &json);   // nothing for an empty text
+    void openSettings();
+    void openAuth();
+
+    // The text as a JSON string literal, safe to put into a script.
+    static QString jsString(const QString &text);
+    // The page script that does callPage's work.
+    static QString pageCallScript(const QString &function, const QString &argumentText);
+
+signals:
+    void runScriptRequested(const QString &surface, const QString &script);
+    void reloadRequested(const QString &surface);
+
+public slots:
+    void requestDockMode(const QString &mode);
+    void reportRenderCrash(const QString &surface, int status, int code);
+    void requestPin(bool pinned);
+    void requestOpacity(double percent);
+    void beginWindowDrag(const QString &surface);
+    void requestMinimize(const QString &surface);
+    void requestClose(const QString &surface);
+    void requestShow(const QString &surface);
+    void requestOverlayMode(const QString &mode);
+    void requestOpenAuth();
+    void requestQuit();
+    // Some channel clients always pass one argument; it is ignored.
+    void requestQuit(const QVariant &ignored);
+    void saveState(const QString &json);
+    void surfaceLoaded(const QString &surface);
+    void reportSnapshot(const QString &json);
+    // Sign-in and updates: their services arrive later; until then nothing happens.
+    void loginStart(const QString &channel);
+    void loginCancel();
+    void loginRefreshQr();
+    void logout();
+    void openExternal(const QString &url);
+    void checkUpdate();
+    void downloadUpdate();
+    void installUpdate();
+    void loginCallback(const QString &url);
+    bool isLoginCallback(const QString &url) const;
+
+private:
+    AppBridge *m_controller;
+    const QString m_surface;
+};

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "common/testhome.h"
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+class AppBridge;
+class MainWindowView;
+class QObject;
+
+// The real controller with its main window, page host and page bridge on the
+// test display, loading the fixture page tests/fixtures/bridgepage.html in
+// place of the program's page, on a temporary data.json. The page is reached
+// through the real web view: eval() runs a script in it and returns its value.
+class PageFixture
+{
+public:
+    explicit PageFixture(const QString &language = QStringLiteral("en"));
+    ~PageFixture();
+
+    static QUrl fixturePage();
+
+    void writeDocument(const QByteArray &bytes);
+    // Starts the controller; true once the main page has loaded and its
+    // bridge is connected on the web channel. afterStart runs as soon as the
+    // controller has started, before the page is ready.
+    bool start(const QByteArray &document = {},
+               const std::function<void(AppBridge &)> &afterStart = {});
+    // The same without waiting for the page, which may be another one.
+    void launch(const QByteArray &document, const QUrl &page = fixturePage(),
+                const std::function<void(AppBridge &)> &afterStart = {});
+    bool waitForPage();
+    // Drops the controller (as at the end of the program).
+    void stop();
+
+    AppBridge &bridge() const { return *m_bridge; }
+    MainWindowView *mainWindow() const;
+    QObject *webView() const;
+
+    // The value of a script expression in the page (through JSON; undefined
+    // gives an undefined value). A null value when the page gives no answer.
+    QJsonValue eval(const QString &expression);
+    // The arguments of the receiver calls of that name, in order.
+    QJsonArray received(const QString &function);
+    // Every document the page gave to saveState, in order.
+    QJsonArray sent();
+
+    // data.json after the store's pending write (null object when there is none).
+    QJsonObject storedDocument() const;
+    QByteArray storedBytes() const;
+
+    static bool waitFor(const std::function<bool()> &condition, int timeoutMs = 20000);
+
+private:
+    TestHome m_home;
+    std::unique_ptr<AppBridge> m_bridge;
+};

@@ -1,0 +1,552 @@
+// The main window and its page host through the real controller, web engine
+// and web channel, with a fixture page (tests/fixtures/bridgepage.html): the
+// injected scripts and the page address, the navigation lock, scripts and
+// reloads kept to their surface, the card shell's shadow, the window at start,
+// window requests from the page, and what closing the window does.
+
+#include "app/settings.h"
+#include "common/browserrecorder.h"
+#include "common/logcapture.h"
+#include "common/pagefixture.h"
+#include "common/webenginemain.h"
+#include "model/overlaycontroller.h"
+#include "shell/appbridge.h"
+#include "shell/mainwindowview.h"
+#include "shell/webbridge.h"
+#include "window/overlaywindow.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QtTest>
+#include <QtWebEngineQuick/QQuickWebEngineProfile>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+const QByteArray kDocument =
+    R"({"lists":{"work":{"name":"Work","color":"#FF7156","tasks":[]}},"listOrder":["work"],"trayIcon":true})";
+
+QByteArray documentWithTray(bool tray)
+{
+    QJsonObject doc = QJsonDocument::fromJson(kDocument).object();
+    doc.insert("trayIcon", tray);
+    return QJsonDocument(doc).toJson(QJsonDocument::Compact);
+}
+
+// A web server on 127.0.0.1 that answers every request with a small page.
+class LocalWebServer : public QObject
+{
+public:
+    LocalWebServer()
+    {
+        m_server.listen(QHostAddress::LocalHost);
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    const QByteArray request = socket->readAll();
+                    requests << QString::fromLatin1(request.left(request.indexOf('\r')));
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\n"
+                                  "Content-Length: 21\r\n\r\n<p>framed content</p>");
+                    socket->disconnectFromHost();
+                });
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+    }
+    QString address(const QString &path) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path);
+    }
+    QStringList requests;
+
+private:
+    QTcpServer m_server;
+};
+
+bool hasWmctrl()
+{
+    return !QStandardPaths::findExecutable(QStringLiteral("wmctrl")).isEmpty();
+}
+
+// The window manager's close (what Alt+F4 or a taskbar's close does).
+bool closeThroughWindowManager(QWindow *window)
+{
+    QGuiApplication::sync();
+    return QProcess::execute(QStringLiteral("wmctrl"),
+                             {"-i", "-c", QString::number(window->winId())}) == 0;
+}
+
+QObject *defaultProfileSettings(QQmlEngine &engine)
+{
+    QQmlComponent component(&engine);
+    component.setData("import QtQml\nimport QtWebEngine\n"
+                      "QtObject { readonly property QtObject settings: WebEngine.settings }",
+                      QUrl());
+    const std::unique_ptr<QObject> holder(component.create());
+    return holder ? holder->property("settings").value<QObject *>() : nullptr;
+}
+
+void callFromPage(PageFixture &page, const QString &callArguments)
+{
+    page.eval("fixture.call(" + callArguments + "), true");
+}
+
+} // namespace
+
+class TestWebHost : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("needs an X display");
+    }
+
+    // What the page finds before its own script runs, and the address it was
+    // opened with.
+    void injectedScriptsAndPageAddress_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("softwareFlagFile");
+        QTest::addColumn<QString>("chromiumFlags");   // appended for this case
+        QTest::addColumn<QString>("demoSeed");
+        QTest::addColumn<QString>("render");          // "gpu-or-probe" when either
+        QTest::addColumn<QString>("query");
+        QTest::newRow("english") << "en" << false << "" << "" << "gpu-or-probe"
+                                 << "?surface=main&shell=card";
+        QTest::newRow("chinese") << "zh" << false << "" << "" << "gpu-or-probe"
+                                 << "?surface=main&shell=card";
+        QTest::newRow("software flag file") << "en" << true << "" << "" << "software"
+                                            << "?surface=main&shell=card";
+        QTest::newRow("gpu off in the engine flags, capitals")
+            << "en" << false << " --DISABLE-GPU" << "" << "software" << "?surface=main&shell=card";
+        QTest::newRow("demo seed, spaced and capitalised")
+            << "en" << false << "" << "  Yes " << "gpu-or-probe" << "?surface=main&shell=card&demo=1";
+        QTest::newRow("demo seed 2 is no demo") << "en" << false << "" << "2" << "gpu-or-probe"
+                                                << "?surface=main&shell=card";
+    }
+
+    void injectedScriptsAndPageAddress()
+    {
+        QFETCH(QString, language);
+        QFETCH(bool, softwareFlagFile);
+        QFETCH(QString, chromiumFlags);
+        QFETCH(QString, demoSeed);
+        QFETCH(QString, render);
+        QFETCH(QString, query);
+        const QByteArray flagsBefore = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flagsBefore + chromiumFlags.toUtf8());
+        qputenv("TODO_DEMO_SEED", demoSeed.toUtf8());
+        const auto restore = qScopeGuard([&] {
+            qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flagsBefore);
+            qunsetenv("TODO_DEMO_SEED");
+        });
+        PageFixture page(language);
+        if (softwareFlagFile) {
+            QDir().mkpath(dataDir());
+            QFile flag(softwareRenderFlagPath());
+            QVERIFY(flag.open(QIODevice::WriteOnly));
+        }
+        QVERIFY(page.start(kDocument));
+
+        QCOMPARE(page.eval("window.__TESSARY_LANG__").toString(), language);
+        QCOMPARE(page.eval("window.__TODO_APP_VERSION__").toString(), appVersion());
+        QCOMPARE(page.eval("typeof QWebChannel").toString(), QString("function"));
+        QCOMPARE(page.eval("location.search").toString(), query);
+        const QString mode = page.eval("document.documentElement.getAttribute('data-render')").toString();
+        const bool marked = page.eval("document.documentElement.classList.contains('is-software-render')").toBool();
+        if (render == QLatin1String("gpu-or-probe")) {
+            QVERIFY2(mode == "gpu" || mode == "software-probe", qPrintable(mode));
+            QCOMPARE(marked, mode != "gpu");
+        } else {
+            QCOMPARE(mode, render);
+            QVERIFY(marked);
+        }
+        // Each start replaces the profile's scripts: they run once per page.
+        page.stop();
+        QVERIFY(page.start(kDocument));
+        QCOMPARE(page.eval("window.__TESSARY_LANG__").toString(), language);
+        QCOMPARE(page.eval("document.documentElement.className.split(' ')"
+                           ".filter(function(c){return c==='is-software-render';}).length").toInt(),
+                 marked ? 1 : 0);
+    }
+
+    void profileIsTuned()
+    {
+        PageFixture page;
+        QVERIFY(page.start(kDocument));
+        QVERIFY(!QQuickWebEngineProfile::defaultProfile()->isSpellCheckEnabled());
+        QQmlEngine engine;
+        QObject *settings = defaultProfileSettings(engine);
+        QVERIFY(settings);
+        for (const char *name : {"pdfViewerEnabled", "javascriptCanOpenWindows",
+                                 "fullScreenSupportEnabled", "screenCaptureEnabled"})
+            QVERIFY2(!settings->property(name).toBool(), name);
+        QVERIFY(!page.eval("window.open('about:blank')").toBool());
+    }
+
+    // The page is never replaced: web addresses in the main frame go to the
+    // system browser, other addresses nowhere, web pages in frames load.
+    void navigationPolicy_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("target");     // "<frame>" for the local web page
+        QTest::addColumn<bool>("toBrowser");
+        QTest::addColumn<bool>("blocked");
+        QTest::newRow("https link in the main frame")
+            << "document.getElementById('outside').click()" << "https://127.0.0.1:9/outside?from=fixture"
+            << true << true;
+        QTest::newRow("script sets the address") << "location.href='https://127.0.0.1:9/scripted'"
+                                                 << "https://127.0.0.1:9/scripted" << true << true;
+        // (Chromium itself stops file, data and chrome addresses before they are asked for.)
+        QTest::newRow("blob address in the main frame") << "document.getElementById('blob').click()"
+                                                        << "blob:qrc:/not-a-page" << false << true;
+        QTest::newRow("web page in a child frame")
+            << "(function(f){f.onload=function(){f.dataset.loaded='1';};f.src=%1;})"
+               "(document.getElementById('frame'))"
+            << "<frame>" << false << false;
+    }
+
+    void navigationPolicy()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, target);
+        QFETCH(bool, toBrowser);
+        QFETCH(bool, blocked);
+        LocalWebServer server;
+        BrowserRecorder browser;
+        PageFixture page;
+        QVERIFY(page.start(kDocument));
+        LogCapture log;
+        page.eval("window.__stay='here'");
+        const bool framed = target == QLatin1String("<frame>");
+        if (framed)
+            action = action.arg(WebBridge::jsString(server.address("/framed")));
+        page.eval(action);
+
+        const QString warning = "[web:main] blocked navigation: " + target;
+        if (toBrowser)
+            QVERIFY(PageFixture::waitFor([&] { return !browser.opened.isEmpty(); }));
+        if (blocked)
+            QVERIFY(PageFixture::waitFor([&] { return log.contains(warning); }));
+        if (framed) {
+            QVERIFY(PageFixture::waitFor([&] {
+                return page.eval("document.getElementById('frame').dataset.loaded") == QJsonValue("1");
+            }));
+            QCOMPARE(server.requests.value(0), QString("GET /framed HTTP/1.1"));
+            QVERIFY(!log.contains("blocked navigation"));
+        }
+        QCOMPARE(browser.opened, toBrowser ? QList<QUrl>{QUrl(target)} : QList<QUrl>{});
+        QCOMPARE(page.eval("window.__stay").toString(), QString("here"));
+        QCOMPARE(page.eval("location.href").toString().section('?', 0, 0),
+                 PageFixture::fixturePage().toString());
+        if (!framed)
+            QVERIFY(server.requests.isEmpty());
+    }
+
+    // The host runs scripts and reloads for its own surface only; a reloaded
+    // page is given the document as it stands then.
+    void scriptsAndReloadsForTheOtherSurfaceAreIgnored()
+    {
+        LogCapture log;
+        PageFixture page;
+        QVERIFY(page.start(kDocument));
+        WebBridge *bridge = page.bridge().bridgeFor("main");
+        emit bridge->runScriptRequested(QStringLiteral("overlay"), QStringLiteral("window.__other=1;"));
+        emit bridge->reloadRequested(QStringLiteral("overlay"));
+        emit bridge->runScriptRequested(QStringLiteral("main"), QStringLiteral("window.__own=1;"));
+        QVERIFY(PageFixture::waitFor([&] { return page.eval("window.__own").toInt() == 1; }));
+        QCOMPARE(page.eval("typeof window.__other").toString(), QString("undefined"));
+        QVERIFY(!log.contains("reload requested by native"));
+        QCOMPARE(log.lines().filter("page surface ready: \"main\"").size(), 1);
+
+        QVERIFY(page.bridge().model()->addTask(QStringLiteral("before the reload")));
+        emit bridge->reloadRequested(QStringLiteral("main"));
+        QVERIFY(log.contains("[web:main] reload requested by native"));
+        QVERIFY(PageFixture::waitFor([&] {
+            return log.lines().filter("page surface ready: \"main\"").size() == 2
+                && page.eval("!!(window.fixture && fixture.hydrated && window.__own === undefined)").toBool();
+        }));
+        QCOMPARE(page.received("stateLoaded"), QJsonArray{page.bridge().stateText()});
+        QCOMPARE(page.eval("state.lists.work.tasks[0].text").toString(), QString("before the reload"));
+    }
+
+    // The card shell: a 10-pixel transparent margin around the page with 14
+    // concentric layers whose bands add up to the fading shadow curve.
+    void cardShellShadow()
+    {
+        PageFixture page;
+        QVERIFY(page.start(kDocument));
+        MainWindowView *w = page.mainWindow();
+        QCOMPARE(w->color(), QColor(Qt::transparent));
+        QVERIFY(w->flags().testFlag(Qt::FramelessWindowHint));
+        QVERIFY(w->flags().testFlag(Qt::NoDropShadowWindowHint));
+        auto *view = qobject_cast<QQuickItem *>(page.webView());
+        QVERIFY(view);
+        QCOMPARE(view->position(), QPointF(10, 10));
+        QCOMPARE(view->size(), QSizeF(w->width() - 20, w->height() - 20));
+        QList<QQuickItem *> layers;
+        for (QQuickItem *item : w->rootObject()->childItems())
+            if (item->objectName() == QLatin1String("shadowLayer"))
+                layers << item;
+        QCOMPARE(layers.size(), 14);
+        std::sort(layers.begin(), layers.end(),
+                  [](QQuickItem *a, QQuickItem *b) { return a->width() < b->width(); });
+
+        const double step = 9.0 / 14;
+        const auto curve = [](double d) {
+            const double t = qBound(0.0, d / 9.0, 1.0);
+            return 0.13 * (1 - t * t) * (1 - t * t);
+        };
+        for (int i = 0; i < 14; ++i) {
+            const double spread = 9.0 * (i + 1) / 14;
+            QCOMPARE(layers[i]->x(), view->x() - spread);
+            QCOMPARE(layers[i]->height(), view->height() + 2 * spread);
+            QCOMPARE(layers[i]->property("radius").toDouble(), 12 + spread);
+            // The band between layer i-1 and layer i is covered by layers i..13.
+            double through = 1;
+            for (int j = i; j < 14; ++j)
+                through *= 1 - layers[j]->opacity();
+            const double band = 1 - through;
+            QVERIFY2(std::abs(band - curve(step * (i + 0.5))) < 1e-6, qPrintable(QString::number(i)));
+        }
+    }
+
+    // The main window is made hidden and transparent; a first run shows it
+    // once, click-through until its first frame is revealed.
+    void mainWindowAtStart_data()
+    {
+        QTest::addColumn<bool>("firstRun");
+        QTest::newRow("first run") << true;
+        QTest::newRow("later start") << false;
+    }
+
+    void mainWindowAtStart()
+    {
+        QFETCH(bool, firstRun);
+        LogCapture log;
+        PageFixture page;
+        QVERIFY(page.start(firstRun ? QByteArray() : kDocument));
+        MainWindowView *w = page.mainWindow();
+        QCOMPARE(w->title(), QString("Plintock Todo"));
+        const QRect area = w->screen()->availableGeometry();
+        const QSize size = QSize(960, 640).boundedTo(area.size());
+        QCOMPARE(w->size(), size);
+        QCOMPARE(w->minimumSize(), QSize(760, 520).boundedTo(size));
+        QCOMPARE(w->position(), area.center() - QPoint(size.width() / 2, size.height() / 2));
+        QVERIFY(log.contains("main window kept hidden at startup"));
+        QCOMPARE(w->closeHidesToTray(), true);
+        if (!firstRun) {
+            QVERIFY(!w->isVisible());
+            QCOMPARE(w->opacity(), 0.0);
+            QVERIFY(!log.contains("first run:"));
+            return;
+        }
+        QVERIFY(PageFixture::waitFor([&] { return w->isVisible() && w->opacity() == 1.0; }));
+        QVERIFY(!w->flags().testFlag(Qt::WindowTransparentForInput));
+        const int shown = log.indexOf("first run: showing main window once for the welcome guide");
+        const int through = log.indexOf("main window input transparent: true");
+        const int revealed = log.indexOf("first frame revealed: main opacity: 100 topmost: false dock: -");
+        const int solid = log.indexOf("main window input transparent: false");
+        QVERIFY(shown >= 0 && through > shown && revealed > through && solid > through);
+        QCOMPARE(page.received("stateLoaded"), QJsonArray{QString()});
+    }
+
+    // A page that never reports ready does not leave an invisible window
+    // behind: once it has drawn, the window is revealed after 4 s anyway.
+    void firstRunWithoutPageStillShowsTheWindow()
+    {
+        LogCapture log;
+        PageFixture page;
+        page.launch({}, QUrl(QStringLiteral("qrc:/fixtures/missing.html")));
+        MainWindowView *w = page.mainWindow();
+        QVERIFY(PageFixture::waitFor([&] { return log.contains("[web:main] load failed: "); }));
+        QVERIFY(PageFixture::waitFor([&] { return w->isVisible() && w->opacity() == 1.0; }, 10000));
+        QVERIFY(!w->flags().testFlag(Qt::WindowTransparentForInput));
+        QVERIFY(!log.contains("page surface ready: \"main\""));
+    }
+
+    // With the native card there is no overlay page: documents and snapshot
+    // scripts go to the main page only.
+    void overlayBridgeGetsNoDocumentsOrSnapshots()
+    {
+        PageFixture page;
+        QVERIFY(page.start(kDocument));
+        QSignalSpy toOverlay(page.bridge().bridgeFor("overlay"), &WebBridge::runScriptRequested);
+        QSignalSpy toMain(page.bridge().bridgeFor("main"), &WebBridge::runScriptRequested);
+        QVERIFY(page.bridge().model()->addTask(QStringLiteral("card edit")));
+        const auto hasSnapshot = [&] {
+            for (const QList<QVariant> &call : toMain)
+                if (call.at(1).toString().contains("reportSnapshot"))
+                    return true;
+            return false;
+        };
+        QVERIFY(PageFixture::waitFor(hasSnapshot));
+        QVERIFY(PageFixture::waitFor([&] { return page.received("applyState").size() == 1; }));
+        QCOMPARE(toOverlay.count(), 0);
+    }
+
+    // Asked for before the page is ready, the settings open once it is, once.
+    void openSettingsWaitsForThePage()
+    {
+        PageFixture page;
+        QVERIFY(page.start(kDocument, [](AppBridge &bridge) { bridge.openSettings(); }));
+        QVERIFY(page.mainWindow()->isVisible());
+        QVERIFY(PageFixture::waitFor([&] { return page.received("openSettings").size() == 1; }));
+        QCOMPARE(page.eval("fixture.received.map(function(c){return c.fn;})").toArray(),
+                 (QJsonArray{"stateLoaded", "applyDockMode", "applyOpacity", "openSettings"}));
+        page.bridge().openSettings();
+        page.bridge().openAuth();
+        QVERIFY(PageFixture::waitFor([&] { return page.received("openAuth").size() == 1; }));
+        QCOMPARE(page.received("openSettings").size(), 2);
+    }
+
+    // The page's window requests, through the channel.
+    void windowRequestsFromThePage()
+    {
+        LogCapture log;
+        PageFixture page;
+        QVERIFY(page.start(kDocument));
+        MainWindowView *w = page.mainWindow();
+        QVERIFY(!w->isVisible());
+        callFromPage(page, "'requestShow','main'");
+        QVERIFY(PageFixture::waitFor([&] { return w->isVisible() && w->opacity() == 1.0; }));
+        QVERIFY(!w->flags().testFlag(Qt::WindowTransparentForInput));
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+
+        callFromPage(page, "'requestMinimize','main'");
+        QVERIFY(PageFixture::waitFor([&] { return w->windowStates().testFlag(Qt::WindowMinimized); }));
+        callFromPage(page, "'requestShow','main'");
+        QVERIFY(PageFixture::waitFor([&] { return !w->windowStates().testFlag(Qt::WindowMinimized); }));
+        QVERIFY(w->isVisible());
+
+        // Only the overlay surface's page may change the card's form.
+        callFromPage(page, "'requestOverlayMode','narrow'");
+        QVERIFY(PageFixture::waitFor([&] { return log.contains("bridge: \"main\" requestOverlayMode \"narrow\""); }));
+        QCOMPARE(page.bridge().overlayMode(), QString("expanded"));
+
+        callFromPage(page, "'requestDockMode','desktop'");
+        QVERIFY(PageFixture::waitFor([&] { return page.bridge().dockMode() == "desktop"; }));
+        callFromPage(page, "'requestOpacity',40.4");
+        QVERIFY(PageFixture::waitFor([&] { return page.bridge().overlayOpacity() == 40.4; }));
+        callFromPage(page, "'requestPin',true");
+        QVERIFY(PageFixture::waitFor([&] { return page.bridge().dockMode() == "top"; }));
+        QVERIFY(PageFixture::waitFor([&] { return page.received("applyDockMode").size() == 3; }));
+        QCOMPARE(page.received("applyDockMode"), (QJsonArray{"top", "desktop", "top"}));
+        QCOMPARE(page.received("applyOpacity"), (QJsonArray{96, 40}));
+    }
+
+    void requestsForUnknownSurfacesOnlyWarn_data()
+    {
+        QTest::addColumn<QString>("slot");
+        QTest::addColumn<QString>("surface");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("show, capitalised") << "requestShow" << "Main" << "showWindow: unknown surface \"Main\"";
+        QTest::newRow("close, other name") << "requestClose" << "desk" << "closeWindow: unknown surface \"desk\"";
+        QTest::newRow("minimise, empty") << "requestMinimize" << "" << "minimizeWindow: unknown surface \"\"";
+        QTest::newRow("drag, overlay capitalised")
+            << "beginWindowDrag" << "Overlay" << "beginWindowDrag: unknown surface \"Overlay\"";
+    }
+
+    void requestsForUnknownSurfacesOnlyWarn()
+    {
+        QFETCH(QString, slot);
+        QFETCH(QString, surface);
+        QFETCH(QString, warning);
+        LogCapture log;
+        PageFixture page;
+        QVERIFY(page.start(kDocument));
+        const QRect overlayPlace = page.bridge().overlayWindow()->windowRect();
+        callFromPage(page, WebBridge::jsString(slot) + "," + WebBridge::jsString(surface));
+        QVERIFY(PageFixture::waitFor([&] { return log.contains(warning); }));
+        QVERIFY(!page.mainWindow()->isVisible());
+        QVERIFY(page.bridge().overlayWindow()->isVisible());
+        QCOMPARE(page.bridge().overlayWindow()->windowRect(), overlayPlace);
+        QVERIFY(!page.bridge().shuttingDown());
+    }
+
+    // Quitting works whether the channel client passes an argument or not.
+    void quitFromThePage_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::newRow("no argument") << "'requestQuit'";
+        QTest::newRow("one argument") << "'requestQuit',null";
+    }
+
+    void quitFromThePage()
+    {
+        QFETCH(QString, call);
+        LogCapture log;
+        PageFixture page;
+        QVERIFY(page.start(kDocument));
+        callFromPage(page, call);
+        QVERIFY(PageFixture::waitFor([&] { return page.bridge().shuttingDown(); }));
+        QVERIFY(log.contains("quit requested"));
+    }
+
+    // With a tray icon to bring it back, closing hides the window; without
+    // one, closing quits. The page's close button and the window manager's
+    // close take the same road.
+    void closeHidesToTrayOrQuits_data()
+    {
+        QTest::addColumn<bool>("byWindowManager");
+        QTest::addColumn<bool>("trayIcon");
+        QTest::newRow("page close, tray icon on") << false << true;
+        QTest::newRow("page close, tray icon off") << false << false;
+        QTest::newRow("window manager close, tray icon on") << true << true;
+        QTest::newRow("window manager close, tray icon off") << true << false;
+    }
+
+    void closeHidesToTrayOrQuits()
+    {
+        QFETCH(bool, byWindowManager);
+        QFETCH(bool, trayIcon);
+        if (byWindowManager && !hasWmctrl())
+            QSKIP("wmctrl is needed");
+        LogCapture log;
+        PageFixture page;
+        QVERIFY(page.start(documentWithTray(trayIcon)));
+        MainWindowView *w = page.mainWindow();
+        QCOMPARE(w->closeHidesToTray(), trayIcon);
+        page.bridge().showMainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QVERIFY(PageFixture::waitFor([&] { return w->opacity() == 1.0; }));
+
+        if (byWindowManager)
+            QVERIFY(closeThroughWindowManager(w));
+        else
+            callFromPage(page, "'requestClose','main'");
+
+        if (trayIcon) {
+            QVERIFY(PageFixture::waitFor([&] { return !w->isVisible(); }));
+            QVERIFY(log.contains("main window hidden to tray"));
+            QVERIFY(!page.bridge().shuttingDown());
+            page.bridge().showMainWindow();   // as the tray does
+            QVERIFY(QTest::qWaitForWindowExposed(w));
+            QVERIFY(w->isVisible());
+        } else {
+            QVERIFY(PageFixture::waitFor([&] { return page.bridge().shuttingDown(); }));
+            QVERIFY(log.contains("quit requested"));
+            QVERIFY(!log.contains("main window hidden to tray"));
+        }
+    }
+};
+
+TODO_WEBENGINE_TEST_MAIN(TestWebHost)
+#include "tst_webhost.moc"
