@@ -14,7 +14,7 @@ PACKAGES=(
   qml6-module-qttest
   libxcb1-dev libxcb-ewmh-dev libsodium-dev qtkeychain-qt6-dev libqrcodegencpp-dev
   libbenchmark-dev clang libclang-rt-14-dev
-  xvfb xauth openbox trayer xdotool wmctrl x11-utils dbus dbus-x11 fonts-noto-cjk util-linux
+  xvfb xauth openbox trayer xcompmgr xdotool wmctrl x11-utils dbus dbus-x11 fonts-noto-cjk util-linux
   chromium nodejs npm
 )
 
