@@ -1,7 +1,9 @@
 #include "appbridge.h"
 
 #include "app/clock.h"
+#include "app/renderrecovery.h"
 #include "app/settings.h"
+#include "app/traycontroller.h"
 #include "model/jsonshare.h"
 #include "mainwindowview.h"
 #include "model/overlaycontroller.h"
@@ -71,7 +73,9 @@ AppBridge::~AppBridge()
 {
     flushPendingState();
     logStateCounters("shutdown");
+    m_tray.reset();
     m_snapshotTimer.reset();
+    m_recovery.reset();
     m_terminationWatcher.reset();
     m_mainWindow.reset();
     m_overlayWindow.reset();
@@ -89,6 +93,7 @@ void AppBridge::start()
     m_softwareRenderActive = QFileInfo::exists(flagPath);
     if (m_softwareRenderActive)
         qInfo() << "software rendering fallback active (flag:" << flagPath << ")";
+    createRenderRecovery();
 
     m_store = std::make_unique<core::StateStore>(dataDir(), m_clock);
     connect(m_store.get(), &core::StateStore::written, this, [this] { logStateCounters("write"); });
@@ -144,7 +149,9 @@ void AppBridge::start()
     }
     if (m_surfacesEnabled) {
         createSurfaces();
+        scheduleStartupChecks();
         watchDisplayChanges();
+        createTray();
     }
 
     m_snapshotTimer = std::make_unique<QTimer>();
@@ -166,9 +173,13 @@ void AppBridge::quit()
 {
     qInfo() << "quit requested";
     m_shuttingDown = true;
+    if (m_recovery)
+        m_recovery->setShuttingDown();
     saveNativeState();
     logStateCounters("quit");
     flushPendingState();
+    if (m_tray)
+        m_tray->hide();
     QCoreApplication::quit();
 }
 
@@ -313,11 +324,6 @@ void AppBridge::storeState()
     // Made when the store writes: a burst of edits serialises the document once.
     if (m_store)
         m_store->saveDeferred([this] { return storedBytes(); });
-}
-
-void AppBridge::showTrayNotice(const QString &title, const QString &text)
-{
-    qInfo() << "tray notice:" << title << text;
 }
 
 void AppBridge::setOverlayOpacity(double percent)

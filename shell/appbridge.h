@@ -14,6 +14,8 @@ class Clock;
 class MainWindowView;
 class OverlayController;
 class OverlayWindow;
+class RenderRecovery;
+class TrayController;
 class QQuickView;
 class QTimer;
 class QWindow;
@@ -95,6 +97,7 @@ public:
     bool softwareRenderActive() const { return m_softwareRenderActive; }
     bool shuttingDown() const { return m_shuttingDown; }
     core::StateStore *store() const { return m_store.get(); }
+    TrayController *tray() const { return m_tray.get(); }
     OverlayController *model() const { return m_model.get(); }
 
     // DocumentHost: what the card asks of the controller.
@@ -172,6 +175,27 @@ private:
     void bringToFront(QWindow *window);
     void snapshotTick();
 
+    // Shell services (appbridge_services.cpp).
+    void createTray();
+    bool trayVisible() const;
+    void followPageTrayIcon(bool value);
+    void keepTrayValue();
+    void followPageAutoStart(bool value);
+    void followPageSettings(const QJsonObject &snapshot);
+    bool stateHasLists() const;
+    // Writes a boolean root key into the document, stores it and reloads the card.
+    void setDocumentFlag(const QString &key, bool value);
+    bool setAutoStartRegistered(bool on);
+    void checkAutoStartExternalChange();
+    bool autoStartCheckDue();
+    void createRenderRecovery();
+    // After automatic reloads were given up, showing the surface reloads it.
+    void reloadIfGivenUp(const QString &surface);
+    void scheduleStartupChecks();
+    void startupVisibilityCheck();
+    void overlaySlowNotice();
+    void qmlLoadFailedNotice();
+
     // The floating card's window (appbridge_overlay.cpp).
     void createOverlaySurface();
     void applyOverlayMode(const QString &form);
@@ -209,6 +233,8 @@ private:
     std::unique_ptr<MainWindowView> m_mainWindow;
     std::unique_ptr<TerminationWatcher> m_terminationWatcher;
     std::unique_ptr<QTimer> m_snapshotTimer;
+    std::unique_ptr<RenderRecovery> m_recovery;
+    std::unique_ptr<TrayController> m_tray;   // last: destroyed first
 
     QJsonObject m_state;                 // the current document without "_native"
     geometry::WindowMemory m_window;     // form, dock mode, collapse target, places, card size
@@ -241,6 +267,11 @@ private:
     bool m_alwaysOnTop = true;
     bool m_autoStartRegistered = false;
     bool m_trayIconEnabled = true;
+    bool m_trayAligned = false;          // the page's tray switch was brought in line once
+    bool m_trayPageValue = true;
+    bool m_autoStartAligned = false;     // likewise its auto-start switch
+    bool m_autoStartPageValue = false;
+    int m_snapshotTicks = 0;
 
     // Document exchange counters, logged as "state counters".
     int m_reports = 0;

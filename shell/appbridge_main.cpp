@@ -4,6 +4,7 @@
 
 #include "appbridge.h"
 
+#include "app/renderrecovery.h"
 #include "app/settings.h"
 #include "mainwindowview.h"
 #include "pagescripts.h"
@@ -138,6 +139,7 @@ void AppBridge::showMainWindow()
     MainWindowView *w = m_mainWindow.get();
     if (!w)
         return;
+    reloadIfGivenUp(QString::fromLatin1(kMain));
     if (!m_mainRevealed) {
         w->setOpacity(0);
         armMainReveal();
@@ -282,6 +284,8 @@ void AppBridge::surfaceLoaded(const QString &surface)
         return;
     const bool overlay = surface == QLatin1String(kOverlay);
     (overlay ? m_overlayReady : m_mainReady) = true;
+    if (m_recovery)
+        m_recovery->surfaceReady(surface);
     const QString text = stateText();
     qInfo() << "page surface ready:" << surface << "injected state bytes:" << text.size();
 
@@ -304,8 +308,9 @@ void AppBridge::surfaceLoaded(const QString &surface)
 
 void AppBridge::snapshotTick()
 {
-    // Every twelfth tick also looks for auto-start changes made outside the
-    // program, once the auto-start registration is part of the program.
+    // Every twelfth tick also looks for auto-start changes made outside the program.
+    if (autoStartCheckDue())
+        checkAutoStartExternalChange();
     if (m_overlayReady && !m_nativeOverlay && m_overlayBridge)
         m_overlayBridge->runScript(QString::fromLatin1(pagescripts::kSnapshot));
     if (m_mainReady && m_mainBridge)
@@ -331,15 +336,8 @@ void AppBridge::onPageSnapshot(const QString &surface, const QString &json)
         const QString mode = snapshot.value(QLatin1String("mode")).toString();
         if (!mode.isEmpty() && mode != m_window.form)
             applyOverlayMode(mode);
+    } else {
+        followPageSettings(snapshot);
     }
-    // The main page's "autoStart" and "trayIcon" are reconciled with the
-    // auto-start registration and the tray icon, which come later.
 }
 
-void AppBridge::onRenderCrash(const QString &surface, int status, int code)
-{
-    if (m_shuttingDown)
-        return;
-    // Reported only; the graded recovery (reload, software rendering) comes later.
-    qWarning() << "render process terminated:" << surface << "status" << status << "exit" << code;
-}

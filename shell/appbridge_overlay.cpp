@@ -162,6 +162,7 @@ void AppBridge::showOverlay()
     OverlayWindow *w = m_overlayWindow.get();
     if (!w)
         return;
+    reloadIfGivenUp(QString::fromLatin1(kOverlay));
     if (!w->showOverlayWindow()) {
         // A new native window (or a lost docking): place and dock it again.
         w->resizeTo(geometry::windowSizeFor(m_window.form, m_window.expandedCardSize));

@@ -1,0 +1,316 @@
+// The controller's shell services: the tray icon and its notices, auto-start
+// at sign-in and the page's switches for both, renderer crash recovery, and
+// the start-up checks that keep a window from staying invisible.
+
+#include "appbridge.h"
+
+#include "app/renderrecovery.h"
+#include "app/settings.h"
+#include "app/traycontroller.h"
+#include "mainwindowview.h"
+#include "model/overlaycontroller.h"
+#include "platform/autostart.h"
+#include "webbridge.h"
+#include "window/overlaywindow.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QScreen>
+#include <QTimer>
+
+namespace {
+
+const char kOverlay[] = "overlay";
+const char kMain[] = "main";
+constexpr int kVisibilityCheckMs = 5000;
+constexpr int kSlowOverlayMs = 12000;
+constexpr int kAutoStartCheckTicks = 12;   // of the 400 ms snapshot timer: 4.8 s
+constexpr int kMinVisibleSide = 48;
+constexpr double kMinVisibleOpacity = 0.29;
+
+} // namespace
+
+// ---- Tray icon ----
+
+void AppBridge::createTray()
+{
+    m_tray = std::make_unique<TrayController>();
+    connect(m_tray.get(), &TrayController::showMainRequested, this, &AppBridge::showMainWindow);
+    connect(m_tray.get(), &TrayController::showOverlayRequested, this, &AppBridge::showOverlay);
+    connect(m_tray.get(), &TrayController::quitRequested, this, &AppBridge::quit);
+    m_tray->showAtStart();
+    if (!m_trayIconEnabled) {
+        m_tray->setVisibleChecked(false);
+        if (m_mainWindow)
+            m_mainWindow->setCloseHidesToTray(false);
+    } else if (!m_tray->isVisible()) {
+        // Starting the program again still brings the main window back.
+        qInfo() << "no notification area: the main window is reached by starting the program again";
+    }
+}
+
+void AppBridge::showTrayNotice(const QString &title, const QString &text)
+{
+    if (m_tray)
+        m_tray->showNotice(title, text);
+    else
+        qInfo().noquote() << "tray notice:" << title << text;
+}
+
+bool AppBridge::trayVisible() const
+{
+    return m_tray && m_tray->isVisible();
+}
+
+// The page's tray switch, seen in its snapshots: the native value wins at
+// first, later changes are the user's and are applied.
+void AppBridge::followPageTrayIcon(bool value)
+{
+    if (!m_trayAligned) {
+        if (value != m_trayIconEnabled) {
+            if (!m_tray || !stateHasLists())
+                return;   // look again at the next snapshot
+            keepTrayValue();
+        }
+        m_trayAligned = true;
+        m_trayPageValue = value;
+        return;
+    }
+    if (value == m_trayPageValue)
+        return;
+    m_trayPageValue = value;
+    if (value == m_trayIconEnabled)
+        return;
+    if (m_tray && m_tray->setVisibleChecked(value)) {
+        m_trayIconEnabled = value;
+        if (m_mainWindow)
+            m_mainWindow->setCloseHidesToTray(value);
+        setDocumentFlag(QStringLiteral("trayIcon"), value);
+        qInfo() << "tray icon" << (value ? "shown" : "hidden");
+        return;
+    }
+    if (m_tray)
+        m_tray->setVisibleChecked(m_trayIconEnabled);
+    qWarning() << "tray visibility change failed, keeping" << m_trayIconEnabled;
+    keepTrayValue();
+}
+
+// The page's save may already have put its value into the document: the kept
+// value goes back in before the page is sent it, or its switch would not
+// return and the next start would follow the page.
+void AppBridge::keepTrayValue()
+{
+    setDocumentFlag(QStringLiteral("trayIcon"), m_trayIconEnabled);
+    pushStateToSurface(QString::fromLatin1(kMain));
+}
+
+bool AppBridge::stateHasLists() const
+{
+    return !m_state.value(QLatin1String("lists")).toObject().isEmpty();
+}
+
+void AppBridge::setDocumentFlag(const QString &key, bool value)
+{
+    if (m_state.isEmpty())
+        return;
+    const QJsonValue current = m_state.value(key);
+    if (current.isBool() && current.toBool() == value)
+        return;
+    m_state.insert(key, value);
+    m_stateTextStale = true;
+    saveNativeState();
+    if (m_model)
+        m_model->load(m_state);
+}
+
+// ---- Auto-start ----
+
+bool AppBridge::setAutoStartRegistered(bool on)
+{
+    return platform::setAutostartRegistered(appRegistryName(), on,
+                                            QCoreApplication::applicationFilePath(),
+                                            appDisplayName());
+}
+
+void AppBridge::followPageAutoStart(bool value)
+{
+    if (!m_autoStartAligned) {
+        if (value != m_autoStartRegistered) {
+            if (!stateHasLists())
+                return;   // the next snapshot tries again
+            qInfo() << "auto-start page shows" << value << "registry" << m_autoStartRegistered
+                    << "-> align page";
+            pushStateToSurface(QString::fromLatin1(kMain));
+        }
+        m_autoStartAligned = true;
+        m_autoStartPageValue = value;
+        return;
+    }
+    if (value == m_autoStartPageValue)
+        return;
+    m_autoStartPageValue = value;
+    if (value == m_autoStartRegistered)
+        return;
+    if (setAutoStartRegistered(value)) {
+        m_autoStartRegistered = value;
+        setDocumentFlag(QStringLiteral("autoStart"), value);
+        qInfo().noquote() << "auto-start applied:" << value << "value:"
+                          << platform::autostartExec(QCoreApplication::applicationFilePath());
+        return;
+    }
+    qWarning() << "auto-start registry write failed, keeping" << m_autoStartRegistered;
+    pushStateToSurface(QString::fromLatin1(kMain));
+}
+
+void AppBridge::checkAutoStartExternalChange()
+{
+    const bool current = platform::autostartRegistered(appRegistryName());
+    if (current == m_autoStartRegistered)
+        return;
+    qInfo() << "auto-start changed externally:" << current;
+    m_autoStartRegistered = current;
+    if (m_state.isEmpty())
+        return;
+    m_state.insert(QLatin1String("autoStart"), current);
+    m_stateTextStale = true;
+    saveNativeState();
+    pushStateToSurface(QString::fromLatin1(kMain));
+}
+
+void AppBridge::followPageSettings(const QJsonObject &snapshot)
+{
+    const QJsonValue tray = snapshot.value(QLatin1String("trayIcon"));
+    if (tray.isBool())
+        followPageTrayIcon(tray.toBool());
+    const QJsonValue autoStart = snapshot.value(QLatin1String("autoStart"));
+    if (autoStart.isBool())
+        followPageAutoStart(autoStart.toBool());
+}
+
+bool AppBridge::autoStartCheckDue()
+{
+    return ++m_snapshotTicks % kAutoStartCheckTicks == 0;
+}
+
+// ---- Renderer crashes ----
+
+void AppBridge::createRenderRecovery()
+{
+    m_recovery = std::make_unique<RenderRecovery>(m_clock, m_softwareRenderActive,
+                                                  softwareRenderFlagPath());
+    m_recovery->setSilentStart(m_silentStart);
+    m_recovery->setNoticesVisible([this] { return trayVisible(); });
+    connect(m_recovery.get(), &RenderRecovery::noticeRequested, this, &AppBridge::showTrayNotice);
+    connect(m_recovery.get(), &RenderRecovery::reloadRequested, this, [this](const QString &surface) {
+        if (WebBridge *bridge = bridgeFor(surface))
+            emit bridge->reloadRequested(bridge->surface());
+    });
+    connect(m_recovery.get(), &RenderRecovery::restartLaunched, this, [this] {
+        // The replacement waits for this process to let go of the instance.
+        m_shuttingDown = true;
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    });
+}
+
+void AppBridge::onRenderCrash(const QString &surface, int status, int code)
+{
+    if (m_shuttingDown || !m_recovery)
+        return;
+    m_recovery->onRenderCrash(surface == QLatin1String(kOverlay) ? surface
+                                                                  : QString::fromLatin1(kMain),
+                              status, code);
+}
+
+void AppBridge::reloadIfGivenUp(const QString &surface)
+{
+    if (!m_recovery || !m_recovery->takeManualReload(surface))
+        return;
+    if (WebBridge *bridge = bridgeFor(surface))
+        emit bridge->reloadRequested(bridge->surface());
+}
+
+// ---- Start-up checks ----
+
+void AppBridge::scheduleStartupChecks()
+{
+    QTimer::singleShot(kVisibilityCheckMs, this, &AppBridge::startupVisibilityCheck);
+    QTimer::singleShot(kSlowOverlayMs, this, &AppBridge::overlaySlowNotice);
+    const bool failed = (m_overlayWindow && m_overlayWindow->status() == QQuickView::Error)
+        || (m_mainWindow && m_mainWindow->status() == QQuickView::Error);
+    if (failed)
+        QTimer::singleShot(0, this, &AppBridge::qmlLoadFailedNotice);
+}
+
+void AppBridge::startupVisibilityCheck()
+{
+    OverlayWindow *w = m_overlayWindow.get();
+    const QScreen *primary = QGuiApplication::primaryScreen();
+    if (!w || !primary || m_shuttingDown)
+        return;
+    const bool revealed = m_overlayRevealed;
+    const bool visible = w->isVisible();
+    const double opacity = w->opacity();
+    const QRect rect = w->windowRect();
+    bool onScreen = false;
+    for (const QScreen *screen : QGuiApplication::screens()) {
+        const QRect shared = screen->availableGeometry().intersected(rect);
+        onScreen = onScreen || (shared.width() >= kMinVisibleSide && shared.height() >= kMinVisibleSide);
+    }
+    if (revealed && visible && onScreen && opacity >= kMinVisibleOpacity) {
+        qInfo() << "startup visibility ok: overlay" << rect << "opacity" << opacity;
+        return;
+    }
+    if (!m_overlayReady) {
+        qWarning() << "startup visibility check deferred: overlay page not ready";
+        return;
+    }
+
+    const QSize size = geometry::cardSizeFor(m_window.form, m_window.expandedCardSize)
+        + QSize(2 * geometry::kShadowMargin, 2 * geometry::kShadowMargin);
+    const QRect area = primary->availableGeometry();
+    const QPoint position(area.right() + 1 - size.width() - 32, area.top() + 96);
+    m_overlayRevealed = true;
+    w->setInputTransparent(false);
+    w->resizeTo(size);
+    w->moveTo(position);
+    w->setOpacity(qBound(30.0, m_overlayOpacity, 100.0) / 100.0);
+    w->show();
+    w->raise();
+    w->reassertZOrder();
+    w->setDockMode(m_window.dockMode);
+    m_window.anchor = {position, true};
+    m_lastTopLeft = position;
+    saveNativeState();
+    qWarning() << "startup fallback applied: revealed" << revealed << "visible" << visible
+               << "onScreen" << onScreen << "opacity" << opacity << "->" << w->windowRect()
+               << "mode" << m_window.form << "dock" << m_window.dockMode;
+
+    if (!w->isVisible() && m_mainWindow) {
+        if (!m_mainRevealed)
+            armMainReveal();
+        m_mainWindow->show();
+        bringToFront(m_mainWindow.get());
+        qWarning() << "startup fallback: overlay still hidden, main window forced visible";
+    }
+}
+
+void AppBridge::overlaySlowNotice()
+{
+    if (m_overlayReady || m_shuttingDown)
+        return;
+    qWarning() << "startup fallback: overlay page not ready in 12s, keeping main hidden";
+    showTrayNotice(pickText(QStringLiteral("悬浮窗加载较慢"),
+                            QStringLiteral("Floating window is slow to load")),
+                   pickText(QStringLiteral("可稍候，或从托盘「显示悬浮窗」重试。"),
+                            QStringLiteral("Wait a moment, or use \"Show floating window\" from "
+                                           "the tray to retry.")));
+}
+
+void AppBridge::qmlLoadFailedNotice()
+{
+    showTrayNotice(pickText(QStringLiteral("界面加载失败"), QStringLiteral("Interface failed to load")),
+                   pickText(QStringLiteral("页面资源缺失或损坏，请重新安装应用；详细原因见 todo.log。"),
+                            QStringLiteral("Page resources are missing or damaged. Reinstall the "
+                                           "app; see todo.log for details.")));
+}
