@@ -61,6 +61,8 @@ public:
     // The page document the surfaces load; tests put a fixture page of their
     // own in its place. Set before start().
     void setPageDocument(const QUrl &document) { m_pageDocument = document; }
+    // Tests only: another card scene (one that fails, or never reports ready).
+    void setOverlayScene(const QUrl &scene) { m_overlayScene = scene; }
 
     // The current document as compact JSON text (made on demand from the held
     // object, which is the truth; "_native" is not part of it).
@@ -254,6 +256,7 @@ private:
     // or snapshot scripts.
     const bool m_nativeOverlay = true;
     QUrl m_pageDocument;
+    QUrl m_overlayScene;
     QString m_currentPage;
     mutable QString m_stateText;
     mutable bool m_stateTextStale = false;

@@ -61,7 +61,7 @@ void AppBridge::createOverlaySurface()
     w->rootContext()->setContextProperty(QStringLiteral("appBridge"), this);
     w->rootContext()->setContextProperty(QStringLiteral("webBridge"), m_overlayBridge.get());
     w->rootContext()->setContextProperty(QStringLiteral("overlay"), m_model.get());
-    w->setSource(QUrl(QString::fromLatin1(kOverlayScene)));
+    w->setSource(m_overlayScene.isEmpty() ? QUrl(QString::fromLatin1(kOverlayScene)) : m_overlayScene);
     logViewStatus(*w, kOverlay);
     connect(w, &QQuickView::statusChanged, this, [this, w](QQuickView::Status status) {
         if (status != QQuickView::Error || m_shuttingDown)

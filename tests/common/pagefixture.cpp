@@ -69,12 +69,15 @@ bool PageFixture::start(const QByteArray &document,
 }
 
 void PageFixture::launch(const QByteArray &document, const QUrl &page,
-                         const std::function<void(AppBridge &)> &afterStart)
+                         const std::function<void(AppBridge &)> &afterStart,
+                         const std::function<void(AppBridge &)> &beforeStart)
 {
     if (!document.isEmpty())
         writeDocument(document);
     m_bridge = std::make_unique<AppBridge>();
     m_bridge->setPageDocument(page);
+    if (beforeStart)
+        beforeStart(*m_bridge);
     m_bridge->start();
     if (afterStart)
         afterStart(*m_bridge);

@@ -34,9 +34,11 @@ public:
     // controller has started, before the page is ready.
     bool start(const QByteArray &document = {},
                const std::function<void(AppBridge &)> &afterStart = {});
-    // The same without waiting for the page, which may be another one.
+    // The same without waiting for the page, which may be another one;
+    // beforeStart may swap parts of the controller before it starts.
     void launch(const QByteArray &document, const QUrl &page = fixturePage(),
-                const std::function<void(AppBridge &)> &afterStart = {});
+                const std::function<void(AppBridge &)> &afterStart = {},
+                const std::function<void(AppBridge &)> &beforeStart = {});
     bool waitForPage();
     // Drops the controller (as at the end of the program).
     void stop();

@@ -71,6 +71,8 @@ private slots:
     void pageSwitchesAutoStart();
     void autoStartChangedOutside();
     void lostCardIsBroughtBack();
+    void cardSceneFailsToLoad();
+    void cardSceneNeverReady();
 };
 
 void TestShellServices::init()
@@ -238,6 +240,41 @@ void TestShellServices::lostCardIsBroughtBack()
     QVERIFY(w->isVisible());
     QCOMPARE(w->opacity(), 0.30);   // a stored opacity below 30 is shown at 30 %
     QVERIFY(!log.contains("startup visibility ok"));
+}
+
+void TestShellServices::cardSceneFailsToLoad()
+{
+    LogCapture log;
+    PageFixture page;
+    page.launch(document(), PageFixture::fixturePage(), {}, [](AppBridge &bridge) {
+        bridge.setOverlayScene(QUrl::fromLocalFile(QStringLiteral(TODO_FIXTURES_DIR "/BrokenCard.qml")));
+    });
+    QVERIFY(PageFixture::waitFor([&] {
+        return log.contains("tray notice: Interface failed to load Page resources are missing or "
+                            "damaged. Reinstall the app; see todo.log for details.");
+    }, 5000));
+    QVERIFY(log.contains("QML load failed, interface may stay blank"));
+    QCOMPARE(log.lines().filter("Interface failed to load").size(), 1);
+}
+
+void TestShellServices::cardSceneNeverReady()
+{
+    LogCapture log;
+    PageFixture page;
+    page.launch(document(), PageFixture::fixturePage(), {}, [](AppBridge &bridge) {
+        bridge.setOverlayScene(QUrl::fromLocalFile(QStringLiteral(TODO_FIXTURES_DIR "/SilentCard.qml")));
+    });
+    // The card drew but never reported: revealed at 4 s without its page.
+    QVERIFY(PageFixture::waitFor([&] { return log.contains("first frame revealed: overlay"); }, 6000));
+    QVERIFY(!log.contains("first-frame timeout without any swapped frame: overlay"));
+    QVERIFY(PageFixture::waitFor([&] { return log.contains("startup visibility ok: overlay"); }, 7000));
+    QVERIFY(PageFixture::waitFor([&] {
+        return log.contains("startup fallback: overlay page not ready in 12s, keeping main hidden");
+    }, 9000));
+    QVERIFY(log.contains("tray notice: Floating window is slow to load Wait a moment, or use "
+                         "\"Show floating window\" from the tray to retry."));
+    QCOMPARE(log.lines().filter("Floating window is slow to load").size(), 1);
+    QVERIFY(!page.mainWindow()->isVisible());
 }
 
 TODO_WEBENGINE_TEST_MAIN(TestShellServices)
