@@ -305,7 +305,7 @@ void AppBridge::pushStateToSurface(const QString &surface)
 {
     WebBridge *bridge = bridgeFor(surface);
     const bool overlay = surface == QLatin1String("overlay");
-    const bool ready = overlay ? m_overlayReady : m_mainReady;
+    const bool ready = overlay ? m_overlayShow.ready : m_mainShow.ready;
     if (!bridge || !ready || (overlay && m_nativeOverlay))
         return;
     bridge->applyState(stateText());
@@ -333,7 +333,7 @@ void AppBridge::setOverlayOpacity(double percent)
         return;
     m_overlayOpacity = a;
     // Before its first frame the card stays transparent; the reveal applies it.
-    if (m_overlayWindow && m_overlayRevealed)
+    if (m_overlayWindow && m_overlayShow.revealed)
         m_overlayWindow->setOpacity(a / 100.0);
     for (WebBridge *bridge : {m_overlayBridge.get(), m_mainBridge.get()})
         if (bridge)
@@ -368,7 +368,7 @@ void AppBridge::setDockMode(const QString &mode)
     const bool changed = m_window.dockMode != dock;
     m_window.dockMode = dock;
     m_alwaysOnTop = dock == QLatin1String(geometry::kDockTop);
-    if (m_overlayWindow && m_overlayRevealed)
+    if (m_overlayWindow && m_overlayShow.revealed)
         m_overlayWindow->setDockMode(dock);   // re-applies the level even when unchanged
     if (!changed)
         return;

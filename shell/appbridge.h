@@ -17,6 +17,7 @@ class OverlayWindow;
 class RenderRecovery;
 class TrayController;
 class QQuickView;
+class QQuickWindow;
 class QTimer;
 class QWindow;
 class TerminationWatcher;
@@ -165,14 +166,27 @@ signals:
     void overlayCardSizeChanged();
 
 private:
+    // The first-frame reveal of each surface: present but transparent until
+    // its first frame and its ready report.
+    struct FirstFrame
+    {
+        bool armed = false;
+        bool frameSwapped = false;
+        bool ready = false;      // the surface reported itself complete
+        bool revealed = false;
+    };
+
     void createSurfaces();
     static void logViewStatus(const QQuickView &view, const char *name);
 
     // The main window and the pages (appbridge_main.cpp).
     void createBridges();
     void createMainSurface();
-    void armMainReveal();
-    void maybeRevealMain();
+    FirstFrame &firstFrame(const QString &surface);
+    QQuickWindow *windowOf(const QString &surface) const;
+    void armFirstFrameReveal(const QString &surface);
+    void maybeReveal(const QString &surface);
+    void revealSurface(const QString &surface);
     void revealMain();
     void bringToFront(QWindow *window);
     void snapshotTick();
@@ -205,8 +219,6 @@ private:
     void applyUserCardSize(const QSize &cardSize);
     void onOverlaySettled();
     void onOverlayTapped();
-    void armOverlayReveal();
-    void maybeRevealOverlay();
     void revealOverlay();
     void watchDisplayChanges();
     void onDisplayEnvironmentChanged();
@@ -242,14 +254,8 @@ private:
     geometry::WindowMemory m_window;     // form, dock mode, collapse target, places, card size
     bool m_settleGuard = false;
     QPoint m_lastTopLeft{-100000, -100000};
-    bool m_overlayReady = false;         // the card scene reported itself complete
-    bool m_overlayFrameSwapped = false;
-    bool m_overlayRevealArmed = false;
-    bool m_overlayRevealed = false;
-    bool m_mainReady = false;            // the main page reported itself loaded
-    bool m_mainFrameSwapped = false;
-    bool m_mainRevealArmed = false;
-    bool m_mainRevealed = false;
+    FirstFrame m_overlayShow;
+    FirstFrame m_mainShow;
     bool m_pendingOpenSettings = false;  // an openSettings waits for the main page
     bool m_snapshotSeen = false;
     // The card is the native scene: no page on the overlay side gets documents

@@ -140,13 +140,13 @@ void AppBridge::showMainWindow()
     if (!w)
         return;
     reloadIfGivenUp(QString::fromLatin1(kMain));
-    if (!m_mainRevealed) {
+    if (!m_mainShow.revealed) {
         w->setOpacity(0);
-        armMainReveal();
+        armFirstFrameReveal(QString::fromLatin1(kMain));
     }
     w->show();
     // Until its first frame is revealed, the invisible window lets clicks through.
-    setMainInputTransparent(w, !m_mainRevealed);
+    setMainInputTransparent(w, !m_mainShow.revealed);
     if (m_overlayWindow && m_overlayWindow->isVisible())
         m_overlayWindow->reassertZOrder();   // a pinned card stays above the main window
     bringToFront(w);
@@ -163,49 +163,77 @@ void AppBridge::bringToFront(QWindow *window)
     window->requestActivate();
 }
 
-// Shown only after its first frame and its page's ready report, so that no
-// empty window flashes; a window that draws but whose page never reports is
-// shown after 4 s all the same. (The start-up checks that back this up come
-// with the tray.)
-void AppBridge::armMainReveal()
+// Both windows are shown at opacity 0 and revealed only after their first
+// frame and their content's ready report, so that no empty window flashes;
+// one that draws but never reports is revealed after 4 s all the same.
+AppBridge::FirstFrame &AppBridge::firstFrame(const QString &surface)
 {
-    if (!m_mainWindow || m_mainRevealArmed)
-        return;
-    m_mainRevealArmed = true;
-    connect(m_mainWindow.get(), &QQuickWindow::frameSwapped, this, [this] {
-        if (m_mainFrameSwapped)
-            return;
-        m_mainFrameSwapped = true;
-        maybeRevealMain();
-    });
-    QTimer::singleShot(kFirstFrameTimeoutMs, this, [this] {
-        if (m_mainRevealed || m_shuttingDown)
-            return;
-        if (m_mainFrameSwapped)
-            revealMain();
-        else
-            qWarning() << "first-frame timeout without any swapped frame:" << kMain;
-    });
-    qInfo() << "first-frame reveal armed:" << kMain;
+    return surface == QLatin1String(kOverlay) ? m_overlayShow : m_mainShow;
 }
 
-void AppBridge::maybeRevealMain()
+QQuickWindow *AppBridge::windowOf(const QString &surface) const
 {
-    if (m_mainRevealed || !m_mainFrameSwapped || !m_mainReady)
+    if (surface == QLatin1String(kOverlay))
+        return m_overlayWindow.get();
+    return m_mainWindow.get();
+}
+
+void AppBridge::armFirstFrameReveal(const QString &surface)
+{
+    QQuickWindow *window = windowOf(surface);
+    FirstFrame &state = firstFrame(surface);
+    if (!window || state.armed)
         return;
-    QTimer::singleShot(kRevealDelayMs, this, [this] {
-        if (!m_shuttingDown)
-            revealMain();
+    state.armed = true;
+    connect(window, &QQuickWindow::frameSwapped, this, [this, surface] {
+        FirstFrame &s = firstFrame(surface);
+        if (s.frameSwapped)
+            return;
+        s.frameSwapped = true;
+        maybeReveal(surface);
     });
+    QTimer::singleShot(kFirstFrameTimeoutMs, this, [this, surface] {
+        const FirstFrame &s = firstFrame(surface);
+        if (s.revealed || m_shuttingDown)
+            return;
+        if (s.frameSwapped)
+            revealSurface(surface);
+        else
+            qWarning().noquote() << "first-frame timeout without any swapped frame:" << surface;
+    });
+    qInfo().noquote() << "first-frame reveal armed:" << surface;
+}
+
+void AppBridge::maybeReveal(const QString &surface)
+{
+    const FirstFrame &state = firstFrame(surface);
+    if (state.revealed || !state.frameSwapped || !state.ready)
+        return;
+    QTimer::singleShot(kRevealDelayMs, this, [this, surface] {
+        if (!m_shuttingDown)
+            revealSurface(surface);
+    });
+}
+
+void AppBridge::revealSurface(const QString &surface)
+{
+    FirstFrame &state = firstFrame(surface);
+    QQuickWindow *window = windowOf(surface);
+    if (!window || state.revealed)
+        return;
+    state.revealed = true;
+    disconnect(window, &QQuickWindow::frameSwapped, this, nullptr);
+    if (surface == QLatin1String(kOverlay))
+        revealOverlay();
+    else
+        revealMain();
 }
 
 void AppBridge::revealMain()
 {
     MainWindowView *w = m_mainWindow.get();
-    if (!w || m_mainRevealed)
+    if (!w)
         return;
-    m_mainRevealed = true;
-    disconnect(w, &QQuickWindow::frameSwapped, this, nullptr);
     setMainInputTransparent(w, false);
     w->setOpacity(1);
     qInfo() << "first frame revealed:" << kMain << "opacity:" << 100 << "topmost:" << false
@@ -264,7 +292,7 @@ void AppBridge::openSettings()
     showMainWindow();
     if (!m_mainBridge)
         return;
-    if (m_mainReady)
+    if (m_mainShow.ready)
         m_mainBridge->openSettings();
     else
         m_pendingOpenSettings = true;   // delivered when the page reports ready
@@ -283,7 +311,7 @@ void AppBridge::surfaceLoaded(const QString &surface)
     if (!bridge)
         return;
     const bool overlay = surface == QLatin1String(kOverlay);
-    (overlay ? m_overlayReady : m_mainReady) = true;
+    (overlay ? m_overlayShow.ready : m_mainShow.ready) = true;
     if (m_recovery)
         m_recovery->surfaceReady(surface);
     const QString text = stateText();
@@ -300,9 +328,9 @@ void AppBridge::surfaceLoaded(const QString &surface)
     if (overlay) {
         bridge->runScript(QString::fromLatin1(pagescripts::kCapsuleClickFallback));
         bridge->runScript(QString::fromLatin1(pagescripts::kNativeShadowPatch));
-        maybeRevealOverlay();
+        maybeReveal(QString::fromLatin1(kOverlay));
     } else {
-        maybeRevealMain();
+        maybeReveal(QString::fromLatin1(kMain));
     }
 }
 
@@ -311,9 +339,9 @@ void AppBridge::snapshotTick()
     // Every twelfth tick also looks for auto-start changes made outside the program.
     if (autoStartCheckDue())
         checkAutoStartExternalChange();
-    if (m_overlayReady && !m_nativeOverlay && m_overlayBridge)
+    if (m_overlayShow.ready && !m_nativeOverlay && m_overlayBridge)
         m_overlayBridge->runScript(QString::fromLatin1(pagescripts::kSnapshot));
-    if (m_mainReady && m_mainBridge)
+    if (m_mainShow.ready && m_mainBridge)
         m_mainBridge->runScript(QString::fromLatin1(pagescripts::kSnapshot));
 }
 

@@ -19,8 +19,6 @@ namespace {
 
 const char kOverlay[] = "overlay";
 const char kOverlayScene[] = "qrc:/ui/qml/OverlayCard.qml";
-constexpr int kRevealDelayMs = 120;
-constexpr int kFirstFrameTimeoutMs = 4000;
 constexpr int kModeSettleGuardMs = 700;
 constexpr int kResizeSettleGuardMs = 500;
 
@@ -68,9 +66,9 @@ void AppBridge::createOverlaySurface()
             return;
         logViewStatus(*w, kOverlay);
         qCritical() << "overlay QML failed, falling back to main window";
-        m_overlayReady = true;
-        m_overlayFrameSwapped = true;
-        maybeRevealOverlay();
+        m_overlayShow.ready = true;
+        m_overlayShow.frameSwapped = true;
+        maybeReveal(QString::fromLatin1(kOverlay));
         showMainWindow();
     });
 
@@ -92,7 +90,7 @@ void AppBridge::createOverlaySurface()
     w->show();
     w->setInputTransparent(true);
     w->setAlwaysOnTop(m_alwaysOnTop);
-    armOverlayReveal();
+    armFirstFrameReveal(QString::fromLatin1(kOverlay));
 
     connect(w, &OverlayWindow::settled, this, &AppBridge::onOverlaySettled);
     connect(w, &OverlayWindow::tapped, this, &AppBridge::onOverlayTapped);
@@ -110,45 +108,11 @@ void AppBridge::createOverlaySurface()
     connect(w, &OverlayWindow::nativeDragMoved, this, markNativeDrag);
 }
 
-void AppBridge::armOverlayReveal()
-{
-    if (!m_overlayWindow || m_overlayRevealArmed)
-        return;
-    m_overlayRevealArmed = true;
-    connect(m_overlayWindow.get(), &QQuickWindow::frameSwapped, this, [this] {
-        if (m_overlayFrameSwapped)
-            return;
-        m_overlayFrameSwapped = true;
-        maybeRevealOverlay();
-    });
-    QTimer::singleShot(kFirstFrameTimeoutMs, this, [this] {
-        if (m_overlayRevealed)
-            return;
-        if (m_overlayFrameSwapped)
-            revealOverlay();
-        else
-            qWarning() << "first-frame timeout without any swapped frame:" << kOverlay;
-    });
-    qInfo() << "first-frame reveal armed:" << kOverlay;
-}
-
-void AppBridge::maybeRevealOverlay()
-{
-    if (m_overlayRevealed || !m_overlayFrameSwapped || !m_overlayReady)
-        return;
-    QTimer::singleShot(kRevealDelayMs, this, [this] {
-        if (!m_shuttingDown)
-            revealOverlay();
-    });
-}
-
 void AppBridge::revealOverlay()
 {
     OverlayWindow *w = m_overlayWindow.get();
-    if (!w || m_overlayRevealed)
+    if (!w)
         return;
-    m_overlayRevealed = true;
-    disconnect(w, &QQuickWindow::frameSwapped, this, nullptr);
     w->setInputTransparent(false);
     w->setOpacity(m_overlayOpacity / 100.0);
     w->reassertZOrder();
@@ -185,7 +149,7 @@ void AppBridge::hideOverlay()
 
 void AppBridge::requestOverlayMode(const QString &surface, const QString &form)
 {
-    if (surface == QLatin1String(kOverlay) && m_overlayWindow && m_overlayReady)
+    if (surface == QLatin1String(kOverlay) && m_overlayWindow && m_overlayShow.ready)
         applyOverlayMode(form);
 }
 

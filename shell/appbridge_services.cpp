@@ -248,7 +248,7 @@ void AppBridge::startupVisibilityCheck()
     const QScreen *primary = QGuiApplication::primaryScreen();
     if (!w || !primary || m_shuttingDown)
         return;
-    const bool revealed = m_overlayRevealed;
+    const bool revealed = m_overlayShow.revealed;
     const bool visible = w->isVisible();
     const double opacity = w->opacity();
     const QRect rect = w->windowRect();
@@ -261,7 +261,7 @@ void AppBridge::startupVisibilityCheck()
         qInfo() << "startup visibility ok: overlay" << rect << "opacity" << opacity;
         return;
     }
-    if (!m_overlayReady) {
+    if (!m_overlayShow.ready) {
         qWarning() << "startup visibility check deferred: overlay page not ready";
         return;
     }
@@ -270,7 +270,7 @@ void AppBridge::startupVisibilityCheck()
         + QSize(2 * geometry::kShadowMargin, 2 * geometry::kShadowMargin);
     const QRect area = primary->availableGeometry();
     const QPoint position(area.right() + 1 - size.width() - 32, area.top() + 96);
-    m_overlayRevealed = true;
+    m_overlayShow.revealed = true;
     w->setInputTransparent(false);
     w->resizeTo(size);
     w->moveTo(position);
@@ -287,8 +287,8 @@ void AppBridge::startupVisibilityCheck()
                << "mode" << m_window.form << "dock" << m_window.dockMode;
 
     if (!w->isVisible() && m_mainWindow) {
-        if (!m_mainRevealed)
-            armMainReveal();
+        if (!m_mainShow.revealed)
+            armFirstFrameReveal(QString::fromLatin1(kMain));
         m_mainWindow->show();
         bringToFront(m_mainWindow.get());
         qWarning() << "startup fallback: overlay still hidden, main window forced visible";
@@ -297,7 +297,7 @@ void AppBridge::startupVisibilityCheck()
 
 void AppBridge::overlaySlowNotice()
 {
-    if (m_overlayReady || m_shuttingDown)
+    if (m_overlayShow.ready || m_shuttingDown)
         return;
     qWarning() << "startup fallback: overlay page not ready in 12s, keeping main hidden";
     showTrayNotice(pickText(QStringLiteral("悬浮窗加载较慢"),
