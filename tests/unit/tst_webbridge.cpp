@@ -214,16 +214,29 @@ private slots:
         QCOMPARE(controller.currentPage(), QString("review"));
     }
 
+    // One crash per controller: a second would restart the program.
+    void renderCrashWithoutSurfaceCountsForTheBridge_data()
+    {
+        QTest::addColumn<QString>("bridge");
+        QTest::addColumn<QString>("reported");
+        QTest::addColumn<QString>("counted");
+        QTest::newRow("main, no name") << "main" << "" << "main";
+        QTest::newRow("overlay, no name") << "overlay" << "" << "overlay";
+        QTest::newRow("overlay naming main") << "overlay" << "main" << "main";
+    }
+
     void renderCrashWithoutSurfaceCountsForTheBridge()
     {
+        QFETCH(QString, bridge);
+        QFETCH(QString, reported);
+        QFETCH(QString, counted);
         AppBridge controller;
         controller.setSurfacesEnabled(false);
         controller.start();
         LogCapture log;
-        controller.bridgeFor("main")->reportRenderCrash(QString(), 2, 139);
-        controller.bridgeFor("overlay")->reportRenderCrash(QStringLiteral("main"), 1, 9);
-        QVERIFY(log.contains("render process terminated: \"main\" status 2 exit 139"));
-        QVERIFY(log.contains("render process terminated: \"main\" status 1 exit 9"));
+        controller.bridgeFor(bridge)->reportRenderCrash(reported, 2, 139);
+        QVERIFY(log.contains(QStringLiteral("render process terminated: %1 status 2 exit 139").arg(counted)));
+        QVERIFY(log.contains(QStringLiteral("render crash #1, reloading page: %1").arg(counted)));
     }
 
     // Some channel clients pass an argument to everything: quitting still works.
