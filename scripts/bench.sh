@@ -1,9 +1,19 @@
 #!/usr/bin/env bash
-# Builds and runs the benchmarks; prints medians of five repetitions.
+# Builds and runs the benchmarks: the task model's operations (medians of five
+# repetitions), then start to the card's first frame against a bare Qt Quick
+# view (medians of nine fresh processes each, on a private virtual desktop).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 install_packages
-build --target bench_model
+build --target bench_model firstframe
 "$BUILD/bench/bench_model" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
   --benchmark_display_aggregates_only=true "$@" 2>&1 | grep -E 'median|Benchmark|---'
+
+trap stop_display EXIT
+start_display desktop
+median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+for mode in bare card-only card; do
+  ms=$(for i in $(seq 1 9); do "$BUILD/bench/firstframe" "$mode" 2>/dev/null | tail -n 1; done | median)
+  echo "first frame ($mode): $ms ms"
+done
