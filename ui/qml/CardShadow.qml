@@ -2,7 +2,9 @@ import QtQuick
 
 // The card's soft shadow: 14 stacked rounded rectangles around the card, each
 // adding only the difference between its inner and outer darkness, so the
-// rim never stacks up dark.
+// rim never stacks up dark. Each is drawn as the ring outside the card only
+// (the card covers the rest), which keeps the first frame cheap where the
+// graphics are rendered in software.
 Item {
     id: shadow
 
@@ -35,7 +37,9 @@ Item {
             height: shadow.height + 2 * spread
             radius: shadow.radius + spread
             antialiasing: true
-            color: Qt.rgba(92 / 255, 48 / 255, 36 / 255, shadow.layerAlpha(index))
+            color: "transparent"
+            border.width: spread
+            border.color: Qt.rgba(92 / 255, 48 / 255, 36 / 255, shadow.layerAlpha(index))
         }
     }
 }
