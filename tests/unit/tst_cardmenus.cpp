@@ -411,15 +411,7 @@ void CardMenusTest::tabMenuOpensListDialog()
     QCOMPARE(f.rootValue("menuKind").toInt(), 0);
     QCOMPARE(f.model().activeListKey(), QString("work"));
 
-    // The dialog's own state comes from the list dialog; without it there is
-    // nothing more to see here.
-    QQuickItem *dialog = nullptr;
-    for (QQuickItem *child : f.find("card")->childItems())
-        if (QByteArray(child->metaObject()->className()).startsWith("CardListDialog"))
-            dialog = child;
-    QVERIFY(dialog);
-    if (dialog->childItems().isEmpty())
-        QSKIP("the list dialog is not part of this tree yet");
+    QVERIFY(f.find("listDialog"));
     QCOMPARE(f.rootValue("dialogOpen").toBool(), true);
     QCOMPARE(f.rootValue("dialogMode").toString(), mode);
     QCOMPARE(f.rootValue("dialogKey").toString(), QString("l1"));

@@ -124,10 +124,20 @@ Item {
         focusRoot()
     }
 
-    function openNewListDialog() { listDialog.openFor("", "new") }
-    function openListDialog(key, kind) { listDialog.openFor(key, kind) }
-    function openRemind(id, timeText, hasExisting) { remindDialog.openFor(id, timeText, hasExisting) }
-    function openPlan() { planPanel.openPanel() }
+    // Dialogs and the plan panel are made the first time they open.
+    function openNewListDialog() { openListDialog("", "new") }
+    function openListDialog(key, kind) {
+        listDialog.active = true
+        listDialog.item.openFor(key, kind)
+    }
+    function openRemind(id, timeText, hasExisting) {
+        remindDialog.active = true
+        remindDialog.item.openFor(id, timeText, hasExisting)
+    }
+    function openPlan() {
+        planPanel.active = true
+        planPanel.item.openPanel()
+    }
 
     function showToast(text, undo) {
         toastText = text
@@ -587,19 +597,26 @@ Item {
         }
 
         // ---- Glance ----
-        OverlayGlance {
-            id: glance
-            objectName: "glance"
-            visible: shell.isExpanded && shell.glanceOpen
+        // Made the first time it opens, kept after.
+        Loader {
+            readonly property bool wanted: shell.isExpanded && shell.glanceOpen
             anchors.fill: parent
             anchors.margins: 1
-            doneRows: overlay.glanceDoneRows
-            leftRows: overlay.glanceLeftRows
-            planRows: overlay.glancePlanRows
-            onBack: shell.glanceOpen = false
-            onDragRequested: overlay.beginDrag()
-            onToggleDone: function (taskId) { overlay.toggleTask(taskId) }
-            onSetCarry: function (taskId, carryMode) { overlay.setCarry(taskId, carryMode) }
+            active: false
+            onWantedChanged: if (wanted) active = true
+            sourceComponent: Component {
+                OverlayGlance {
+                    objectName: "glance"
+                    visible: shell.isExpanded && shell.glanceOpen
+                    doneRows: overlay.glanceDoneRows
+                    leftRows: overlay.glanceLeftRows
+                    planRows: overlay.glancePlanRows
+                    onBack: shell.glanceOpen = false
+                    onDragRequested: overlay.beginDrag()
+                    onToggleDone: function (taskId) { overlay.toggleTask(taskId) }
+                    onSetCarry: function (taskId, carryMode) { overlay.setCarry(taskId, carryMode) }
+                }
+            }
         }
 
         // ---- Small forms ----
@@ -623,13 +640,33 @@ Item {
             acceptedButtons: Qt.LeftButton | Qt.RightButton
             onPressed: shell.closeMenus()
         }
-        CardMoreMenu { card: shell; z: 40 }
-        CardListsMenu { card: shell; z: 40 }
-        CardTabMenu { card: shell; z: 40 }
-        CardWindowMenu { card: shell; z: 40 }
-        CardListDialog { id: listDialog; card: shell; z: 50; anchors.fill: parent }
-        CardRemindDialog { id: remindDialog; card: shell; z: 55; anchors.fill: parent }
-        CardPlanPanel { id: planPanel; card: shell; z: 56; anchors.fill: parent }
+        // Popups are made the first time they are needed and kept after, so
+        // that the card's first frame does not wait for them.
+        CardPopup { card: shell; kind: 1; z: 40; sourceComponent: Component { CardMoreMenu { card: shell } } }
+        CardPopup { card: shell; kind: 2; z: 40; sourceComponent: Component { CardListsMenu { card: shell } } }
+        CardPopup { card: shell; kind: 3; z: 40; sourceComponent: Component { CardTabMenu { card: shell } } }
+        CardPopup { card: shell; kind: 4; z: 40; sourceComponent: Component { CardWindowMenu { card: shell } } }
+        Loader {
+            id: listDialog
+            z: 50
+            anchors.fill: parent
+            active: false
+            sourceComponent: Component { CardListDialog { card: shell } }
+        }
+        Loader {
+            id: remindDialog
+            z: 55
+            anchors.fill: parent
+            active: false
+            sourceComponent: Component { CardRemindDialog { card: shell } }
+        }
+        Loader {
+            id: planPanel
+            z: 56
+            anchors.fill: parent
+            active: false
+            sourceComponent: Component { CardPlanPanel { card: shell } }
+        }
         CardToast { card: shell; z: 60 }
     }
 
