@@ -232,6 +232,13 @@ bool supportsAll(Ewmh *e, std::initializer_list<std::initializer_list<xcb_atom_t
     return all;
 }
 
+// The window manager marked the window hidden (minimised, or "show desktop").
+bool hasHiddenState(Ewmh *e, xcb_window_t id)
+{
+    const std::vector<xcb_atom_t> atoms = stateAtoms(e, id);
+    return std::find(atoms.begin(), atoms.end(), e->ewmh._NET_WM_STATE_HIDDEN) != atoms.end();
+}
+
 } // namespace
 
 quintptr desktopHost()
@@ -305,8 +312,7 @@ bool isShown(QWindow *window)
     uint8_t state = XCB_MAP_STATE_UNMAPPED;
     if (!mapState(e, id, &state) || state != XCB_MAP_STATE_VIEWABLE)
         return false;
-    const std::vector<xcb_atom_t> atoms = stateAtoms(e, id);
-    return std::find(atoms.begin(), atoms.end(), e->ewmh._NET_WM_STATE_HIDDEN) == atoms.end();
+    return !hasHiddenState(e, id);
 }
 
 bool isHiddenByWindowManager(QWindow *window)
@@ -320,8 +326,7 @@ bool isHiddenByWindowManager(QWindow *window)
         return false;
     if (state != XCB_MAP_STATE_VIEWABLE)
         return true;
-    const std::vector<xcb_atom_t> atoms = stateAtoms(e, id);
-    return std::find(atoms.begin(), atoms.end(), e->ewmh._NET_WM_STATE_HIDDEN) != atoms.end();
+    return hasHiddenState(e, id);
 }
 
 // EWMH has no request to show a window without activating it: a window

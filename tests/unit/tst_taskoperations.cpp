@@ -42,13 +42,7 @@ QByteArray workWith(const QJsonArray &tasks, const QJsonObject &extra = {})
     return makeDocument(QJsonObject{{"work", makeList("work", "Work", tasks)}}, "work", extra);
 }
 
-QStringList rowIds(const QVariantList &rows)
-{
-    QStringList ids;
-    for (const QVariant &row : rows)
-        ids << row.toMap().value("id").toString();
-    return ids;
-}
+using testdocs::rowIds;
 
 QStringList taskIds(const QJsonObject &list)
 {

@@ -69,13 +69,7 @@ QStringList taskIds(const QJsonObject &list)
     return ids;
 }
 
-QStringList rowIds(const QVariantList &rows)
-{
-    QStringList ids;
-    for (const QVariant &row : rows)
-        ids << row.toMap().value("id").toString();
-    return ids;
-}
+using testdocs::rowIds;
 
 QJsonObject storedDocument(ModelFixture &f)
 {
