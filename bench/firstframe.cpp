@@ -1,17 +1,26 @@
 // Time from process start to a window's first presented frame, for the card
 // as the program starts it (card; card-only: without the main window) and
 // for a bare Qt Quick view (bare [scene.qml]; bare-webengine: with the web
-// engine prepared as the program does): firstframe <mode>. A card mode
+// engine prepared as the program does): firstframe <mode>. The card starts on
+// an ordinary day's document (a later start, not the first run); a card mode
 // may name another card scene file. Prints the milliseconds; run it in fresh
 // processes and compare medians.
 
 #include "app/startup.h"
+#include "app/settings.h"
 #include "common/testhome.h"
+#include "model/documentrules.h"
 #include "shell/appbridge.h"
 #include "window/overlaywindow.h"
 
 #include <QApplication>
+#include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QQuickStyle>
 #include <QQuickView>
 #include <QQuickWindow>
@@ -28,14 +37,46 @@ namespace {
 
 QElapsedTimer g_clock;
 
-// Prints the time of window's first frame and ends the program.
+// Prints the time of window's first frame and ends the program. Taken where
+// the frame is swapped (the render thread, with the threaded render loop), not
+// when the main thread gets round to it.
 void reportFirstFrame(QQuickWindow *window)
 {
-    QObject::connect(window, &QQuickWindow::frameSwapped, qApp, [] {
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, [] {
         std::printf("%.1f\n", double(g_clock.nsecsElapsed()) / 1e6);
         std::fflush(stdout);
-        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
-    }, Qt::SingleShotConnection);
+        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    }, Qt::ConnectionType(Qt::DirectConnection | Qt::SingleShotConnection));
+}
+
+// Two lists; the active one holds nine of today's tasks, two of them done.
+void writeOrdinaryDay()
+{
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    QJsonArray tasks;
+    for (int i = 0; i < 9; ++i) {
+        QJsonObject task = docrules::newTask(QStringLiteral("t%1").arg(i),
+                                             QStringLiteral("Task number %1 of the day").arg(i + 1),
+                                             now - (9 - i) * 60000, 0);
+        if (i >= 7)
+            docrules::completeTask(task, now);
+        tasks.append(task);
+    }
+    const auto list = [](const char *key, const char *name, const QJsonArray &items) {
+        return QJsonObject{{"key", key}, {"name", name}, {"color", "#FF7156"},
+                           {"lastUsed", 1}, {"tasks", items}};
+    };
+    const QJsonObject doc{
+        {"lists", QJsonObject{{"work", list("work", "Work", tasks)},
+                              {"home", list("home", "Home", {})}}},
+        {"listOrder", QJsonArray{"work", "home"}},
+        {"defaultList", "work"},
+        {"mainList", "work"},
+        {"win", QJsonObject{{"id", "w1"}, {"listKey", "work"}}}};
+    QDir().mkpath(dataDir());
+    QFile file(dataDir() + QStringLiteral("/data.json"));
+    if (file.open(QIODevice::WriteOnly))
+        file.write(QJsonDocument(doc).toJson(QJsonDocument::Compact));
 }
 
 } // namespace
@@ -59,6 +100,7 @@ int main(int argc, char **argv)
     QQuickStyle::setStyle(QStringLiteral("Basic"));
 
     if (card) {
+        writeOrdinaryDay();
         AppBridge bridge;
         bridge.setMainSurfaceEnabled(mode != "card-only");
         if (argc > 2)

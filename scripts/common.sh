@@ -7,7 +7,8 @@ BUILD="$ROOT/build"
 # Debian 12 packages the program and its tests need.
 PACKAGES=(
   cmake g++ make pkg-config
-  qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-webengine-dev qt6-webengine-dev-tools
+  qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-declarative-private-dev
+  qt6-webengine-dev qt6-webengine-dev-tools
   qt6-webchannel-dev qml6-module-qtquick qml6-module-qtquick-controls
   qml6-module-qtquick-templates qml6-module-qtquick-window qml6-module-qtquick-layouts
   qml6-module-qtqml-workerscript qml6-module-qtwebengine qml6-module-qtwebchannel

@@ -8,7 +8,6 @@
 #include "mainwindowview.h"
 #include "model/overlaycontroller.h"
 #include "webbridge.h"
-#include "webprofile.h"
 #include "window/overlaywindow.h"
 #include "platform/autostart.h"
 #include "platform/terminationwatcher.h"
@@ -139,19 +138,10 @@ void AppBridge::start()
     m_model = std::make_unique<OverlayController>(*this, m_clock,
                                                   appLanguage() == QLatin1String("en"));
 
-    if (m_surfacesEnabled && m_mainSurfaceEnabled) {
-        webprofile::tune();
-        qInfo() << "webengine profile tuned: spellcheck/pdf/newwindow/fullscreen/screencapture off";
-        const QString version = QCoreApplication::applicationVersion().isEmpty()
-            ? appVersion() : QCoreApplication::applicationVersion();
-        webprofile::installDocumentCreationScripts(m_webChannelScript, appLanguage(), version);
-        webprofile::installDocumentReadyScript(m_softwareRenderActive);
-    }
     if (m_surfacesEnabled) {
         createSurfaces();
         scheduleStartupChecks();
         watchDisplayChanges();
-        createTray();
     }
 
     m_snapshotTimer = std::make_unique<QTimer>();
@@ -163,7 +153,7 @@ void AppBridge::start()
     // unreadable file aside before anything replaces it).
     if (!usable) {
         qInfo() << "first run: showing main window once for the welcome guide";
-        QTimer::singleShot(0, this, &AppBridge::showMainWindow);
+        m_welcomePending = true;   // once the card has drawn
     }
 
     qInfo() << "shell started";

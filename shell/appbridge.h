@@ -177,10 +177,12 @@ private:
     };
 
     void createSurfaces();
+    void finishSurfaces();      // the main window and the tray, once
     static void logViewStatus(const QQuickView &view, const char *name);
 
     // The main window and the pages (appbridge_main.cpp).
     void createBridges();
+    void ensureMainSurface();   // made on first need: after the card's first frame or when shown
     void createMainSurface();
     FirstFrame &firstFrame(const QString &surface);
     QQuickWindow *windowOf(const QString &surface) const;
@@ -268,6 +270,7 @@ private:
     mutable bool m_stateTextStale = false;
     QString m_webChannelScript;
     bool m_silentStart = false;
+    bool m_welcomePending = false;   // a first run shows the main window once
     bool m_surfacesEnabled = true;
     bool m_mainSurfaceEnabled = true;
     bool m_softwareRenderActive = false;

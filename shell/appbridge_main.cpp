@@ -8,6 +8,7 @@
 #include "app/settings.h"
 #include "mainwindowview.h"
 #include "pagescripts.h"
+#include "webprofile.h"
 #include "webbridge.h"
 #include "window/overlaywindow.h"
 
@@ -18,6 +19,8 @@
 #include <QQmlError>
 #include <QScreen>
 #include <QTimer>
+
+#include <utility>
 
 namespace {
 
@@ -96,15 +99,46 @@ void AppBridge::logViewStatus(const QQuickView &view, const char *name)
     }
 }
 
+// The card comes first: the main window (and its web engine) and the tray are
+// made once the card has drawn, or at once when it cannot.
 void AppBridge::createSurfaces()
 {
     createOverlaySurface();
-    if (m_mainSurfaceEnabled)
-        createMainSurface();
-    const bool failed = m_overlayWindow->status() == QQuickView::Error
-        || (m_mainWindow && m_mainWindow->status() == QQuickView::Error);
-    if (failed)
+    if (m_overlayWindow->status() == QQuickView::Error) {
         qCritical() << "QML load failed, interface may stay blank";
+        finishSurfaces();
+        return;
+    }
+    connect(m_overlayWindow.get(), &QQuickWindow::frameSwapped, this, &AppBridge::finishSurfaces,
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+    QTimer::singleShot(kFirstFrameTimeoutMs, this, &AppBridge::finishSurfaces);
+}
+
+void AppBridge::finishSurfaces()
+{
+    if (m_tray || m_shuttingDown)
+        return;   // done already
+    ensureMainSurface();
+    createTray();
+    if (std::exchange(m_welcomePending, false))
+        showMainWindow();
+}
+
+void AppBridge::ensureMainSurface()
+{
+    if (m_mainWindow || !m_surfacesEnabled || !m_mainSurfaceEnabled || m_shuttingDown)
+        return;
+    webprofile::tune();
+    qInfo() << "webengine profile tuned: spellcheck/pdf/newwindow/fullscreen/screencapture off";
+    const QString version = QCoreApplication::applicationVersion().isEmpty()
+        ? appVersion() : QCoreApplication::applicationVersion();
+    webprofile::installDocumentCreationScripts(m_webChannelScript, appLanguage(), version);
+    webprofile::installDocumentReadyScript(m_softwareRenderActive);
+    createMainSurface();
+    if (m_mainWindow->status() == QQuickView::Error) {
+        qCritical() << "QML load failed, interface may stay blank";
+        QTimer::singleShot(0, this, &AppBridge::qmlLoadFailedNotice);
+    }
 }
 
 void AppBridge::createMainSurface()
@@ -136,6 +170,7 @@ void AppBridge::createMainSurface()
 
 void AppBridge::showMainWindow()
 {
+    ensureMainSurface();
     MainWindowView *w = m_mainWindow.get();
     if (!w)
         return;

@@ -236,9 +236,7 @@ void AppBridge::scheduleStartupChecks()
 {
     QTimer::singleShot(kVisibilityCheckMs, this, &AppBridge::startupVisibilityCheck);
     QTimer::singleShot(kSlowOverlayMs, this, &AppBridge::overlaySlowNotice);
-    const bool failed = (m_overlayWindow && m_overlayWindow->status() == QQuickView::Error)
-        || (m_mainWindow && m_mainWindow->status() == QQuickView::Error);
-    if (failed)
+    if (m_overlayWindow && m_overlayWindow->status() == QQuickView::Error)
         QTimer::singleShot(0, this, &AppBridge::qmlLoadFailedNotice);
 }
 

@@ -83,13 +83,13 @@ void PageFixture::launch(const QByteArray &document, const QUrl &page,
         afterStart(*m_bridge);
 }
 
+// The main window is made after the card's first frame: wait for it too.
 bool PageFixture::waitForPage()
 {
-    if (!webView())
-        return false;
     return waitFor([this] {
-        return eval(QStringLiteral("!!(window.fixture && fixture.bridge && fixture.hydrated)"))
-            == QJsonValue(true);
+        return webView()
+            && eval(QStringLiteral("!!(window.fixture && fixture.bridge && fixture.hydrated)"))
+                   == QJsonValue(true);
     });
 }
 

@@ -375,8 +375,9 @@ private slots:
         LogCapture log;
         PageFixture page;
         page.launch({}, QUrl(QStringLiteral("qrc:/fixtures/missing.html")));
-        MainWindowView *w = page.mainWindow();
         QVERIFY(PageFixture::waitFor([&] { return log.contains("[web:main] load failed: "); }));
+        MainWindowView *w = page.mainWindow();
+        QVERIFY(w);
         QVERIFY(PageFixture::waitFor([&] { return w->isVisible() && w->opacity() == 1.0; }, 10000));
         QVERIFY(!w->flags().testFlag(Qt::WindowTransparentForInput));
         QVERIFY(!log.contains("page surface ready: \"main\""));
