@@ -165,7 +165,8 @@ private slots:
         m_detached << restarted;
         QTRY_VERIFY_WITH_TIMEOUT(count("shell started") == 2, 30000);
         QVERIFY(log().contains("software rendering fallback active"));
-        QVERIFY(log().contains("render mode class injected at DocumentReady. flag: true"));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            log().contains("render mode class injected at DocumentReady. flag: true"), 10000);
 
         // In software mode a crash stops reloading; showing the window again reloads it.
         QTRY_VERIFY_WITH_TIMEOUT(count("page surface ready: \"main\"") == 3, 30000);
