@@ -78,8 +78,11 @@ export class TodoPage {
     const errors = [];
     page.on('pageerror', (e) => errors.push(e.message));
     if (options.time !== undefined) {
-      await page.clock.install({ time: options.time });
-      await page.clock.pauseAt(options.time);
+      // Installed a minute early: the clock runs until it is paused, and
+      // pausing at a time already passed fails.
+      const start = typeof options.time === 'number' ? options.time : new Date(options.time).getTime();
+      await page.clock.install({ time: start - 60000 });
+      await page.clock.pauseAt(start);
     }
     await page.addInitScript(fakeNative, {
       bridge: options.bridge || null, slots: options.slots || SLOTS, lang: options.lang,
