@@ -142,6 +142,7 @@ void AppBridge::start()
         createSurfaces();
         scheduleStartupChecks();
         watchDisplayChanges();
+        createTray();
     }
 
     m_snapshotTimer = std::make_unique<QTimer>();

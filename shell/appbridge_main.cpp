@@ -99,8 +99,8 @@ void AppBridge::logViewStatus(const QQuickView &view, const char *name)
     }
 }
 
-// The card comes first: the main window (and its web engine) and the tray are
-// made once the card has drawn, or at once when it cannot.
+// The card comes first: the main window (and its web engine) is made once the
+// card has drawn, or at once when it cannot.
 void AppBridge::createSurfaces()
 {
     createOverlaySurface();
@@ -116,10 +116,7 @@ void AppBridge::createSurfaces()
 
 void AppBridge::finishSurfaces()
 {
-    if (m_tray || m_shuttingDown)
-        return;   // done already
     ensureMainSurface();
-    createTray();
     if (std::exchange(m_welcomePending, false))
         showMainWindow();
 }

@@ -328,9 +328,9 @@ private slots:
         }
     }
 
-    // The main window is made hidden and transparent once the card has drawn
-    // (the tray with it); a first run shows it once, click-through until its
-    // first frame is revealed.
+    // The main window is made hidden and transparent once the card has drawn;
+    // a first run shows it once, click-through until its first frame is
+    // revealed.
     void mainWindowAtStart_data()
     {
         QTest::addColumn<bool>("firstRun");
@@ -345,10 +345,9 @@ private slots:
         PageFixture page;
         bool cardFirst = false;
         QVERIFY(page.start(firstRun ? QByteArray() : kDocument, [&](AppBridge &bridge) {
-            cardFirst = bridge.overlayWindow() && !bridge.mainWindow() && !bridge.tray();
+            cardFirst = bridge.overlayWindow() && bridge.tray() && !bridge.mainWindow();
         }));
         QVERIFY(cardFirst);
-        QVERIFY(page.bridge().tray());
         MainWindowView *w = page.mainWindow();
         QCOMPARE(w->title(), QString("Plintock Todo"));
         const QRect area = w->screen()->availableGeometry();
