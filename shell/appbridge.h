@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/documenthost.h"
+#include "pageswitch.h"
 #include "window/geometry.h"
 
 #include <QJsonObject>
@@ -279,10 +280,8 @@ private:
     bool m_alwaysOnTop = true;
     bool m_autoStartRegistered = false;
     bool m_trayIconEnabled = true;
-    bool m_trayAligned = false;          // the page's tray switch was brought in line once
-    bool m_trayPageValue = true;
-    bool m_autoStartAligned = false;     // likewise its auto-start switch
-    bool m_autoStartPageValue = false;
+    PageSwitch m_traySwitch;             // the page's tray switch
+    PageSwitch m_autoStartSwitch;        // the page's auto-start switch
     int m_snapshotTicks = 0;
 
     // Document exchange counters, logged as "state counters".

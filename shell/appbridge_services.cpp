@@ -67,20 +67,11 @@ bool AppBridge::trayVisible() const
 // first, later changes are the user's and are applied.
 void AppBridge::followPageTrayIcon(bool value)
 {
-    if (!m_trayAligned) {
-        if (value != m_trayIconEnabled) {
-            if (!m_tray || !stateHasLists())
-                return;   // look again at the next snapshot
-            keepTrayValue();
-        }
-        m_trayAligned = true;
-        m_trayPageValue = value;
-        return;
-    }
-    if (value == m_trayPageValue)
-        return;
-    m_trayPageValue = value;
-    if (value == m_trayIconEnabled)
+    const PageSwitch::Step step =
+        m_traySwitch.follow(value, m_trayIconEnabled, m_tray && stateHasLists());
+    if (step == PageSwitch::Step::NativeWins)
+        keepTrayValue();
+    if (step != PageSwitch::Step::Apply)
         return;
     if (m_tray && m_tray->setVisibleChecked(value)) {
         m_trayIconEnabled = value;
@@ -135,22 +126,14 @@ bool AppBridge::setAutoStartRegistered(bool on)
 
 void AppBridge::followPageAutoStart(bool value)
 {
-    if (!m_autoStartAligned) {
-        if (value != m_autoStartRegistered) {
-            if (!stateHasLists())
-                return;   // the next snapshot tries again
-            qInfo() << "auto-start page shows" << value << "registry" << m_autoStartRegistered
-                    << "-> align page";
-            pushStateToSurface(QString::fromLatin1(kMain));
-        }
-        m_autoStartAligned = true;
-        m_autoStartPageValue = value;
-        return;
+    const PageSwitch::Step step =
+        m_autoStartSwitch.follow(value, m_autoStartRegistered, stateHasLists());
+    if (step == PageSwitch::Step::NativeWins) {
+        qInfo() << "auto-start page shows" << value << "registry" << m_autoStartRegistered
+                << "-> align page";
+        pushStateToSurface(QString::fromLatin1(kMain));
     }
-    if (value == m_autoStartPageValue)
-        return;
-    m_autoStartPageValue = value;
-    if (value == m_autoStartRegistered)
+    if (step != PageSwitch::Step::Apply)
         return;
     if (setAutoStartRegistered(value)) {
         m_autoStartRegistered = value;

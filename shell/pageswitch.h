@@ -1,0 +1,31 @@
+#pragma once
+
+// A switch of the page's settings whose truth is native (the tray icon, the
+// auto-start entry), followed through the page's snapshots: at first the
+// native value wins; later changes are the user's.
+class PageSwitch
+{
+public:
+    enum class Step { None, NativeWins, Apply };
+
+    // What the page's value asks for, given the native value. Before the
+    // first alignment a differing value waits (None) until canAlign.
+    Step follow(bool pageValue, bool nativeValue, bool canAlign)
+    {
+        if (!m_aligned) {
+            if (pageValue != nativeValue && !canAlign)
+                return Step::None;   // look again at the next snapshot
+            m_aligned = true;
+            m_pageValue = pageValue;
+            return pageValue != nativeValue ? Step::NativeWins : Step::None;
+        }
+        if (pageValue == m_pageValue)
+            return Step::None;
+        m_pageValue = pageValue;
+        return pageValue == nativeValue ? Step::None : Step::Apply;
+    }
+
+private:
+    bool m_aligned = false;
+    bool m_pageValue = false;
+};
