@@ -22,6 +22,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QQuickStyle>
+#include <QQuickItem>
 #include <QQuickView>
 #include <QQuickWindow>
 #include <QSurfaceFormat>
@@ -30,6 +31,7 @@
 #include <QTimer>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
+#include <atomic>
 #include <cstdio>
 #include <memory>
 
@@ -37,16 +39,26 @@ namespace {
 
 QElapsedTimer g_clock;
 
-// Prints the time of window's first frame and ends the program. Taken where
-// the frame is swapped (the render thread, with the threaded render loop), not
-// when the main thread gets round to it.
+// Prints the time of the window's first frame that shows its scene, and ends
+// the program. Taken where the frame is swapped (the render thread, with the
+// threaded render loop), not when the main thread gets round to it; a frame
+// counts once it was synchronised with the scene's root item in place (the
+// main thread waits during that step).
 void reportFirstFrame(QQuickWindow *window)
 {
-    QObject::connect(window, &QQuickWindow::frameSwapped, window, [] {
+    auto withScene = std::make_shared<std::atomic_bool>(false);
+    QObject::connect(window, &QQuickWindow::afterSynchronizing, window, [window, withScene] {
+        if (!window->contentItem()->childItems().isEmpty())
+            *withScene = true;
+    }, Qt::DirectConnection);
+    auto reported = std::make_shared<std::atomic_bool>(false);
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, [withScene, reported] {
+        if (!*withScene || reported->exchange(true))
+            return;
         std::printf("%.1f\n", double(g_clock.nsecsElapsed()) / 1e6);
         std::fflush(stdout);
         QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
-    }, Qt::ConnectionType(Qt::DirectConnection | Qt::SingleShotConnection));
+    }, Qt::DirectConnection);
 }
 
 // Two lists; the active one holds nine of today's tasks, two of them done.
@@ -92,7 +104,12 @@ int main(int argc, char **argv)
     QSurfaceFormat::setDefaultFormat(format);
     QQuickWindow::setDefaultAlphaBuffer(true);
     if (card || mode == "bare-webengine") {
+        // A fresh home for the document, but the caller's graphics caches:
+        // every start after the first finds the shader programs it left.
+        const QByteArray cacheHome = qgetenv("XDG_CACHE_HOME");
         home = std::make_unique<TestHome>();
+        if (!cacheHome.isEmpty())
+            qputenv("XDG_CACHE_HOME", cacheHome);
         startup::prepareEnvironment(false, {});
         QtWebEngineQuick::initialize();
     }

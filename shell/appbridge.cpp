@@ -9,6 +9,7 @@
 #include "model/overlaycontroller.h"
 #include "webbridge.h"
 #include "window/overlaywindow.h"
+#include "window/fontwarmup.h"
 #include "platform/autostart.h"
 #include "platform/terminationwatcher.h"
 #include "state/statestore.h"
@@ -86,6 +87,9 @@ AppBridge::~AppBridge()
 
 void AppBridge::start()
 {
+    std::unique_ptr<FontWarmUp> fontWarmUp;
+    if (m_surfacesEnabled)
+        fontWarmUp = std::make_unique<FontWarmUp>();
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/app.ico")));
 
     const QString flagPath = softwareRenderFlagPath();
@@ -142,7 +146,6 @@ void AppBridge::start()
         createSurfaces();
         scheduleStartupChecks();
         watchDisplayChanges();
-        createTray();
     }
 
     m_snapshotTimer = std::make_unique<QTimer>();

@@ -99,8 +99,8 @@ void AppBridge::logViewStatus(const QQuickView &view, const char *name)
     }
 }
 
-// The card comes first: the main window (and its web engine) is made once the
-// card has drawn, or at once when it cannot.
+// The card comes first: the tray and the main window (with its web engine)
+// are made once the card has drawn, or at once when it cannot.
 void AppBridge::createSurfaces()
 {
     createOverlaySurface();
@@ -116,6 +116,8 @@ void AppBridge::createSurfaces()
 
 void AppBridge::finishSurfaces()
 {
+    if (!m_tray)
+        createTray();
     ensureMainSurface();
     if (std::exchange(m_welcomePending, false))
         showMainWindow();

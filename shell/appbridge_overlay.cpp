@@ -59,19 +59,6 @@ void AppBridge::createOverlaySurface()
     w->rootContext()->setContextProperty(QStringLiteral("appBridge"), this);
     w->rootContext()->setContextProperty(QStringLiteral("webBridge"), m_overlayBridge.get());
     w->rootContext()->setContextProperty(QStringLiteral("overlay"), m_model.get());
-    w->setSource(m_overlayScene.isEmpty() ? QUrl(QString::fromLatin1(kOverlayScene)) : m_overlayScene);
-    logViewStatus(*w, kOverlay);
-    connect(w, &QQuickView::statusChanged, this, [this, w](QQuickView::Status status) {
-        if (status != QQuickView::Error || m_shuttingDown)
-            return;
-        logViewStatus(*w, kOverlay);
-        qCritical() << "overlay QML failed, falling back to main window";
-        m_overlayShow.ready = true;
-        m_overlayShow.frameSwapped = true;
-        maybeReveal(QString::fromLatin1(kOverlay));
-        showMainWindow();
-    });
-
     // A card remembered on a larger screen still has to fit this one.
     const Screens screens = currentScreens();
     if (m_window.expandedCardSize.isValid() && !m_window.expandedCardSize.isEmpty())
@@ -91,6 +78,21 @@ void AppBridge::createOverlaySurface()
     w->setInputTransparent(true);
     w->setAlwaysOnTop(m_alwaysOnTop);
     armFirstFrameReveal(QString::fromLatin1(kOverlay));
+
+    // The scene is made after the window is shown: the window manager maps
+    // the window meanwhile, and the first frame follows as soon as it exists.
+    w->setSource(m_overlayScene.isEmpty() ? QUrl(QString::fromLatin1(kOverlayScene)) : m_overlayScene);
+    logViewStatus(*w, kOverlay);
+    connect(w, &QQuickView::statusChanged, this, [this, w](QQuickView::Status status) {
+        if (status != QQuickView::Error || m_shuttingDown)
+            return;
+        logViewStatus(*w, kOverlay);
+        qCritical() << "overlay QML failed, falling back to main window";
+        m_overlayShow.ready = true;
+        m_overlayShow.frameSwapped = true;
+        maybeReveal(QString::fromLatin1(kOverlay));
+        showMainWindow();
+    });
 
     connect(w, &OverlayWindow::settled, this, &AppBridge::onOverlaySettled);
     connect(w, &OverlayWindow::tapped, this, &AppBridge::onOverlayTapped);

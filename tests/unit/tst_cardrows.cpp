@@ -9,7 +9,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QQmlContext>
+#include <QQmlProperty>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -158,6 +160,7 @@ private slots:
     void reminderButton();
     void hoverButtons_data();
     void hoverButtons();
+    void buttonTips();
     void newStep_data();
     void newStep();
     void newStepKeptWhenAnotherRowIsPicked();
@@ -432,6 +435,46 @@ void CardRowsTest::hoverButtons()
     QCOMPARE(shown("addStepButton"), false);
     QCOMPARE(shown("prioButton"), prioShown);
     QCOMPARE(shown("remindButton"), remindShown);
+}
+
+void CardRowsTest::buttonTips()
+{
+    CardFixture f(testdocs::workDocument({makeTask("t1", "Task"), makeTask("t2", "Other")}));
+    QQuickItem *const content = f.window()->contentItem();
+    const auto tipFor = [&](QQuickItem *button) -> QQuickItem * {
+        f.hover(button);
+        QQuickItem *tip = nullptr;
+        for (int i = 0; i < 200 && !(tip = f.find("cardTip")); ++i)
+            QTest::qWait(10);
+        return tip;
+    };
+    const auto boxOf = [&](QQuickItem *item) {
+        return item->mapRectToItem(content, QRectF(0, 0, item->width(), item->height()));
+    };
+    const QRectF window(0, 0, content->width(), content->height());
+
+    // A row's button: its tip after the hover delay, above the button, drawn
+    // over everything (not cut by the list's clip), gone when the pointer leaves.
+    QQuickItem *row = taskRow(f, "t1");
+    f.hover(row);
+    QQuickItem *remove = f.find("deleteButton", row);
+    QVERIFY(remove);
+    QQuickItem *tip = tipFor(remove);
+    QVERIFY(tip);
+    QCOMPARE(tip->parentItem(), content);
+    QCOMPARE(QQmlProperty::read(tip->childItems().value(0), "text").toString(), QString("Delete task"));
+    QVERIFY(window.contains(boxOf(tip)));
+    QVERIFY(boxOf(tip).bottom() <= boxOf(remove).top());
+    f.hover(taskRow(f, "t2"));
+    QTRY_VERIFY(!f.find("cardTip"));
+
+    // A header button at the window's top: no room above, so the tip goes below.
+    QQuickItem *more = f.find("moreButton");
+    QVERIFY(more);
+    tip = tipFor(more);
+    QVERIFY(tip);
+    QVERIFY(window.contains(boxOf(tip)));
+    QVERIFY(boxOf(tip).top() >= boxOf(more).bottom());
 }
 
 void CardRowsTest::newStep_data()

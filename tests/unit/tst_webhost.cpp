@@ -328,9 +328,9 @@ private slots:
         }
     }
 
-    // The main window is made hidden and transparent once the card has drawn;
-    // a first run shows it once, click-through until its first frame is
-    // revealed.
+    // The tray and the main window (hidden and transparent) are made once the
+    // card has drawn; a first run shows the main window once, click-through
+    // until its first frame is revealed.
     void mainWindowAtStart_data()
     {
         QTest::addColumn<bool>("firstRun");
@@ -345,9 +345,10 @@ private slots:
         PageFixture page;
         bool cardFirst = false;
         QVERIFY(page.start(firstRun ? QByteArray() : kDocument, [&](AppBridge &bridge) {
-            cardFirst = bridge.overlayWindow() && bridge.tray() && !bridge.mainWindow();
+            cardFirst = bridge.overlayWindow() && !bridge.tray() && !bridge.mainWindow();
         }));
         QVERIFY(cardFirst);
+        QVERIFY(page.bridge().tray());
         MainWindowView *w = page.mainWindow();
         QCOMPARE(w->title(), QString("Plintock Todo"));
         const QRect area = w->screen()->availableGeometry();

@@ -66,30 +66,13 @@ Item {
             color: block.card.accent
         }
         // Points down while open, up while closed.
-        Canvas {
+        CardChevron {
             id: chevron
             anchors.right: parent.right
             anchors.rightMargin: 6
             anchors.verticalCenter: parent.verticalCenter
-            width: 12
-            height: 12
-            readonly property bool down: overlay.doneOpen
-            onDownChanged: requestPaint()
-            onPaint: {
-                const ctx = getContext("2d")
-                ctx.reset()
-                ctx.strokeStyle = block.card.ink3
-                ctx.lineWidth = 1.4
-                ctx.lineCap = "round"
-                ctx.lineJoin = "round"
-                ctx.beginPath()
-                if (down) {
-                    ctx.moveTo(3, 4.5); ctx.lineTo(6, 7.5); ctx.lineTo(9, 4.5)
-                } else {
-                    ctx.moveTo(3, 7.5); ctx.lineTo(6, 4.5); ctx.lineTo(9, 7.5)
-                }
-                ctx.stroke()
-            }
+            up: !overlay.doneOpen
+            color: block.card.ink3
         }
         MouseArea {
             id: headerMouse

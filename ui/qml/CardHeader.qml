@@ -98,37 +98,58 @@ Item {
             objectName: "planButton"
             tip: header.card.t("计划", "Plan")
             onClicked: header.card.openPlan()
-            Canvas {
+            // Frame, the bar under its top, the two rings, two day dots.
+            Item {
                 id: calendar
                 anchors.centerIn: parent
                 width: 14
                 height: 14
                 readonly property color stroke: planButton.hovered || header.card.planOpen
                     ? header.card.accentDeep : header.card.iconGrey
-                onStrokeChanged: requestPaint()
-                onPaint: {
-                    const ctx = getContext("2d")
-                    ctx.reset()
-                    ctx.strokeStyle = stroke
-                    ctx.fillStyle = stroke
-                    ctx.lineWidth = 1.4
-                    ctx.lineCap = "round"
-                    // Frame, the bar under its top, the two rings, two day dots.
-                    ctx.beginPath()
-                    ctx.roundedRect(1.5, 2.5, 11, 10, 2, 2)
-                    ctx.stroke()
-                    ctx.beginPath()
-                    ctx.moveTo(1.5, 5.8)
-                    ctx.lineTo(12.5, 5.8)
-                    ctx.moveTo(4.5, 1)
-                    ctx.lineTo(4.5, 3.5)
-                    ctx.moveTo(9.5, 1)
-                    ctx.lineTo(9.5, 3.5)
-                    ctx.stroke()
-                    ctx.beginPath()
-                    ctx.arc(5, 9, 0.9, 0, 2 * Math.PI)
-                    ctx.arc(9, 9, 0.9, 0, 2 * Math.PI)
-                    ctx.fill()
+                Rectangle {
+                    x: 0.8
+                    y: 1.8
+                    width: 12.4
+                    height: 11.4
+                    radius: 2.7
+                    color: "transparent"
+                    border.width: 1.4
+                    border.color: calendar.stroke
+                    antialiasing: true
+                }
+                Rectangle {
+                    x: 0.8
+                    y: 5.1
+                    width: 12.4
+                    height: 1.4
+                    color: calendar.stroke
+                    antialiasing: true
+                }
+                Repeater {
+                    model: [3.8, 8.8]
+                    Rectangle {
+                        required property real modelData
+                        x: modelData
+                        y: 0.3
+                        width: 1.4
+                        height: 3.9
+                        radius: 0.7
+                        color: calendar.stroke
+                        antialiasing: true
+                    }
+                }
+                Repeater {
+                    model: [4.1, 8.1]
+                    Rectangle {
+                        required property real modelData
+                        x: modelData
+                        y: 8.1
+                        width: 1.8
+                        height: 1.8
+                        radius: 0.9
+                        color: calendar.stroke
+                        antialiasing: true
+                    }
                 }
             }
         }

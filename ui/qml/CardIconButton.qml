@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 
 // A small square button of the card with a hover wash and a delayed tip.
 Item {
@@ -38,7 +37,9 @@ Item {
         hoverEnabled: true
         onClicked: button.clicked()
     }
-    ToolTip.visible: tip.length > 0 && hovered
-    ToolTip.delay: 450
-    ToolTip.text: tip
+    CardTip {
+        anchors.fill: parent
+        text: button.tip
+        hovered: button.hovered
+    }
 }

@@ -174,11 +174,11 @@ Item {
                     color: allLists.hovered ? band.card.accentDeep : band.card.iconGrey
                 }
             }
-            Text {
+            CardChevron {
                 anchors.horizontalCenter: parent.horizontalCenter
-                text: "⌄"
-                font.pixelSize: 8
+                width: 8
                 height: 5
+                lineWidth: 1.2
                 color: allLists.hovered ? band.card.accentDeep : band.card.iconGrey
             }
         }
@@ -198,10 +198,10 @@ Item {
         Accessible.onPressAction: band.card.openNewListDialog()
         Keys.onSpacePressed: band.card.openNewListDialog()
         Keys.onReturnPressed: band.card.openNewListDialog()
-        Text {
+        TaskRowGlyph {
             anchors.centerIn: parent
-            text: "+"
-            font.pixelSize: 18
+            width: 15
+            height: 15
             color: addMouse.containsMouse ? band.card.accentDeep : band.card.ink2
         }
         MouseArea {

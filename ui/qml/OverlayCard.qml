@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 
 // The floating card: the expanded list, the narrow bar and the capsule, with
 // its shadow, toasts, reminder alerts, menus and dialogs. It holds no task
@@ -582,11 +581,25 @@ Item {
                     Accessible.role: Accessible.Button
                     Accessible.name: shell.t("添加", "Add")
                     Accessible.onPressAction: shell.submitTask()
-                    Text {
+                    // The return arrow: a hooked stroke and its head.
+                    Item {
                         anchors.centerIn: parent
-                        text: "↵"
-                        font.pixelSize: 10
-                        color: shell.ink3
+                        width: 8
+                        height: 6
+                        CardMark {
+                            anchors.fill: parent
+                            from: Qt.point(0.92, 0.72)
+                            to: [Qt.point(0.92, 0.08), Qt.point(0.08, 0.72)]
+                            color: shell.ink3
+                            lineWidth: 1.0
+                        }
+                        CardMark {
+                            anchors.fill: parent
+                            from: Qt.point(0.08, 0.72)
+                            to: [Qt.point(0.36, 0.36), Qt.point(0.36, 1.08)]
+                            color: shell.ink3
+                            lineWidth: 1.0
+                        }
                     }
                     MouseArea {
                         anchors.fill: parent
@@ -620,15 +633,19 @@ Item {
         }
 
         // ---- Small forms ----
-        CardNarrowBar {
-            card: shell
-            visible: shell.isNarrow
+        LazyLoader {
+            wanted: shell.isNarrow
             anchors.fill: parent
+            sourceComponent: Component {
+                CardNarrowBar { card: shell; visible: shell.isNarrow }
+            }
         }
-        CardCapsule {
-            card: shell
-            visible: shell.isCapsule
+        LazyLoader {
+            wanted: shell.isCapsule
             anchors.fill: parent
+            sourceComponent: Component {
+                CardCapsule { card: shell; visible: shell.isCapsule }
+            }
         }
 
         // ---- Popups ----

@@ -89,10 +89,11 @@ Item {
         shown: row.hovered
         label: row.t("删除任务", "Delete task")
         onClicked: row.deleteTask(row.taskId)
-        Text {
+        TaskRowGlyph {
             anchors.centerIn: parent
-            text: "×"
-            font.pixelSize: 15
+            width: 12
+            height: 12
+            cross: true
             color: deleteButton.hovered ? "#E2543C" : "#9C8B83"
         }
     }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 
 // A small button of a task row: fades in and out with `shown`, takes clicks
 // only while shown, and explains itself in a tooltip (none when tip is empty).
@@ -23,10 +22,6 @@ Item {
     Accessible.name: label
     Accessible.onPressAction: if (button.shown) button.clicked()
 
-    ToolTip.visible: tip.length > 0 && area.containsMouse
-    ToolTip.delay: 450
-    ToolTip.text: tip
-
     MouseArea {
         id: area
         anchors.fill: parent
@@ -34,5 +29,10 @@ Item {
         hoverEnabled: true
         cursorShape: Qt.PointingHandCursor
         onClicked: button.clicked()
+    }
+    CardTip {
+        anchors.fill: parent
+        text: button.tip
+        hovered: area.containsMouse
     }
 }
