@@ -52,6 +52,10 @@ QString screenName(const Screens &s, const QRect &rect)
 
 void AppBridge::createOverlaySurface()
 {
+    // The card's text is drawn as the desktop draws text: sharper than
+    // distance fields at the card's small, never scaled sizes, and quicker
+    // to prepare for the first frame.
+    QQuickWindow::setTextRenderType(QQuickWindow::NativeTextRendering);
     m_overlayWindow = std::make_unique<OverlayWindow>();
     OverlayWindow *w = m_overlayWindow.get();
     w->setShadowMargin(geometry::kShadowMargin);

@@ -126,15 +126,15 @@ Item {
     // Dialogs and the plan panel are made the first time they open.
     function openNewListDialog() { openListDialog("", "new") }
     function openListDialog(key, kind) {
-        listDialog.active = true
+        listDialog.make()
         listDialog.item.openFor(key, kind)
     }
     function openRemind(id, timeText, hasExisting) {
-        remindDialog.active = true
+        remindDialog.make()
         remindDialog.item.openFor(id, timeText, hasExisting)
     }
     function openPlan() {
-        planPanel.active = true
+        planPanel.make()
         planPanel.item.openPanel()
     }
 
@@ -610,42 +610,28 @@ Item {
         }
 
         // ---- Glance ----
-        // Made the first time it opens, kept after.
-        Loader {
-            readonly property bool wanted: shell.isExpanded && shell.glanceOpen
+        LazyLoader {
+            wanted: shell.isExpanded && shell.glanceOpen
             anchors.fill: parent
             anchors.margins: 1
-            active: false
-            onWantedChanged: if (wanted) active = true
-            sourceComponent: Component {
-                OverlayGlance {
-                    objectName: "glance"
-                    visible: shell.isExpanded && shell.glanceOpen
-                    doneRows: overlay.glanceDoneRows
-                    leftRows: overlay.glanceLeftRows
-                    planRows: overlay.glancePlanRows
-                    onBack: shell.glanceOpen = false
-                    onDragRequested: overlay.beginDrag()
-                    onToggleDone: function (taskId) { overlay.toggleTask(taskId) }
-                    onSetCarry: function (taskId, carryMode) { overlay.setCarry(taskId, carryMode) }
-                }
-            }
+            scene: "CardGlance.qml"
+            initial: ({card: shell})
         }
 
         // ---- Small forms ----
         LazyLoader {
             wanted: shell.isNarrow
+            visible: shell.isNarrow
             anchors.fill: parent
-            sourceComponent: Component {
-                CardNarrowBar { card: shell; visible: shell.isNarrow }
-            }
+            scene: "CardNarrowBar.qml"
+            initial: ({card: shell})
         }
         LazyLoader {
             wanted: shell.isCapsule
+            visible: shell.isCapsule
             anchors.fill: parent
-            sourceComponent: Component {
-                CardCapsule { card: shell; visible: shell.isCapsule }
-            }
+            scene: "CardCapsule.qml"
+            initial: ({card: shell})
         }
 
         // ---- Popups ----
@@ -657,32 +643,33 @@ Item {
             acceptedButtons: Qt.LeftButton | Qt.RightButton
             onPressed: shell.closeMenus()
         }
-        // Popups are made the first time they are needed and kept after, so
-        // that the card's first frame does not wait for them.
-        CardPopup { card: shell; kind: 1; z: 40; sourceComponent: Component { CardMoreMenu { card: shell } } }
-        CardPopup { card: shell; kind: 2; z: 40; sourceComponent: Component { CardListsMenu { card: shell } } }
-        CardPopup { card: shell; kind: 3; z: 40; sourceComponent: Component { CardTabMenu { card: shell } } }
-        CardPopup { card: shell; kind: 4; z: 40; sourceComponent: Component { CardWindowMenu { card: shell } } }
-        Loader {
+        // Popups, dialogs and the plan panel are loaded the first time they
+        // are needed and kept after, so that the card's first frame waits
+        // neither for them nor for their types.
+        CardPopup { card: shell; kind: 1; z: 40; scene: "CardMoreMenu.qml" }
+        CardPopup { card: shell; kind: 2; z: 40; scene: "CardListsMenu.qml" }
+        CardPopup { card: shell; kind: 3; z: 40; scene: "CardTabMenu.qml" }
+        CardPopup { card: shell; kind: 4; z: 40; scene: "CardWindowMenu.qml" }
+        LazyLoader {
             id: listDialog
             z: 50
             anchors.fill: parent
-            active: false
-            sourceComponent: Component { CardListDialog { card: shell } }
+            scene: "CardListDialog.qml"
+            initial: ({card: shell})
         }
-        Loader {
+        LazyLoader {
             id: remindDialog
             z: 55
             anchors.fill: parent
-            active: false
-            sourceComponent: Component { CardRemindDialog { card: shell } }
+            scene: "CardRemindDialog.qml"
+            initial: ({card: shell})
         }
-        Loader {
+        LazyLoader {
             id: planPanel
             z: 56
             anchors.fill: parent
-            active: false
-            sourceComponent: Component { CardPlanPanel { card: shell } }
+            scene: "CardPlanPanel.qml"
+            initial: ({card: shell})
         }
         CardToast { card: shell; z: 60 }
     }
