@@ -17,118 +17,123 @@ Rectangle {
     Accessible.role: Accessible.Grouping
     Accessible.name: card.t("昨天遗留", "Left over from yesterday")
 
-    Column {
+    // Made once shown: most days have no leftovers, and hidden texts would
+    // still load their fonts for the card's first frame.
+    LazyLoader {
         id: content
         x: 8
         y: 5
         width: bar.width - 16
+        wanted: bar.visible
+        sourceComponent: Column {
 
-        Item {
-            width: parent.width
-            height: 16
-            Text {
-                id: title
-                text: bar.card.t("昨天遗留", "Left over from yesterday")
-                font.pixelSize: 11
-                font.weight: Font.DemiBold
-                color: bar.card.accentDeep
-                anchors.verticalCenter: parent.verticalCenter
-            }
-            // The count sits at 56; a longer (English) title pushes it along.
-            Text {
-                objectName: "leftoverCount"
-                x: Math.max(56, title.implicitWidth + 4)
-                text: "· " + overlay.carryCount
-                font.pixelSize: 11
-                color: bar.card.ink3
-                anchors.verticalCenter: parent.verticalCenter
-            }
-            Row {
-                anchors.right: parent.right
-                anchors.verticalCenter: parent.verticalCenter
-                spacing: 9
-                visible: bar.card.openLeftCount > 0
-                TextLink {
-                    objectName: "keepAll"
-                    label: bar.card.t("全部保留", "Keep all")
-                    baseColor: bar.card.accentDeep
-                    hoverColor: bar.card.accent
-                    onClicked: overlay.setAllCarry("keep")
-                }
-                TextLink {
-                    objectName: "shelveAll"
-                    label: bar.card.t("全部搁置", "Set all aside")
-                    baseColor: bar.card.ink3
-                    hoverColor: bar.card.ink
-                    onClicked: overlay.setAllCarry("shelve")
-                }
-            }
-        }
-        Text {
-            width: parent.width
-            text: bar.card.t("继续＝收进今天的列表；搁置＝这次不进今天，任务仍在",
-                             "Keep = add to today; Set aside = not today, task stays")
-            font.pixelSize: 10
-            color: bar.card.ink3
-            lineHeight: 1.45
-            wrapMode: Text.Wrap
-        }
-        Repeater {
-            model: overlay.leftoverRows
-            delegate: Item {
-                id: leftRow
-                required property var modelData
-                objectName: "leftoverRow"
-                readonly property string taskId: modelData.id === undefined ? "" : String(modelData.id)
-                readonly property bool deferred: modelData.deferred === true
-                width: content.width
-                height: 25
-                Accessible.role: Accessible.ListItem
-                Accessible.name: modelData.text || ""
-
+            Item {
+                width: parent.width
+                height: 16
                 Text {
+                    id: title
+                    text: bar.card.t("昨天遗留", "Left over from yesterday")
+                    font.pixelSize: 11
+                    font.weight: Font.DemiBold
+                    color: bar.card.accentDeep
                     anchors.verticalCenter: parent.verticalCenter
-                    width: Math.max(10, actions.x - 6)
-                    text: leftRow.modelData.text || ""
-                    font.pixelSize: 12
-                    color: bar.card.ink
-                    elide: Text.ElideRight
+                }
+                // The count sits at 56; a longer (English) title pushes it along.
+                Text {
+                    objectName: "leftoverCount"
+                    x: Math.max(56, title.implicitWidth + 4)
+                    text: "· " + overlay.carryCount
+                    font.pixelSize: 11
+                    color: bar.card.ink3
+                    anchors.verticalCenter: parent.verticalCenter
                 }
                 Row {
-                    id: actions
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
-                    spacing: 4
-                    Tag {
-                        visible: (leftRow.modelData.age || "").length > 0
-                        label: leftRow.modelData.age || ""
-                        fill: Qt.rgba(239 / 255, 176 / 255, 87 / 255, 0.16)
-                        ink: "#8A5A18"
+                    spacing: 9
+                    visible: bar.card.openLeftCount > 0
+                    TextLink {
+                        objectName: "keepAll"
+                        label: bar.card.t("全部保留", "Keep all")
+                        baseColor: bar.card.accentDeep
+                        hoverColor: bar.card.accent
+                        onClicked: overlay.setAllCarry("keep")
                     }
-                    Tag {
-                        visible: leftRow.deferred
-                        label: bar.card.t("已搁置", "Set aside")
-                        fill: Qt.rgba(126 / 255, 84 / 255, 70 / 255, 0.09)
-                        ink: "#7F7169"
+                    TextLink {
+                        objectName: "shelveAll"
+                        label: bar.card.t("全部搁置", "Set all aside")
+                        baseColor: bar.card.ink3
+                        hoverColor: bar.card.ink
+                        onClicked: overlay.setAllCarry("shelve")
                     }
-                    LeftoverButton {
-                        objectName: "leftoverBringBack"
-                        visible: leftRow.deferred
-                        label: bar.card.t("带回", "Bring back")
-                        onClicked: overlay.setCarry(leftRow.taskId, "unshelve")
+                }
+            }
+            Text {
+                width: parent.width
+                text: bar.card.t("继续＝收进今天的列表；搁置＝这次不进今天，任务仍在",
+                                 "Keep = add to today; Set aside = not today, task stays")
+                font.pixelSize: 10
+                color: bar.card.ink3
+                lineHeight: 1.45
+                wrapMode: Text.Wrap
+            }
+            Repeater {
+                model: overlay.leftoverRows
+                delegate: Item {
+                    id: leftRow
+                    required property var modelData
+                    objectName: "leftoverRow"
+                    readonly property string taskId: modelData.id === undefined ? "" : String(modelData.id)
+                    readonly property bool deferred: modelData.deferred === true
+                    width: parent.width
+                    height: 25
+                    Accessible.role: Accessible.ListItem
+                    Accessible.name: modelData.text || ""
+
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: Math.max(10, actions.x - 6)
+                        text: leftRow.modelData.text || ""
+                        font.pixelSize: 12
+                        color: bar.card.ink
+                        elide: Text.ElideRight
                     }
-                    LeftoverButton {
-                        objectName: "leftoverKeep"
-                        visible: !leftRow.deferred
-                        label: bar.card.t("继续", "Keep")
-                        onClicked: overlay.setCarry(leftRow.taskId, "keep")
-                    }
-                    LeftoverButton {
-                        objectName: "leftoverShelve"
-                        visible: !leftRow.deferred
-                        strong: false
-                        label: bar.card.t("搁置", "Set aside")
-                        onClicked: overlay.setCarry(leftRow.taskId, "shelve")
+                    Row {
+                        id: actions
+                        anchors.right: parent.right
+                        anchors.verticalCenter: parent.verticalCenter
+                        spacing: 4
+                        Tag {
+                            visible: (leftRow.modelData.age || "").length > 0
+                            label: leftRow.modelData.age || ""
+                            fill: Qt.rgba(239 / 255, 176 / 255, 87 / 255, 0.16)
+                            ink: "#8A5A18"
+                        }
+                        Tag {
+                            visible: leftRow.deferred
+                            label: bar.card.t("已搁置", "Set aside")
+                            fill: Qt.rgba(126 / 255, 84 / 255, 70 / 255, 0.09)
+                            ink: "#7F7169"
+                        }
+                        LeftoverButton {
+                            objectName: "leftoverBringBack"
+                            visible: leftRow.deferred
+                            label: bar.card.t("带回", "Bring back")
+                            onClicked: overlay.setCarry(leftRow.taskId, "unshelve")
+                        }
+                        LeftoverButton {
+                            objectName: "leftoverKeep"
+                            visible: !leftRow.deferred
+                            label: bar.card.t("继续", "Keep")
+                            onClicked: overlay.setCarry(leftRow.taskId, "keep")
+                        }
+                        LeftoverButton {
+                            objectName: "leftoverShelve"
+                            visible: !leftRow.deferred
+                            strong: false
+                            label: bar.card.t("搁置", "Set aside")
+                            onClicked: overlay.setCarry(leftRow.taskId, "shelve")
+                        }
                     }
                 }
             }

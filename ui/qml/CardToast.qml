@@ -19,46 +19,50 @@ Rectangle {
     Accessible.role: Accessible.AlertMessage
     Accessible.name: card.toastText
 
-    Row {
+    // Made the first time a toast shows.
+    LazyLoader {
         id: content
         x: 12
         y: 8
-        spacing: 8
-        Text {
-            objectName: "toastText"
-            width: toast.width - 24 - (undo.visible ? undo.width + 8 : 0)
-            anchors.verticalCenter: parent.verticalCenter
-            text: toast.card.toastText
-            font.pixelSize: 13
-            color: "#FFF8F5"
-            lineHeight: 1.4
-            wrapMode: Text.Wrap
-        }
-        Rectangle {
-            id: undo
-            objectName: "toastUndo"
-            visible: toast.card.toastUndo
-            anchors.verticalCenter: parent.verticalCenter
-            width: 42
-            height: 20
-            radius: 6
-            color: undoMouse.containsMouse ? toast.card.accent : Qt.rgba(1, 1, 1, 0.16)
-            activeFocusOnTab: true
-            Accessible.role: Accessible.Button
-            Accessible.name: toast.card.t("撤销", "Undo")
-            Accessible.onPressAction: toast.undo()
-            Keys.onSpacePressed: toast.undo()
+        wanted: toast.visible
+        sourceComponent: Row {
+            spacing: 8
             Text {
-                anchors.centerIn: parent
-                text: toast.card.t("撤销", "Undo")
-                font.pixelSize: 12
-                color: "white"
+                objectName: "toastText"
+                width: toast.width - 24 - (undo.visible ? undo.width + 8 : 0)
+                anchors.verticalCenter: parent.verticalCenter
+                text: toast.card.toastText
+                font.pixelSize: 13
+                color: "#FFF8F5"
+                lineHeight: 1.4
+                wrapMode: Text.Wrap
             }
-            MouseArea {
-                id: undoMouse
-                anchors.fill: parent
-                hoverEnabled: true
-                onClicked: toast.undo()
+            Rectangle {
+                id: undo
+                objectName: "toastUndo"
+                visible: toast.card.toastUndo
+                anchors.verticalCenter: parent.verticalCenter
+                width: 42
+                height: 20
+                radius: 6
+                color: undoMouse.containsMouse ? toast.card.accent : Qt.rgba(1, 1, 1, 0.16)
+                activeFocusOnTab: true
+                Accessible.role: Accessible.Button
+                Accessible.name: toast.card.t("撤销", "Undo")
+                Accessible.onPressAction: toast.undo()
+                Keys.onSpacePressed: toast.undo()
+                Text {
+                    anchors.centerIn: parent
+                    text: toast.card.t("撤销", "Undo")
+                    font.pixelSize: 12
+                    color: "white"
+                }
+                MouseArea {
+                    id: undoMouse
+                    anchors.fill: parent
+                    hoverEnabled: true
+                    onClicked: toast.undo()
+                }
             }
         }
     }

@@ -433,27 +433,32 @@ Item {
                             height: visible ? hintColumn.height + 44 : 0
                             Accessible.role: Accessible.StaticText
                             Accessible.name: overlay.emptyHint + " " + overlay.emptySubHint
-                            Column {
+                            // Made once shown: hidden, its texts would still
+                            // load their fonts for the card's first frame.
+                            LazyLoader {
                                 id: hintColumn
                                 y: 26
                                 width: parent.width
-                                spacing: 5
-                                Text {
-                                    width: parent.width
-                                    text: overlay.emptyHint
-                                    font.pixelSize: 13
-                                    font.weight: Font.DemiBold
-                                    color: shell.ink2
-                                    horizontalAlignment: Text.AlignHCenter
-                                    wrapMode: Text.Wrap
-                                }
-                                Text {
-                                    width: parent.width
-                                    text: overlay.emptySubHint
-                                    font.pixelSize: 11
-                                    color: shell.ink3
-                                    horizontalAlignment: Text.AlignHCenter
-                                    wrapMode: Text.Wrap
+                                wanted: parent.visible
+                                sourceComponent: Column {
+                                    spacing: 5
+                                    Text {
+                                        width: parent.width
+                                        text: overlay.emptyHint
+                                        font.pixelSize: 13
+                                        font.weight: Font.DemiBold
+                                        color: shell.ink2
+                                        horizontalAlignment: Text.AlignHCenter
+                                        wrapMode: Text.Wrap
+                                    }
+                                    Text {
+                                        width: parent.width
+                                        text: overlay.emptySubHint
+                                        font.pixelSize: 11
+                                        color: shell.ink3
+                                        horizontalAlignment: Text.AlignHCenter
+                                        wrapMode: Text.Wrap
+                                    }
                                 }
                             }
                         }

@@ -310,34 +310,39 @@ Item {
                 radius: 5
                 color: row.remindFired ? Qt.rgba(126 / 255, 84 / 255, 70 / 255, 0.10)
                                        : Qt.rgba(239 / 255, 176 / 255, 87 / 255, 0.18)
-                Row {
+                // Made once shown: a hidden text would still load its font
+                // for the card's first frame, in every row.
+                LazyLoader {
                     id: pillContent
                     anchors.centerIn: parent
-                    spacing: 3
-                    Item {
-                        width: 10
-                        height: 10
-                        anchors.verticalCenter: parent.verticalCenter
-                        TaskRowClock {
-                            visible: !row.remindFired
+                    wanted: pill.visible
+                    sourceComponent: Row {
+                        spacing: 3
+                        Item {
                             width: 10
                             height: 10
-                            lineWidth: 1.1
-                            color: "#8A5A18"
+                            anchors.verticalCenter: parent.verticalCenter
+                            TaskRowClock {
+                                visible: !row.remindFired
+                                width: 10
+                                height: 10
+                                lineWidth: 1.1
+                                color: "#8A5A18"
+                            }
+                            Loader {
+                                anchors.fill: parent
+                                active: row.remindFired
+                                sourceComponent: OverlayCheck { strokeColor: "#3E9B63"; strokeWidth: 1.6 }
+                            }
                         }
-                        Loader {
-                            anchors.fill: parent
-                            active: row.remindFired
-                            sourceComponent: OverlayCheck { strokeColor: "#3E9B63"; strokeWidth: 1.6 }
+                        Text {
+                            objectName: "remindText"
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: row.remindText
+                            font.pixelSize: 9
+                            font.weight: Font.DemiBold
+                            color: row.remindFired ? "#8A817C" : "#8A5A18"
                         }
-                    }
-                    Text {
-                        objectName: "remindText"
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: row.remindText
-                        font.pixelSize: 9
-                        font.weight: Font.DemiBold
-                        color: row.remindFired ? "#8A817C" : "#8A5A18"
                     }
                 }
             }

@@ -14,11 +14,14 @@ Rectangle {
     Accessible.role: Accessible.Button
     Accessible.name: label
     Accessible.onPressAction: clicked()
-    Text {
+    LazyLoader {
         anchors.centerIn: parent
-        text: arrow.glyph
-        font.pixelSize: 15
-        color: "#A39289"
+        wanted: arrow.visible   // few lists never need it
+        sourceComponent: Text {
+            text: arrow.glyph
+            font.pixelSize: 15
+            color: "#A39289"
+        }
     }
     MouseArea {
         anchors.fill: parent

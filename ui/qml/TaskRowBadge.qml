@@ -16,12 +16,17 @@ Rectangle {
     Accessible.role: Accessible.StaticText
     Accessible.name: text
 
-    Text {
+    // Made once shown: most rows have no steps, and a hidden label would
+    // still load its font for the card's first frame.
+    LazyLoader {
         id: label
         anchors.centerIn: parent
-        text: badge.text
-        font.pixelSize: 10
-        font.weight: Font.DemiBold
-        color: "white"
+        wanted: badge.visible
+        sourceComponent: Text {
+            text: badge.text
+            font.pixelSize: 10
+            font.weight: Font.DemiBold
+            color: "white"
+        }
     }
 }
