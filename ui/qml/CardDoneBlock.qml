@@ -22,14 +22,17 @@ Item {
         color: block.card.lineColor
     }
 
-    Text {
-        objectName: "nothingDone"
-        visible: !block.hasDone
+    LazyLoader {
         x: 8
         y: 4
-        text: block.card.t("今天还没有完成的", "Nothing finished today")
-        font.pixelSize: 11
-        color: block.card.ink3
+        wanted: !block.hasDone   // made once shown: hidden, it would still load its font
+        visible: wanted
+        sourceComponent: Text {
+            objectName: "nothingDone"
+            text: block.card.t("今天还没有完成的", "Nothing finished today")
+            font.pixelSize: 11
+            color: block.card.ink3
+        }
     }
 
     Rectangle {

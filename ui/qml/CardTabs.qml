@@ -10,7 +10,7 @@ Item {
     objectName: "tabsBand"
 
     readonly property real inner: width - 28
-    readonly property bool overflow: tabRow.width + 8 > inner - 29
+    readonly property bool overflow: inner > 0 && tabRow.width + 8 > inner - 29
     readonly property real maxScroll: Math.max(0, flick.contentWidth - flick.width)
 
     function scrollBy(dx) {

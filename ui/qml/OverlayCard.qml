@@ -369,12 +369,14 @@ Item {
         clip: true
         opacity: shell.planOpen ? 1 : 0.94
 
+        // The sheen fades out at 42 % of the card's height; nothing is drawn below.
         Rectangle {
-            anchors.fill: parent
+            width: parent.width
+            height: parent.height * 0.42
             radius: parent.radius
             gradient: Gradient {
                 GradientStop { position: 0; color: Qt.rgba(1, 1, 1, 0.50) }
-                GradientStop { position: 0.42; color: Qt.rgba(1, 1, 1, 0) }
+                GradientStop { position: 1; color: Qt.rgba(1, 1, 1, 0) }
             }
         }
 
