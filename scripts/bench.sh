@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds and runs the benchmarks: the task model's operations (medians of five
 # repetitions), then start to the card's first frame against a bare Qt Quick
-# view (medians of nine fresh processes each, on a private virtual desktop),
-# once with empty graphics shader caches (a first start) and once with the
-# caches the earlier starts left (every later start).
+# view (medians of 15 rounds of one fresh process per mode, on a private
+# virtual desktop), once with empty graphics shader caches (a first start) and
+# once with the caches the earlier starts left (every later start).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
@@ -17,12 +17,21 @@ start_display desktop
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 export MESA_SHADER_CACHE_DIR="$BUILD/bench-shader-cache"   # the driver's compiled shaders
 export XDG_CACHE_HOME="$BUILD/bench-cache"                 # Qt's shader programs
+modes=(bare card-only card)
 for cache in cold warm; do
-  for mode in bare card-only card; do
-    ms=$(for i in $(seq 1 9); do
+  # Rounds of one start of each mode, so that all modes meet the same load.
+  declare -A runs=()
+  [ "$cache" = warm ] && for mode in "${modes[@]}"; do "$BUILD/bench/firstframe" "$mode" >/dev/null 2>&1; done
+  for i in $(seq 1 15); do
+    for mode in "${modes[@]}"; do
       [ "$cache" = cold ] && rm -rf "$MESA_SHADER_CACHE_DIR" "$XDG_CACHE_HOME"
-      "$BUILD/bench/firstframe" "$mode" 2>/dev/null | tail -n 1
-    done | median)
-    echo "first frame ($mode, $cache shader cache): $ms ms"
+      runs[$mode]+="$("$BUILD/bench/firstframe" "$mode" 2>/dev/null | tail -n 1) "
+    done
   done
+  bare=$(echo ${runs[bare]} | tr ' ' '\n' | median)
+  for mode in "${modes[@]}"; do
+    ms=$(echo ${runs[$mode]} | tr ' ' '\n' | median)
+    echo "first frame ($mode, $cache shader cache): $ms ms ($(awk -v a="$ms" -v b="$bare" 'BEGIN { printf "%.2f", a / b }') x bare)"
+  done
+  unset runs
 done
