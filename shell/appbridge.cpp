@@ -157,7 +157,7 @@ void AppBridge::start()
     // unreadable file aside before anything replaces it).
     if (!usable) {
         qInfo() << "first run: showing main window once for the welcome guide";
-        m_welcomePending = true;   // once the card has drawn
+        m_welcomePending = true;   // once the card is on screen
     }
 
     qInfo() << "shell started";

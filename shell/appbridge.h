@@ -178,7 +178,7 @@ private:
     };
 
     void createSurfaces();
-    void finishSurfaces();      // after the card's first frame: the tray, the main window, a first run's welcome
+    void finishSurfaces();      // once the card is on screen: the tray, the main window, a first run's welcome
     static void logViewStatus(const QQuickView &view, const char *name);
 
     // The main window and the pages (appbridge_main.cpp).

@@ -100,7 +100,8 @@ void AppBridge::logViewStatus(const QQuickView &view, const char *name)
 }
 
 // The card comes first: the tray and the main window (with its web engine)
-// are made once the card has drawn, or at once when it cannot.
+// are made once the card is on screen (see revealOverlay), at the first-frame
+// timeout when it never draws, or at once when its scene cannot load.
 void AppBridge::createSurfaces()
 {
     createOverlaySurface();
@@ -109,8 +110,6 @@ void AppBridge::createSurfaces()
         finishSurfaces();
         return;
     }
-    connect(m_overlayWindow.get(), &QQuickWindow::frameSwapped, this, &AppBridge::finishSurfaces,
-            Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
     QTimer::singleShot(kFirstFrameTimeoutMs, this, &AppBridge::finishSurfaces);
 }
 

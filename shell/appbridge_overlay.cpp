@@ -125,6 +125,9 @@ void AppBridge::revealOverlay()
     w->setDockMode(m_window.dockMode);
     qInfo() << "first frame revealed:" << kOverlay << "opacity:" << m_overlayOpacity
             << "topmost:" << w->alwaysOnTop() << "dock:" << m_window.dockMode;
+    // Made during the reveal delay, the main window's web engine held the
+    // reveal up by about 100 ms: the rest of the start follows the card.
+    QTimer::singleShot(0, this, &AppBridge::finishSurfaces);
 }
 
 void AppBridge::showOverlay()

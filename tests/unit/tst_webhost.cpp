@@ -329,7 +329,7 @@ private slots:
     }
 
     // The tray and the main window (hidden and transparent) are made once the
-    // card has drawn; a first run shows the main window once, click-through
+    // card is on screen; a first run shows the main window once, click-through
     // until its first frame is revealed.
     void mainWindowAtStart_data()
     {
@@ -357,6 +357,10 @@ private slots:
         QCOMPARE(w->minimumSize(), QSize(760, 520).boundedTo(size));
         QCOMPARE(w->position(), area.center() - QPoint(size.width() / 2, size.height() / 2));
         QVERIFY(log.contains("main window kept hidden at startup"));
+        // Not before the card is on screen: the web engine would hold up its reveal.
+        const int cardShown = log.indexOf("first frame revealed: overlay");
+        QVERIFY(cardShown >= 0);
+        QVERIFY(cardShown < log.indexOf("main window kept hidden at startup"));
         QCOMPARE(w->closeHidesToTray(), true);
         if (!firstRun) {
             QVERIFY(!w->isVisible());
