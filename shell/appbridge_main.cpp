@@ -115,6 +115,8 @@ void AppBridge::createSurfaces()
 
 void AppBridge::finishSurfaces()
 {
+    if (m_shuttingDown)
+        return;   // the fallback timer may fire during a quit
     if (!m_tray)
         createTray();
     ensureMainSurface();
