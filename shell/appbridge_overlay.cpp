@@ -50,8 +50,14 @@ QString screenName(const Screens &s, const QRect &rect)
 
 } // namespace
 
+// The card scene's C++ types (ui/), made by Qt for the scenes' module; a static
+// link keeps them only when something calls this.
+void qml_register_types_ui();
+
 void AppBridge::createOverlaySurface()
 {
+    static const bool sceneTypes = (qml_register_types_ui(), true);
+    Q_UNUSED(sceneTypes);
     // The card's text is drawn as the desktop draws text: sharper than
     // distance fields at the card's small, never scaled sizes, and quicker
     // to prepare for the first frame.

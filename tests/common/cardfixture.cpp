@@ -152,6 +152,13 @@ void CardFixture::type(const QString &text)
     settle();
 }
 
+void CardFixture::typeKeys(const QString &text)
+{
+    for (const QChar c : text)
+        QTest::keyClick(window(), c.toLatin1());
+    settle();
+}
+
 void CardFixture::compose(const QString &preedit)
 {
     QQuickItem *focus = window()->activeFocusItem();

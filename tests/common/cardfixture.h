@@ -45,6 +45,9 @@ public:
     void hover(QQuickItem *item, QPointF at = QPointF(-1, -1));
     void key(int key, Qt::KeyboardModifiers mods = {});
     void type(const QString &text);
+    // Each character as the key that makes it (letters, digits, the space
+    // bar), as the card's single-key shortcuts would see a keyboard's.
+    void typeKeys(const QString &text);
     // An input method composition in progress in the focused editor (empty ends it).
     void compose(const QString &preedit);
 

@@ -5,15 +5,19 @@
 #include "common/cardfixture.h"
 #include "common/testdocs.h"
 #include "model/overlaycontroller.h"
+#include "shell/appbridge.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPointer>
 #include <QQmlContext>
 #include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <functional>
 
 namespace {
 
@@ -139,9 +143,126 @@ void finishEdit(CardFixture &f, Finish how)
     f.settle();
 }
 
+// ---- Typing through model changes ----
+
+enum Editor { TitleEditor, StepEditor, StepComposer };
+
+// "t1" above "t2"; "t2" has the steps "Draft" and "Review" and a reminder due
+// at 10:05, and extra fields on top.
+QByteArray typingDocument(const QJsonObject &extra = {})
+{
+    QJsonObject t2 = makeTask("t2", "Pay rent", {{"remindAt", double(today(10, 5))}});
+    for (auto it = extra.begin(); it != extra.end(); ++it)
+        t2.insert(it.key(), it.value());
+    const QJsonObject steps{{"t2", QJsonArray{makeStep("s1", "Draft", false),
+                                              makeStep("s2", "Review", false)}}};
+    return testdocs::workDocument({makeTask("t1", "Email Bob"), t2}, steps);
+}
+
+// Opens an editor of the row "t2" with the pointer and types text into it
+// with real keys (letters and the space bar); returns the editor.
+QQuickItem *openAndType(CardFixture &f, Editor editor, const QString &text)
+{
+    QQuickItem *row = taskRow(f, "t2");
+    switch (editor) {
+    case TitleEditor:
+        startTitleEdit(f, row);
+        f.key(Qt::Key_A, Qt::ControlModifier);
+        break;
+    case StepEditor:
+        f.click(f.find("stepText", stepRowWithText(f, row, "Review")));
+        f.settle();
+        f.key(Qt::Key_A, Qt::ControlModifier);
+        break;
+    case StepComposer:
+        f.hover(row);
+        f.click(f.find("addStepButton", row));
+        break;
+    }
+    const char *name = editor == TitleEditor ? "taskTitleEditor"
+                       : editor == StepEditor ? "stepEditor" : "newStepInput";
+    QQuickItem *input = nullptr;
+    if (!QTest::qWaitFor([&] { return (input = f.find(name, row)) && input->hasActiveFocus(); }, 2000))
+        return nullptr;
+    f.typeKeys(text);
+    return input;
+}
+
+// What Enter in the editor saved: the task's title, the step's text, or the
+// steps after the ones it had.
+QString savedText(const CardFixture &f, Editor editor)
+{
+    const QStringList steps = stepTexts(f, "t2");
+    switch (editor) {
+    case TitleEditor: return f.task("t2").value("text").toString();
+    case StepEditor: return steps.value(1);
+    case StepComposer: return steps.mid(2).join("|");
+    }
+    return {};
+}
+
+// The document as a page would send it back after changing it.
+void pageSends(CardFixture &f, const std::function<void(QJsonObject &)> &edit)
+{
+    QJsonObject doc = f.doc();
+    edit(doc);
+    f.bridge().acceptFromPage("main", QString::fromUtf8(QJsonDocument(doc).toJson(QJsonDocument::Compact)));
+    f.settle();
+}
+
+QJsonArray workTasks(const QJsonObject &doc)
+{
+    return doc["lists"].toObject()["work"].toObject()["tasks"].toArray();
+}
+
+void setWorkTasks(QJsonObject &doc, const QJsonArray &tasks)
+{
+    QJsonObject lists = doc["lists"].toObject();
+    QJsonObject work = lists["work"].toObject();
+    work["tasks"] = tasks;
+    lists["work"] = work;
+    doc["lists"] = lists;
+}
+
+enum Change { OtherTaskTicked, OwnFlagClicked, PageEdit, ReminderFires };
+
+void makeChange(CardFixture &f, Change change)
+{
+    switch (change) {
+    case OtherTaskTicked:
+        f.click(partOf(taskRow(f, "t1"), "taskCheck"));
+        break;
+    case OwnFlagClicked:
+        f.hover(taskRow(f, "t2"));
+        f.click(f.find("prioButton", taskRow(f, "t2")));
+        break;
+    case PageEdit:
+        // A new task above, another one renamed.
+        pageSends(f, [](QJsonObject &doc) {
+            QJsonArray tasks = workTasks(doc);
+            QJsonObject t1 = tasks.at(0).toObject();
+            t1["text"] = "Email Bob today";
+            tasks[0] = t1;
+            tasks.prepend(makeTask("t3", "From the page"));
+            setWorkTasks(doc, tasks);
+        });
+        break;
+    case ReminderFires:
+        f.clock().advance(6 * 60000);
+        f.model().dayTick();
+        f.settle();
+        break;
+    }
+}
+
+enum Leave { OwnCheckBox, PageMovesList, DayChanges };
+
 } // namespace
 
 Q_DECLARE_METATYPE(Finish)
+Q_DECLARE_METATYPE(Editor)
+Q_DECLARE_METATYPE(Change)
+Q_DECLARE_METATYPE(Leave)
 
 class CardRowsTest : public QObject
 {
@@ -173,6 +294,15 @@ private slots:
     void doneRowDelete();
     void doneRowExpandsSteps();
     void doneRowWithoutStepsStaysShut();
+    void typingSurvivesChanges_data();
+    void typingSurvivesChanges();
+    void typingFollowsTaskThatLeaves_data();
+    void typingFollowsTaskThatLeaves();
+    void editorOfDeletedTaskGoes_data();
+    void editorOfDeletedTaskGoes();
+    void stepComposerStaysOpen();
+    void dataKeysAfterEditorCloses_data();
+    void dataKeysAfterEditorCloses();
 };
 
 void CardRowsTest::tickTask()
@@ -482,13 +612,14 @@ void CardRowsTest::newStep_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<Finish>("finish");
     QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<bool>("stillOpen");
 
-    QTest::newRow("Return adds") << "Buy eggs" << ReturnKey << QStringList{"Buy eggs"};
-    QTest::newRow("Enter adds, trimmed") << "  Buy eggs " << EnterKey << QStringList{"Buy eggs"};
-    QTest::newRow("click elsewhere keeps it") << "Buy eggs" << ClickElsewhere << QStringList{"Buy eggs"};
-    QTest::newRow("Escape discards") << "Buy eggs" << EscapeKey << QStringList{};
-    QTest::newRow("blank adds nothing") << "   " << ReturnKey << QStringList{};
-    QTest::newRow("nothing typed, click elsewhere") << "" << ClickElsewhere << QStringList{};
+    QTest::newRow("Return adds") << "Buy eggs" << ReturnKey << QStringList{"Buy eggs"} << true;
+    QTest::newRow("Enter adds, trimmed") << "  Buy eggs " << EnterKey << QStringList{"Buy eggs"} << true;
+    QTest::newRow("click elsewhere keeps it") << "Buy eggs" << ClickElsewhere << QStringList{"Buy eggs"} << false;
+    QTest::newRow("Escape discards") << "Buy eggs" << EscapeKey << QStringList{} << false;
+    QTest::newRow("blank adds nothing") << "   " << ReturnKey << QStringList{} << false;
+    QTest::newRow("nothing typed, click elsewhere") << "" << ClickElsewhere << QStringList{} << false;
 }
 
 void CardRowsTest::newStep()
@@ -496,6 +627,7 @@ void CardRowsTest::newStep()
     QFETCH(QString, typed);
     QFETCH(Finish, finish);
     QFETCH(QStringList, expected);
+    QFETCH(bool, stillOpen);
 
     CardFixture f(testdocs::workDocument({makeTask("t1", "Shopping")}));
     QQuickItem *row = taskRow(f, "t1");
@@ -513,8 +645,13 @@ void CardRowsTest::newStep()
     finishEdit(f, finish);
 
     QCOMPARE(stepTexts(f, "t1"), expected);
-    QCOMPARE(f.rootValue("addingStepTaskId").toString(), QString());
-    QVERIFY(!f.find("newStepInput"));
+    // Enter leaves it open, empty, for the next step.
+    QCOMPARE(f.rootValue("addingStepTaskId").toString(), QString(stillOpen ? "t1" : ""));
+    QCOMPARE(f.find("newStepInput") == input, stillOpen);
+    if (stillOpen) {
+        QVERIFY(input->hasActiveFocus());
+        QCOMPARE(input->property("text").toString(), QString());
+    }
     QVERIFY(f.rootValue("isExpanded").toBool());
     if (!expected.isEmpty()) {
         QQuickItem *badge = f.find("stepBadge", taskRow(f, "t1"));
@@ -703,6 +840,229 @@ void CardRowsTest::doneRowWithoutStepsStaysShut()
     QCOMPARE(row->height(), height);
     QVERIFY(f.findAll("doneStepRow").isEmpty());
     QCOMPARE(f.task("t1").value("done").toBool(), true);
+}
+
+void CardRowsTest::typingSurvivesChanges_data()
+{
+    QTest::addColumn<Editor>("editor");
+    QTest::addColumn<Change>("change");
+
+    const QList<QPair<const char *, Editor>> editors{
+        {"title", TitleEditor}, {"step", StepEditor}, {"new step", StepComposer}};
+    const QList<QPair<const char *, Change>> changes{
+        {"another task's check box", OtherTaskTicked},
+        {"its priority flag", OwnFlagClicked},
+        {"a page edit", PageEdit},
+        {"its reminder fires", ReminderFires}};
+    for (const auto &e : editors)
+        for (const auto &c : changes)
+            QTest::addRow("%s, %s", e.first, c.first) << e.second << c.second;
+}
+
+// An open editor keeps its text, caret and focus whatever changes the model
+// meanwhile, and Enter then saves what was typed.
+void CardRowsTest::typingSurvivesChanges()
+{
+    QFETCH(Editor, editor);
+    QFETCH(Change, change);
+
+    CardFixture f(typingDocument());
+    const QString typed = "call the bank";
+    QPointer<QQuickItem> input = openAndType(f, editor, typed);
+    QVERIFY(input);
+    f.key(Qt::Key_Left);
+    f.key(Qt::Key_Left);
+    const int caret = typed.size() - 2;
+    QCOMPARE(input->property("cursorPosition").toInt(), caret);
+
+    makeChange(f, change);
+    switch (change) {
+    case OtherTaskTicked: QVERIFY(f.task("t1").value("done").toBool()); break;
+    case OwnFlagClicked: QCOMPARE(pendingIds(f.model()), (QStringList{"t2", "t1"})); break;
+    case PageEdit: QCOMPARE(pendingIds(f.model()), (QStringList{"t3", "t1", "t2"})); break;
+    case ReminderFires: QVERIFY(f.task("t2").value("remindedAt").toDouble() > 0); break;
+    }
+
+    QVERIFY2(input, "the editor was made anew");
+    QVERIFY(input->hasActiveFocus());
+    QCOMPARE(input->property("text").toString(), typed);
+    QCOMPARE(input->property("cursorPosition").toInt(), caret);
+    f.key(Qt::Key_Return);
+    QCOMPARE(savedText(f, editor), typed);
+    QVERIFY(!f.task("t2").value("done").toBool());
+}
+
+void CardRowsTest::typingFollowsTaskThatLeaves_data()
+{
+    QTest::addColumn<Editor>("editor");
+    QTest::addColumn<Leave>("leave");
+    QTest::addColumn<QString>("listKey");
+
+    const QList<QPair<const char *, Editor>> editors{
+        {"title", TitleEditor}, {"step", StepEditor}, {"new step", StepComposer}};
+    for (const auto &e : editors) {
+        QTest::addRow("%s, ticked by its check box", e.first) << e.second << OwnCheckBox << "work";
+        QTest::addRow("%s, moved by the page", e.first) << e.second << PageMovesList << "home";
+        QTest::addRow("%s, a leftover after midnight", e.first) << e.second << DayChanges << "work";
+    }
+}
+
+// The task under the editor leaves the card's list: what was typed is saved
+// into the task where it went, once.
+void CardRowsTest::typingFollowsTaskThatLeaves()
+{
+    QFETCH(Editor, editor);
+    QFETCH(Leave, leave);
+    QFETCH(QString, listKey);
+
+    CardFixture f(typingDocument());
+    f.model().setCarryEnabled(true);
+    f.settle();
+    const QString typed = "call the bank";
+    QVERIFY(openAndType(f, editor, typed));
+
+    switch (leave) {
+    case OwnCheckBox:
+        f.click(partOf(taskRow(f, "t2"), "taskCheck"));
+        break;
+    case PageMovesList:
+        pageSends(f, [](QJsonObject &doc) {
+            QJsonArray tasks = workTasks(doc);
+            const QJsonValue t2 = tasks.takeAt(1);
+            setWorkTasks(doc, tasks);
+            QJsonObject lists = doc["lists"].toObject();
+            lists["home"] = QJsonObject{{"key", "home"}, {"name", "Home"}, {"color", "#7C9BE8"},
+                                        {"lastUsed", 0}, {"tasks", QJsonArray{t2}}};
+            doc["lists"] = lists;
+            doc["listOrder"] = QJsonArray{"work", "home"};
+        });
+        break;
+    case DayChanges:
+        f.clock().setMs(ModelFixture::localMs(2026, 3, 12, 0, 0, 30));
+        f.model().dayTick();
+        f.settle();
+        QVERIFY(testdocs::rowOf(f.model().leftoverRows(), "t2").size() > 0);
+        break;
+    }
+    QVERIFY(!pendingIds(f.model()).contains("t2"));
+    QVERIFY(!taskRow(f, "t2"));
+    f.settle();
+
+    QCOMPARE(docrules::findTask(f.doc(), "t2").listKey, listKey);
+    QCOMPARE(savedText(f, editor), typed);
+    if (editor != TitleEditor)
+        QCOMPARE(f.task("t2").value("text").toString(), QString("Pay rent"));
+    QCOMPARE(stepsOf(f, "t2").size(), editor == StepComposer ? 3 : 2);
+}
+
+void CardRowsTest::editorOfDeletedTaskGoes_data()
+{
+    QTest::addColumn<Editor>("editor");
+    QTest::newRow("title") << TitleEditor;
+    QTest::newRow("step") << StepEditor;
+    QTest::newRow("new step") << StepComposer;
+}
+
+// A page deletes the task under the editor: the editor goes with it and
+// nothing of the task comes back.
+void CardRowsTest::editorOfDeletedTaskGoes()
+{
+    QFETCH(Editor, editor);
+
+    CardFixture f(typingDocument());
+    QVERIFY(openAndType(f, editor, "call the bank"));
+    pageSends(f, [](QJsonObject &doc) {
+        QJsonArray tasks = workTasks(doc);
+        tasks.removeAt(1);
+        setWorkTasks(doc, tasks);
+        QJsonObject steps = doc["steps"].toObject();
+        steps.remove("t2");
+        doc["steps"] = steps;
+    });
+    f.settle();
+    QCOMPARE(pendingIds(f.model()), QStringList{"t1"});
+    QVERIFY(f.task("t2").isEmpty());
+    QVERIFY(!f.doc().value("steps").toObject().contains("t2"));
+    for (const char *name : {"taskTitleEditor", "stepEditor", "newStepInput"})
+        QVERIFY2(!f.find(name), name);
+    QCOMPARE(f.task("t1").value("text").toString(), QString("Email Bob"));
+    QCOMPARE(f.rootValue("selectedTaskId").toString(), QString());
+}
+
+// Enter adds the step and leaves the input open for the next one: the keys
+// typed next are that step's text, never the row's shortcuts.
+void CardRowsTest::stepComposerStaysOpen()
+{
+    CardFixture f(typingDocument({{"prio", true}, {"prioAt", double(defaultNow() - 1000)}}));
+    QPointer<QQuickItem> input = openAndType(f, StepComposer, "buy stamps");
+    QVERIFY(input);
+    f.key(Qt::Key_Return);
+    f.typeKeys(" post it");
+    QCOMPARE(stepTexts(f, "t2"), (QStringList{"Draft", "Review", "buy stamps"}));
+    QVERIFY(input && input->hasActiveFocus());
+    QCOMPARE(input->property("text").toString(), QString(" post it"));
+    f.key(Qt::Key_Delete);
+    f.key(Qt::Key_Enter);
+    QCOMPARE(stepTexts(f, "t2"), (QStringList{"Draft", "Review", "buy stamps", "post it"}));
+    QVERIFY(input && input->hasActiveFocus());
+    QCOMPARE(input->property("text").toString(), QString());
+    QCOMPARE(f.task("t2").value("done").toBool(), false);
+    QCOMPARE(f.task("t2").value("prio").toBool(), true);
+
+    // An empty Enter closes it; the keys after it change nothing.
+    f.key(Qt::Key_Return);
+    QVERIFY(!f.find("newStepInput"));
+    QCOMPARE(f.rootValue("addingStepTaskId").toString(), QString());
+    const QJsonObject before = f.doc();
+    f.typeKeys("p p");
+    f.key(Qt::Key_Delete);
+    QCOMPARE(f.doc(), before);
+    QVERIFY(f.rootValue("isExpanded").toBool());
+}
+
+void CardRowsTest::dataKeysAfterEditorCloses_data()
+{
+    QTest::addColumn<Editor>("editor");
+    QTest::addColumn<int>("closeKey");
+
+    QTest::newRow("title, Return") << TitleEditor << int(Qt::Key_Return);
+    QTest::newRow("title, Escape") << TitleEditor << int(Qt::Key_Escape);
+    QTest::newRow("step, Return") << StepEditor << int(Qt::Key_Return);
+    QTest::newRow("step, Escape") << StepEditor << int(Qt::Key_Escape);
+    QTest::newRow("new step, empty Return") << StepComposer << int(Qt::Key_Return);
+    QTest::newRow("new step, Escape") << StepComposer << int(Qt::Key_Escape);
+}
+
+// An editor closed by a key leaves a row selected (the one it edited, or one
+// picked before), but Space, P and Delete act only once the user picks a row
+// again.
+void CardRowsTest::dataKeysAfterEditorCloses()
+{
+    QFETCH(Editor, editor);
+    QFETCH(int, closeKey);
+
+    CardFixture f(typingDocument());
+    f.click(f.find("taskInput"));
+    f.key(Qt::Key_Down);
+    QCOMPARE(f.rootValue("selectedTaskId").toString(), QString("t1"));
+    QVERIFY(openAndType(f, editor, editor == StepComposer ? "" : "pay"));
+    f.key(closeKey);
+    for (const char *name : {"taskTitleEditor", "stepEditor", "newStepInput"})
+        QVERIFY2(!f.find(name), name);
+    QVERIFY(!f.rootValue("selectedTaskId").toString().isEmpty());
+
+    const QJsonObject before = f.doc();
+    f.key(Qt::Key_Space);
+    f.key(Qt::Key_P);
+    f.key(Qt::Key_Delete);
+    QCOMPARE(f.doc(), before);
+    QVERIFY(taskRow(f, "t2"));
+
+    // Picked again with a key (Down goes to, or stays on, the last row), they act.
+    f.key(Qt::Key_Down);
+    QCOMPARE(f.rootValue("selectedTaskId").toString(), QString("t2"));
+    f.key(Qt::Key_P);
+    QVERIFY(f.task("t2").value("prio").toBool());
 }
 
 QTEST_MAIN(CardRowsTest)

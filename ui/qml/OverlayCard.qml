@@ -1,4 +1,5 @@
 import QtQuick
+import ui
 
 // The floating card: the expanded list, the narrow bar and the capsule, with
 // its shadow, toasts, reminder alerts, menus and dialogs. It holds no task
@@ -40,6 +41,9 @@ Item {
     // ---- Local view state (never stored) ----
     property bool glanceOpen: false
     property string selectedTaskId: ""
+    // The row the data keys (Space, P, Delete) act on: one the user picked
+    // with a key or the pointer, never one an editor left selected.
+    property string keyTargetId: ""
     property string addingStepTaskId: ""
     property string stepFocusTaskId: ""
     property int menuKind: 0            // 0 none, 1 more, 2 all lists, 3 tab, 4 window context
@@ -189,7 +193,37 @@ Item {
         if (selectedTaskId !== id)
             addingStepTaskId = ""
         selectedTaskId = id
+        keyTargetId = id
         focusRoot()
+    }
+    function clearSelection() {
+        selectedTaskId = ""
+        keyTargetId = ""
+        addingStepTaskId = ""
+    }
+
+    // What the editors of a row held when its task left the list (ticked,
+    // moved or set aside, here or elsewhere), saved on the next turn, apart
+    // from the change that took the row away.
+    property var leftEdits: []
+    function keepEdits(taskId, edits) {
+        if (!edits)
+            return
+        leftEdits.push({taskId: taskId, edits: edits})
+        leftEditsLater.restart()
+    }
+    function saveLeftEdits() {
+        const all = leftEdits
+        leftEdits = []
+        for (const left of all) {
+            const edits = left.edits
+            if (edits.title)
+                overlay.renameTask(left.taskId, edits.title)
+            for (const step of edits.steps)
+                overlay.renameStep(left.taskId, step.id, step.text)
+            if (edits.newStep)
+                overlay.addStep(left.taskId, edits.newStep)
+        }
     }
     function requestAddStep(id) {
         selectTask(id)
@@ -219,8 +253,7 @@ Item {
         }
         i = i < 0 ? 0 : i + step
         if (i < 0) {
-            selectedTaskId = ""
-            addingStepTaskId = ""
+            clearSelection()
             taskInput.forceActiveFocus()
             return
         }
@@ -238,16 +271,17 @@ Item {
         if (!isExpanded || glanceOpen || menuKind !== 0 || dialogOpen || remindOpen || planOpen)
             return
         const id = selectedTaskId
+        // Keys that change data; typing meant for a closed editor must not.
+        const target = id && id === keyTargetId ? id : ""
         switch (event.key) {
         case Qt.Key_Down: moveSelection(1); break
         case Qt.Key_Up: moveSelection(-1); break
-        case Qt.Key_Space: if (id) overlay.toggleTask(id); break
-        case Qt.Key_P: if (id) overlay.togglePrio(id); break
+        case Qt.Key_Space: if (target) overlay.toggleTask(target); break
+        case Qt.Key_P: if (target) overlay.togglePrio(target); break
         case Qt.Key_Delete:
-            if (id) {
-                selectedTaskId = ""
-                addingStepTaskId = ""
-                overlay.deleteTask(id)
+            if (target) {
+                clearSelection()
+                overlay.deleteTask(target)
             }
             break
         case Qt.Key_Insert: if (id) requestAddStep(id); break
@@ -266,8 +300,7 @@ Item {
     onModeChanged: {
         if (mode !== "expanded") {
             glanceOpen = false
-            selectedTaskId = ""
-            addingStepTaskId = ""
+            clearSelection()
             closeMenus()
             closeDialog()
             remindOpen = false
@@ -284,15 +317,8 @@ Item {
     Connections {
         target: overlay
         function onDataChanged() {
-            // Keep the list where the user left it when its rows are made anew.
-            const y = taskList.contentY - taskList.originY
-            taskList.model = overlay.pendingRows
-            taskList.contentY = taskList.originY
-                + Math.max(0, Math.min(y, taskList.contentHeight - taskList.height))
-            if (shell.selectedTaskId && shell.pendingIndexOf(shell.selectedTaskId) < 0) {
-                shell.selectedTaskId = ""
-                shell.addingStepTaskId = ""
-            }
+            if (shell.selectedTaskId && shell.pendingIndexOf(shell.selectedTaskId) < 0)
+                shell.clearSelection()
         }
         function onToastRequested(text, withUndo) { shell.showToast(text, withUndo) }
         function onRemindRequested(id, text) {
@@ -307,6 +333,11 @@ Item {
         }
     }
 
+    Timer {
+        id: leftEditsLater
+        interval: 0
+        onTriggered: shell.saveLeftEdits()
+    }
     Timer {
         id: toastTimer
         objectName: "toastTimer"
@@ -419,8 +450,10 @@ Item {
                     clip: true
                     spacing: 1
                     boundsBehavior: Flickable.StopAtBounds
-                    model: overlay.pendingRows
-                    reuseItems: false
+                    model: KeyedRows { rows: overlay.pendingRows }
+                    // No current item: the view would hand it the focus of
+                    // an editor in another row whenever rows come and go.
+                    currentIndex: -1
                     header: Column {
                         width: taskList.width
                         spacing: 1
@@ -465,10 +498,12 @@ Item {
                             }
                         }
                     }
+                    // Rows are kept while their task stays (see KeyedRows).
                     delegate: OverlayTaskRow {
                         id: row
                         required property var modelData
                         objectName: "taskRow"
+                        ListView.onRemove: shell.keepEdits(rowId, row.leave())
                         width: taskList.width
                         taskData: modelData
                         steps: modelData.steps || []
@@ -484,10 +519,8 @@ Item {
                         onToggleDone: function (taskId) { overlay.toggleTask(taskId) }
                         onTogglePrio: function (taskId) { overlay.togglePrio(taskId) }
                         onDeleteTask: function (taskId) {
-                            if (shell.selectedTaskId === taskId) {
-                                shell.selectedTaskId = ""
-                                shell.addingStepTaskId = ""
-                            }
+                            if (shell.selectedTaskId === taskId)
+                                shell.clearSelection()
                             overlay.deleteTask(taskId)
                         }
                         onSelectTask: function (taskId) { shell.selectTask(taskId) }
@@ -496,10 +529,12 @@ Item {
                             if (shell.addingStepTaskId === taskId)
                                 shell.addingStepTaskId = ""
                         }
-                        onAddStep: function (taskId, text) {
-                            if (shell.addingStepTaskId === taskId)
-                                shell.addingStepTaskId = ""
-                            overlay.addStep(taskId, text)
+                        onAddStep: function (taskId, text) { overlay.addStep(taskId, text) }
+                        // The selection stays, but the data keys wait for
+                        // the user to pick a row again.
+                        onKeysReturned: {
+                            shell.keyTargetId = ""
+                            shell.focusRoot()
                         }
                         onToggleStep: function (taskId, stepId) { overlay.toggleStep(taskId, stepId) }
                         onDeleteStep: function (taskId, stepId) { overlay.deleteStep(taskId, stepId) }

@@ -1,10 +1,13 @@
 import QtQuick
+import ui
 
 // One open task of today's list: check box, step badge, the title edited in
 // place, the reminder pill and the hover buttons, then its steps and the
 // new-step input. It changes no data itself: every action is a signal with
-// the task id, which the card turns into a model operation. Rows are made
-// anew on every model change, so local state here is short-lived on purpose.
+// the task id, which the card turns into a model operation. A row lives as
+// long as its task stays in the list, so its editors keep what is typed
+// through model changes; when the task leaves, leave() hands the unsaved text
+// to the card.
 Item {
     id: row
 
@@ -32,6 +35,8 @@ Item {
     signal renameTask(string taskId, string text)
     signal renameStep(string taskId, string stepId, string text)
     signal editRemind(string taskId, string timeText, bool hasExisting)
+    // An editor was closed by a key: the card takes the keys back.
+    signal keysReturned(string taskId)
 
     readonly property string taskText: taskData && taskData.text !== undefined ? String(taskData.text) : ""
     readonly property bool prio: !!taskData && taskData.prio === true
@@ -53,9 +58,10 @@ Item {
     property bool editing: false
     property real editX: -1
     property real editY: 0
-    property bool stepSubmitted: false
     property string stepDraft: ""
     property bool stepFocusPending: false
+    // The task left the list: nothing here speaks to the model any more.
+    property bool gone: false
 
     function t(zh, en) { return english ? en : zh }
 
@@ -74,34 +80,58 @@ Item {
         const value = editor ? editor.text.trim() : ""
         const hadFocus = !!editor && editor.activeFocus
         editing = false
-        // A key ended the edit: the row takes the focus back. After a focus
+        if (gone)
+            return
+        // A key ended the edit: the card takes the keys back. After a focus
         // loss the focus stays where the user put it.
         if (hadFocus)
-            row.forceActiveFocus()
+            keysReturned(taskId)
         if (save && value.length > 0 && value !== taskText)
             renameTask(taskId, value)
     }
-
-    function commitStep() {
-        if (stepSubmitted)
+    // Enter adds the step and keeps the input open for the next one; an
+    // empty Enter closes it. A focus loss adds what was typed and closes.
+    function commitStep(stayOpen) {
+        if (gone)
             return
         const text = stepDraft.trim()
-        if (text.length === 0) {
-            dismissStepComposer(taskId)
+        clearStep()
+        if (text.length > 0)
+            addStep(taskId, text)
+        if (text.length > 0 && stayOpen)
             return
-        }
-        stepSubmitted = true
-        stepDraft = ""
-        if (composer.item)
-            composer.item.text = ""
-        addStep(taskId, text)
+        dismissStepComposer(taskId)
+        if (stayOpen)
+            keysReturned(taskId)
     }
     function cancelStep() {
+        clearStep()
+        dismissStepComposer(taskId)
+        keysReturned(taskId)
+    }
+    function clearStep() {
         stepDraft = ""
         if (composer.item)
             composer.item.text = ""
-        dismissStepComposer(taskId)
-        row.forceActiveFocus()
+    }
+
+    // The task left the list: what its editors hold and the model does not
+    // ({title, steps: [{id, text}], newStep}), or null when nothing is unsaved.
+    function leave() {
+        gone = true
+        const edits = {title: "", steps: [], newStep: stepDraft.trim()}
+        if (editing && titleEditor.item) {
+            const value = titleEditor.item.text.trim()
+            if (value.length > 0 && value !== taskText)
+                edits.title = value
+        }
+        for (let i = 0; i < stepRepeater.count; ++i) {
+            const step = stepRepeater.itemAt(i)
+            const text = step ? step.unsavedText() : ""
+            if (text.length > 0)
+                edits.steps.push({id: step.stepId, text: text})
+        }
+        return edits.title || edits.steps.length || edits.newStep ? edits : null
     }
     function requestStepFocus() {
         if (!wantStepFocus)
@@ -113,7 +143,6 @@ Item {
 
     onAddStepOpenChanged: {
         if (addStepOpen) {
-            stepSubmitted = false
             stepDraft = ""
         } else {
             // Closed from outside (another row was picked): keep what was typed.
@@ -141,8 +170,8 @@ Item {
         id: stepCommitLater
         interval: 0
         onTriggered: {
-            if (!row.stepSubmitted && (row.addStepOpen || row.stepDraft.trim().length > 0))
-                row.commitStep()
+            if (row.addStepOpen || row.stepDraft.trim().length > 0)
+                row.commitStep(false)
         }
     }
     Timer {
@@ -267,7 +296,8 @@ Item {
         Keys.onPressed: function (event) { event.accepted = true }
         sourceComponent: TaskRowTitleEditor {
             width: title.width
-            text: row.taskText
+            // Filled once: a model change while typing must not overwrite it.
+            Component.onCompleted: text = row.taskText
             font.pixelSize: row.taskFontPx
             color: "#2E2523"
             startX: row.editX
@@ -404,17 +434,22 @@ Item {
         visible: row.showSteps
 
         Repeater {
-            model: row.steps
+            id: stepRepeater
+            // Keyed, so a step being edited keeps its editor through changes.
+            model: KeyedRows { rows: row.steps }
             delegate: TaskRowStep {
                 required property var modelData
                 width: row.width
                 stepData: modelData
                 fontPx: Math.max(10, row.taskFontPx - 1)
                 english: row.english
-                focusTarget: row
                 onToggle: function (stepId) { row.toggleStep(row.taskId, stepId) }
                 onRemove: function (stepId) { row.deleteStep(row.taskId, stepId) }
-                onRename: function (stepId, text) { row.renameStep(row.taskId, stepId, text) }
+                onRename: function (stepId, text) {
+                    if (!row.gone)
+                        row.renameStep(row.taskId, stepId, text)
+                }
+                onKeysReturned: if (!row.gone) row.keysReturned(row.taskId)
             }
         }
 
@@ -427,7 +462,7 @@ Item {
                 fontPx: Math.max(10, row.taskFontPx - 1)
                 english: row.english
                 onTextChanged: row.stepDraft = text
-                onCommitRequested: row.commitStep()
+                onCommitRequested: row.commitStep(true)
                 onCancelRequested: row.cancelStep()
                 // On the next turn, so a click elsewhere keeps the typed step.
                 onFocusLost: stepCommitLater.restart()

@@ -8,8 +8,6 @@ Item {
     property var stepData: ({})
     property int fontPx: 13
     property bool english: false
-    // Gets the keyboard focus back when an edit ends.
-    property Item focusTarget: step
     readonly property string stepId: stepData && stepData.id !== undefined ? String(stepData.id) : ""
     readonly property string stepText: stepData && stepData.text !== undefined ? String(stepData.text) : ""
     readonly property bool done: !!stepData && stepData.done === true
@@ -20,6 +18,8 @@ Item {
     signal toggle(string stepId)
     signal remove(string stepId)
     signal rename(string stepId, string text)
+    // An edit was ended by a key: the keys go back to the card.
+    signal keysReturned()
 
     function t(zh, en) { return english ? en : zh }
 
@@ -39,9 +39,15 @@ Item {
         // Only an edit ended by a key hands focus back; after a focus loss
         // the focus is already where the user put it.
         if (hadFocus)
-            focusTarget.forceActiveFocus()
+            keysReturned()
         if (save && value.length > 0 && value !== stepText)
             rename(stepId, value)
+    }
+    // The edited text when it differs from the step's, else empty.
+    function unsavedText() {
+        const editor = editorLoader.item
+        const value = editing && editor ? editor.text.trim() : ""
+        return value !== stepText ? value : ""
     }
 
     objectName: "stepRow"
@@ -126,7 +132,8 @@ Item {
         Keys.onPressed: function (event) { event.accepted = true }
         sourceComponent: TaskRowStepEditor {
             width: label.width
-            text: step.stepText
+            // Filled once: a model change while typing must not overwrite it.
+            Component.onCompleted: text = step.stepText
             font.pixelSize: step.fontPx
             color: "#3A302C"
             startX: step.editX
