@@ -5,18 +5,28 @@
 
 #include <utility>
 
+namespace {
+
+// Rows without an id, or with one seen before, are told apart by their place
+// among the rows with the same id.
+QStringList keysOf(const QVariantList &rows)
+{
+    QStringList keys;
+    keys.reserve(rows.size());
+    QHash<QString, int> seen;
+    for (const QVariant &row : rows) {
+        const QString id = row.toMap().value(QStringLiteral("id")).toString();
+        const int n = seen[id]++;
+        keys.append(n == 0 ? id : id + QLatin1Char('\n') + QString::number(n));
+    }
+    return keys;
+}
+
+} // namespace
+
 KeyedRows::KeyedRows(QObject *parent)
     : QAbstractListModel(parent)
 {
-}
-
-void KeyedRows::setKeyName(const QString &name)
-{
-    if (name == m_keyName)
-        return;
-    m_keyName = name;
-    m_keys = keysOf(m_rows);
-    emit keyNameChanged();
 }
 
 int KeyedRows::rowCount(const QModelIndex &parent) const
@@ -37,21 +47,6 @@ QHash<int, QByteArray> KeyedRows::roleNames() const
     return {{Qt::UserRole, QByteArrayLiteral("modelData")}};
 }
 
-// Rows without a key, or with one seen before, are told apart by their
-// place among the rows with the same key.
-QStringList KeyedRows::keysOf(const QVariantList &rows) const
-{
-    QStringList keys;
-    keys.reserve(rows.size());
-    QHash<QString, int> seen;
-    for (const QVariant &row : rows) {
-        const QString key = row.toMap().value(m_keyName).toString();
-        const int n = seen[key]++;
-        keys.append(n == 0 ? key : key + QLatin1Char('\n') + QString::number(n));
-    }
-    return keys;
-}
-
 void KeyedRows::setRows(const QVariantList &rows)
 {
     m_next = rows;
@@ -59,15 +54,12 @@ void KeyedRows::setRows(const QVariantList &rows)
     if (m_syncing)
         return;
     m_syncing = true;
-    const int before = count();
     while (m_hasNext) {
         m_hasNext = false;
         sync(std::exchange(m_next, {}));
     }
     m_syncing = false;
     emit rowsChanged();
-    if (count() != before)
-        emit countChanged();
 }
 
 void KeyedRows::sync(const QVariantList &rows)
@@ -89,22 +81,28 @@ void KeyedRows::sync(const QVariantList &rows)
         i = first;
     }
 
-    // Then in the new order: each row put in its place (moved or inserted
-    // there), and its data replaced when it differs.
+    // Then in the new order: new rows inserted in runs, kept ones moved to
+    // their place, and a row's data replaced when it differs.
+    const QSet<QString> kept(m_keys.cbegin(), m_keys.cend());
     QHash<QString, int> place;
     for (int i = 0; i < keys.size(); ++i)
         place.insert(keys.at(i), i);
-    for (int i = 0; i < keys.size(); ++i) {
-        const QString &key = keys.at(i);
-        if (i >= m_keys.size() || m_keys.at(i) != key) {
-            const qsizetype from = m_keys.indexOf(key, i + 1);
-            if (from < 0) {
-                beginInsertRows({}, i, i);
-                m_rows.insert(i, rows.at(i));
-                m_keys.insert(i, key);
-                endInsertRows();
-                continue;
+    for (int i = 0; i < keys.size();) {
+        if (!kept.contains(keys.at(i))) {
+            int end = i + 1;
+            while (end < keys.size() && !kept.contains(keys.at(end)))
+                ++end;
+            beginInsertRows({}, i, end - 1);
+            for (int j = i; j < end; ++j) {
+                m_rows.insert(j, rows.at(j));
+                m_keys.insert(j, keys.at(j));
             }
+            endInsertRows();
+            i = end;
+            continue;
+        }
+        if (m_keys.at(i) != keys.at(i)) {
+            const qsizetype from = m_keys.indexOf(keys.at(i), i + 1);
             if (from == i + 1) {
                 // The row here went down, not the next one up: one move, not many.
                 const int to = int(qMin<qsizetype>(place.value(m_keys.at(i)), m_keys.size() - 1));
@@ -123,5 +121,6 @@ void KeyedRows::sync(const QVariantList &rows)
             const QModelIndex at = index(i);
             emit dataChanged(at, at, {Qt::UserRole});
         }
+        ++i;
     }
 }

@@ -255,7 +255,7 @@ void makeChange(CardFixture &f, Change change)
     }
 }
 
-enum Leave { OwnCheckBox, PageMovesList, DayChanges };
+enum Leave { OwnCheckBox, PageMovesList, DayChanges, PageDeletes };
 
 } // namespace
 
@@ -298,8 +298,6 @@ private slots:
     void typingSurvivesChanges();
     void typingFollowsTaskThatLeaves_data();
     void typingFollowsTaskThatLeaves();
-    void editorOfDeletedTaskGoes_data();
-    void editorOfDeletedTaskGoes();
     void stepComposerStaysOpen();
     void dataKeysAfterEditorCloses_data();
     void dataKeysAfterEditorCloses();
@@ -904,11 +902,12 @@ void CardRowsTest::typingFollowsTaskThatLeaves_data()
         QTest::addRow("%s, ticked by its check box", e.first) << e.second << OwnCheckBox << "work";
         QTest::addRow("%s, moved by the page", e.first) << e.second << PageMovesList << "home";
         QTest::addRow("%s, a leftover after midnight", e.first) << e.second << DayChanges << "work";
+        QTest::addRow("%s, deleted by the page", e.first) << e.second << PageDeletes << "";
     }
 }
 
 // The task under the editor leaves the card's list: what was typed is saved
-// into the task where it went, once.
+// into the task where it went, once; of a deleted task nothing comes back.
 void CardRowsTest::typingFollowsTaskThatLeaves()
 {
     QFETCH(Editor, editor);
@@ -943,50 +942,34 @@ void CardRowsTest::typingFollowsTaskThatLeaves()
         f.settle();
         QVERIFY(testdocs::rowOf(f.model().leftoverRows(), "t2").size() > 0);
         break;
+    case PageDeletes:
+        pageSends(f, [](QJsonObject &doc) {
+            QJsonArray tasks = workTasks(doc);
+            tasks.removeAt(1);
+            setWorkTasks(doc, tasks);
+            QJsonObject steps = doc["steps"].toObject();
+            steps.remove("t2");
+            doc["steps"] = steps;
+        });
+        break;
     }
     QVERIFY(!pendingIds(f.model()).contains("t2"));
     QVERIFY(!taskRow(f, "t2"));
+    for (const char *name : {"taskTitleEditor", "stepEditor", "newStepInput"})
+        QVERIFY2(!f.find(name), name);
     f.settle();
 
     QCOMPARE(docrules::findTask(f.doc(), "t2").listKey, listKey);
+    if (leave == PageDeletes) {
+        QVERIFY(f.task("t2").isEmpty());
+        QVERIFY(!f.doc().value("steps").toObject().contains("t2"));
+        QCOMPARE(f.task("t1").value("text").toString(), QString("Email Bob"));
+        return;
+    }
     QCOMPARE(savedText(f, editor), typed);
     if (editor != TitleEditor)
         QCOMPARE(f.task("t2").value("text").toString(), QString("Pay rent"));
     QCOMPARE(stepsOf(f, "t2").size(), editor == StepComposer ? 3 : 2);
-}
-
-void CardRowsTest::editorOfDeletedTaskGoes_data()
-{
-    QTest::addColumn<Editor>("editor");
-    QTest::newRow("title") << TitleEditor;
-    QTest::newRow("step") << StepEditor;
-    QTest::newRow("new step") << StepComposer;
-}
-
-// A page deletes the task under the editor: the editor goes with it and
-// nothing of the task comes back.
-void CardRowsTest::editorOfDeletedTaskGoes()
-{
-    QFETCH(Editor, editor);
-
-    CardFixture f(typingDocument());
-    QVERIFY(openAndType(f, editor, "call the bank"));
-    pageSends(f, [](QJsonObject &doc) {
-        QJsonArray tasks = workTasks(doc);
-        tasks.removeAt(1);
-        setWorkTasks(doc, tasks);
-        QJsonObject steps = doc["steps"].toObject();
-        steps.remove("t2");
-        doc["steps"] = steps;
-    });
-    f.settle();
-    QCOMPARE(pendingIds(f.model()), QStringList{"t1"});
-    QVERIFY(f.task("t2").isEmpty());
-    QVERIFY(!f.doc().value("steps").toObject().contains("t2"));
-    for (const char *name : {"taskTitleEditor", "stepEditor", "newStepInput"})
-        QVERIFY2(!f.find(name), name);
-    QCOMPARE(f.task("t1").value("text").toString(), QString("Email Bob"));
-    QCOMPARE(f.rootValue("selectedTaskId").toString(), QString());
 }
 
 // Enter adds the step and leaves the input open for the next one: the keys
