@@ -940,7 +940,7 @@ void CardRowsTest::typingFollowsTaskThatLeaves()
         f.clock().setMs(ModelFixture::localMs(2026, 3, 12, 0, 0, 30));
         f.model().dayTick();
         f.settle();
-        QVERIFY(testdocs::rowOf(f.model().leftoverRows(), "t2").size() > 0);
+        QVERIFY(!testdocs::rowOf(f.model().leftoverRows(), "t2").isEmpty());
         break;
     case PageDeletes:
         pageSends(f, [](QJsonObject &doc) {
