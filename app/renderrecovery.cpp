@@ -17,8 +17,7 @@ RenderRecovery::RenderRecovery(const Clock &clock, bool softwareRenderActive, QS
     , m_softwareRenderActive(softwareRenderActive)
     , m_flagPath(std::move(flagPath))
     , m_launch([](const QStringList &arguments) {
-        return QProcess::startDetached(QCoreApplication::applicationFilePath(), arguments,
-                                       QString());
+        return QProcess::startDetached(programFilePath(), arguments, QString());
     })
     , m_crashResetTimer(this)
     , m_flagClearTimer(this)
@@ -67,6 +66,11 @@ void RenderRecovery::onRenderCrash(const QString &surface, int status, int code)
 {
     if (m_shuttingDown || QCoreApplication::closingDown())
         return;
+    if (surface != QLatin1String("overlay") && surface != QLatin1String("main")) {
+        // Nothing to reload, and no reason to count it against the others.
+        qWarning() << "render crash report for unknown surface ignored:" << surface;
+        return;
+    }
     const qint64 now = m_clock.nowMs();
     if (now - m_crashWindowStartMs > kCrashWindowMs) {
         m_crashWindowStartMs = now;
@@ -148,8 +152,7 @@ void RenderRecovery::restartWithSoftwareRendering()
     QStringList arguments{QStringLiteral("--restart-render")};
     if (m_silentStart)
         arguments << QStringLiteral("--silent");
-    qWarning().noquote() << "restarting with software rendering:"
-                         << QCoreApplication::applicationFilePath() << arguments;
+    qWarning() << "restarting with software rendering:" << programFilePath() << arguments;
     if (m_launch(arguments)) {
         m_shuttingDown = true;
         emit restartLaunched();

@@ -117,8 +117,11 @@ void AppBridge::finishSurfaces()
 {
     if (m_shuttingDown)
         return;   // the fallback timer may fire during a quit
-    if (!m_tray)
+    if (!m_tray) {
         createTray();
+        if (!m_storeNotice.isEmpty())
+            showTrayNotice(m_storeNotice.title, m_storeNotice.trayText());
+    }
     ensureMainSurface();
     if (std::exchange(m_welcomePending, false))
         showMainWindow();
@@ -356,6 +359,9 @@ void AppBridge::surfaceLoaded(const QString &surface)
     bridge->applyDockMode(m_window.dockMode);
     bridge->applyOpacity(m_overlayOpacity);
     // The account state follows once there is an account core.
+    // Whenever the main page loads in this run, it is told about data.json.
+    if (!overlay && !m_storeNotice.isEmpty())
+        bridge->applyNotice(m_storeNotice.pageJson());
     if (!overlay && m_pendingOpenSettings) {
         m_pendingOpenSettings = false;
         bridge->openSettings();

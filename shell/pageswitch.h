@@ -7,6 +7,12 @@ class PageSwitch
 {
 public:
     enum class Step { None, NativeWins, Apply };
+    // What the first alignment does with a page showing "on" while the native
+    // side is off: undo it, or apply it (the auto-start entry a first run's
+    // page shows as on is then written, so "on" is never shown for nothing).
+    enum class FirstOn { NativeWins, Applies };
+
+    explicit PageSwitch(FirstOn firstOn = FirstOn::NativeWins) : m_firstOn(firstOn) {}
 
     // What the page's value asks for, given the native value. Before the
     // first alignment a differing value waits (None) until canAlign.
@@ -17,7 +23,9 @@ public:
                 return Step::None;   // look again at the next snapshot
             m_aligned = true;
             m_pageValue = pageValue;
-            return pageValue != nativeValue ? Step::NativeWins : Step::None;
+            if (pageValue == nativeValue)
+                return Step::None;
+            return pageValue && m_firstOn == FirstOn::Applies ? Step::Apply : Step::NativeWins;
         }
         if (pageValue == m_pageValue)
             return Step::None;
@@ -26,6 +34,7 @@ public:
     }
 
 private:
+    FirstOn m_firstOn;
     bool m_aligned = false;
     bool m_pageValue = false;
 };
