@@ -51,7 +51,7 @@ int main(int argc, char *argv[])
     QQuickStyle::setStyle(QStringLiteral("Basic"));
 
     qInfo() << "todo starting";
-    qInfo().noquote() << "page source: qrc:" << "qrc:/web/index.html";
+    qInfo() << "page source: qrc:" << QStringLiteral("qrc:/web/index.html");
     if (softwareFlag)
         qWarning() << "software rendering fallback enabled:" << flagPath;
 

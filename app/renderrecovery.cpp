@@ -40,9 +40,8 @@ RenderRecovery::RenderRecovery(const Clock &clock, bool softwareRenderActive, QS
             return;
         if (QFileInfo::exists(m_flagPath))
             QFile::remove(m_flagPath);
-        qInfo().noquote()
-            << "software render fallback cleared after 60s stable (next launch uses GPU):"
-            << m_flagPath;
+        qInfo() << "software render fallback cleared after 60s stable (next launch uses GPU):"
+                << m_flagPath;
     });
 }
 
@@ -77,13 +76,11 @@ void RenderRecovery::onRenderCrash(const QString &surface, int status, int code)
         m_crashCount = 0;
     }
     ++m_crashCount;
-    qWarning().noquote() << "render process terminated:" << surface << "status" << status
-                         << "exit" << code << "crashes-in-10s" << m_crashCount
-                         << "software-render" << m_softwareRenderActive;
+    qWarning() << "render process terminated:" << surface << "status" << status << "exit" << code
+               << "crashes-in-10s" << m_crashCount << "software-render" << m_softwareRenderActive;
 
     if (m_softwareRenderActive) {
-        qWarning().noquote() << "software rendering also crashed, auto reload stopped for"
-                             << surface;
+        qWarning() << "software rendering also crashed, auto reload stopped for" << surface;
         stoppedFlag(surface) = true;
         notice(pickText(QStringLiteral("界面渲染异常"), QStringLiteral("Interface rendering error")),
                pickText(QStringLiteral("已多次自动恢复失败，请从托盘菜单点击「显示悬浮窗 / 显示主窗口」重试。"),
@@ -92,7 +89,7 @@ void RenderRecovery::onRenderCrash(const QString &surface, int status, int code)
         return;
     }
     if (m_crashCount == 1) {
-        qInfo().noquote() << "render crash #1, reloading page:" << surface;
+        qInfo() << "render crash #1, reloading page:" << surface;
         QTimer::singleShot(kReloadDelayMs, this, [this, surface] {
             if (!m_shuttingDown)
                 emit reloadRequested(surface);
@@ -118,9 +115,9 @@ bool RenderRecovery::takeManualReload(const QString &surface)
     if (!stopped)
         return false;
     stopped = false;
-    qInfo().noquote() << "manual reload requested for"
-                      << (surface == QLatin1String("overlay") ? "overlay" : "main")
-                      << "after render crash";
+    qInfo() << "manual reload requested for"
+            << QLatin1String(surface == QLatin1String("overlay") ? "overlay" : "main")
+            << "after render crash";
     return true;
 }
 
@@ -129,18 +126,16 @@ bool RenderRecovery::writeSoftwareRenderFlag()
     QDir().mkpath(QFileInfo(m_flagPath).absolutePath());
     QFile file(m_flagPath);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        qWarning().noquote() << "cannot write software render flag:" << m_flagPath
-                             << file.errorString();
+        qWarning() << "cannot write software render flag:" << m_flagPath << file.errorString();
         return false;
     }
     const bool written = file.write("1") == 1 && file.flush();
     file.close();
     if (!written) {
-        qWarning().noquote() << "cannot write software render flag:" << m_flagPath
-                             << file.errorString();
+        qWarning() << "cannot write software render flag:" << m_flagPath << file.errorString();
         return false;
     }
-    qWarning().noquote() << "software render flag written:" << m_flagPath;
+    qWarning() << "software render flag written:" << m_flagPath;
     return true;
 }
 

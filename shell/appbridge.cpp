@@ -42,7 +42,7 @@ QString readResourceText(const char *path)
         return {};
     QFile file(QString::fromLatin1(path));
     if (!file.open(QIODevice::ReadOnly)) {
-        qWarning().noquote() << "cannot read" << path;
+        qWarning() << "cannot read" << QLatin1String(path);
         return {};
     }
     return QString::fromUtf8(file.readAll());

@@ -54,7 +54,7 @@ void AppBridge::showTrayNotice(const QString &title, const QString &text)
     if (m_tray)
         m_tray->showNotice(title, text);
     else
-        qInfo().noquote() << "tray notice:" << title << text;
+        qInfo() << "tray notice:" << title << text;
 }
 
 bool AppBridge::trayVisible() const

@@ -114,13 +114,13 @@ private slots:
             QVERIFY2(shape.match(line).hasMatch(), qPrintable(line));
         QStringList order;
         for (const QString &line : lines) {
-            for (const char *step : {"todo starting", "page source: qrc: qrc:/web/index.html",
+            for (const char *step : {"todo starting", "page source: qrc: \"qrc:/web/index.html\"",
                                      "single-instance mutex", "state loaded:", "shell started"}) {
                 if (line.contains(QLatin1String(step)) && !order.contains(step))
                     order << step;
             }
         }
-        QCOMPARE(order, (QStringList{"todo starting", "page source: qrc: qrc:/web/index.html",
+        QCOMPARE(order, (QStringList{"todo starting", "page source: qrc: \"qrc:/web/index.html\"",
                                      "single-instance mutex", "state loaded:", "shell started"}));
     }
 

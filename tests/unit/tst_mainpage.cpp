@@ -2,17 +2,26 @@
 // the real controller and store: the document between card, page and file,
 // the snapshot channel and the interface language, end to end.
 
+#include "app/settings.h"
 #include "common/logcapture.h"
 #include "common/pagefixture.h"
 #include "common/webenginemain.h"
 #include "model/overlaycontroller.h"
+#include "platform/autostart.h"
 #include "shell/appbridge.h"
 #include "shell/mainwindowview.h"
+#include "shell/webbridge.h"
+#include "state/statestore.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -77,6 +86,22 @@ void typeIntoCapture(PageFixture &page, const QString &text)
                   .arg(jsLiteral(text)));
 }
 
+// What the page's notice strip shows, or null when it is hidden.
+QJsonValue shownNotice(PageFixture &page)
+{
+    return page.eval("(function(){var s=document.getElementById('noticeStrip');if(s.hidden)return null;"
+                     "var t=function(c){return s.querySelector(c).textContent;};"
+                     "return {title:t('.notice-title'),text:t('.notice-text'),file:t('.notice-file')};})()");
+}
+
+bool isFifo(const QString &path)
+{
+    struct stat info;
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISFIFO(info.st_mode);
+}
+
+enum Unusable { Unreadable, Fifo, LinkToZero, FarTooLarge };
+
 } // namespace
 
 class TestMainPage : public QObject
@@ -90,6 +115,9 @@ private slots:
     void snapshotsCarryThePageSettings();
     void englishLayer_data();
     void englishLayer();
+    void firstRunWritesTheAutoStartEntryItShows();
+    void unusableDataFileIsTold_data();
+    void unusableDataFileIsTold();
 };
 
 void TestMainPage::firstRunShowsThePageUntilTheFirstStep()
@@ -183,11 +211,14 @@ void TestMainPage::snapshotsCarryThePageSettings()
     PageFixture page;
     page.launch(laterStart(), kPage);
     QVERIFY(waitForRealPage(page));
-    const QString prefix = QStringLiteral("page snapshot channel ready: main ");
+    const QString prefix = QStringLiteral("page snapshot channel ready: \"main\" ");
     QVERIFY(PageFixture::waitFor([&] { return log.contains(prefix); }));
     const QString line = log.lines().at(log.indexOf(prefix));
-    const QJsonObject snapshot =
-        QJsonDocument::fromJson(line.mid(line.indexOf(prefix) + prefix.size()).toUtf8()).object();
+    // The snapshot's text is logged quoted, its quotes escaped as in JSON.
+    const QString quoted = line.mid(line.indexOf(prefix) + prefix.size());
+    const QString text =
+        QJsonDocument::fromJson(('[' + quoted + ']').toUtf8()).array().first().toString();
+    const QJsonObject snapshot = QJsonDocument::fromJson(text.toUtf8()).object();
     QVERIFY(snapshot.value("trayIcon").isBool());
     QVERIFY(snapshot.value("autoStart").isBool());
     // The page shows the controller's auto-start truth (no entry here).
@@ -213,6 +244,129 @@ void TestMainPage::englishLayer()
         return page.eval("document.getElementById('navReview').textContent").toString().contains(review);
     }));
     QCOMPARE(page.eval("window.__TESSARY_LANG__").toString(), language);
+}
+
+// A first run's page shows auto-start on: the entry is written for it, not
+// left missing behind an "on" switch.
+void TestMainPage::firstRunWritesTheAutoStartEntryItShows()
+{
+    LogCapture log;
+    PageFixture page;
+    page.launch({}, kPage);
+    QVERIFY(waitForRealPage(page));
+    QCOMPARE(page.eval("todoPage.state.autoStart"), QJsonValue(true));
+    QVERIFY(PageFixture::waitFor([&] { return platform::autostartRegistered(appRegistryName()); }));
+    QVERIFY(page.bridge().autoStartRegistered());
+    QVERIFY(log.contains("auto-start applied: true"));
+
+    // The page still shows it, and the first step stores it.
+    QVERIFY(page.eval("(function(){document.getElementById('beginUse').click();return true;})()")
+                .toBool());
+    QVERIFY(PageFixture::waitFor([&] { return page.storedDocument().value("welcomeDone").toBool(); }));
+    QCOMPARE(page.storedDocument().value("autoStart"), QJsonValue(true));
+    QCOMPARE(page.eval("todoPage.state.autoStart"), QJsonValue(true));
+}
+
+void TestMainPage::unusableDataFileIsTold_data()
+{
+    QTest::addColumn<int>("unusable");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("unreadable, English")
+        << int(Unreadable) << "en" << "Your task file could not be read";
+    QTest::newRow("unreadable, Chinese") << int(Unreadable) << "zh" << "任务文件无法读取";
+    QTest::newRow("fifo, English") << int(Fifo) << "en" << "Your task file was left untouched";
+    QTest::newRow("link to /dev/zero, Chinese") << int(LinkToZero) << "zh" << "任务文件未被改动";
+    QTest::newRow("far too large, English")
+        << int(FarTooLarge) << "en" << "Your task file was left untouched";
+}
+
+// The start that finds data.json unusable opens the main window with a notice
+// naming the file that matters (the kept copy, or the run's own file) over
+// the welcome, tells the tray too, and never touches what was there.
+void TestMainPage::unusableDataFileIsTold()
+{
+    QFETCH(int, unusable);
+    QFETCH(QString, language);
+    QFETCH(QString, title);
+    PageFixture page(language);
+    QVERIFY(QDir().mkpath(dataDir()));
+    const QString data = dataDir() + "/data.json";
+    const QByteArray broken("{\"lists\":{\"work\":{\"tasks\":[");
+    switch (unusable) {
+    case Unreadable:
+        page.writeDocument(broken);
+        break;
+    case Fifo:
+        QCOMPARE(::mkfifo(QFile::encodeName(data).constData(), 0600), 0);
+        break;
+    case LinkToZero:
+        QVERIFY(QFile::link("/dev/zero", data));
+        break;
+    case FarTooLarge: {
+        QFile file(data);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(4 * core::StateStore::kMaxDocumentBytes));   // sparse
+        break;
+    }
+    }
+    LogCapture log;
+    page.launch({}, kPage);
+    QVERIFY(waitForRealPage(page));
+
+    const QStringList kept = QDir(dataDir()).entryList({"data.json.unreadable-*"});
+    const QString file = unusable == Unreadable ? dataDir() + '/' + kept.value(0)
+                                                : page.bridge().store()->writePath();
+    QVERIFY(file.startsWith(data + (unusable == Unreadable ? ".unreadable-" : ".session-")));
+    QVERIFY(PageFixture::waitFor([&] {
+        return page.mainWindow()->isVisible() && page.mainWindow()->opacity() == 1.0;
+    }));
+    QVERIFY(PageFixture::waitFor([&] { return shownNotice(page).isObject(); }));
+    const QJsonObject notice = shownNotice(page).toObject();
+    QCOMPARE(notice.value("title").toString(), title);
+    QCOMPARE(notice.value("file").toString(), file);
+    QVERIFY(!notice.value("text").toString().isEmpty());
+    QVERIFY(page.eval("!!document.getElementById('beginUse')").toBool());   // the welcome under it
+    const int trayLine = log.indexOf(QStringLiteral("tray notice: \"%1\"").arg(title));
+    QVERIFY2(trayLine >= 0, qPrintable(log.lines().join('\n')));
+    QVERIFY(log.lines().at(trayLine).contains(file));
+
+    // Dismissed, it goes; the next load of the page in this run shows it again.
+    page.eval("document.querySelector('#noticeStrip .notice-close').click()");
+    QVERIFY(shownNotice(page).isNull());
+    emit page.bridge().bridgeFor("main")->reloadRequested("main");
+    QVERIFY(PageFixture::waitFor(
+        [&] { return log.lines().filter("page surface ready: \"main\"").size() == 2; }));
+    QVERIFY(PageFixture::waitFor([&] { return shownNotice(page).isObject(); }));
+
+    // The first step is stored where the notice said; what was there stays.
+    QVERIFY(waitForRealPage(page));
+    QVERIFY(page.eval("(function(){document.getElementById('beginUse').click();return true;})()")
+                .toBool());
+    const QString written = unusable == Unreadable ? data : file;
+    QVERIFY(PageFixture::waitFor([&] {
+        page.bridge().store()->flush();
+        QFile f(written);
+        return f.open(QIODevice::ReadOnly)
+            && QJsonDocument::fromJson(f.readAll()).object().value("welcomeDone").toBool();
+    }));
+    switch (unusable) {
+    case Unreadable: {
+        QFile copy(file);
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        QCOMPARE(copy.readAll(), broken);
+        break;
+    }
+    case Fifo:
+        QVERIFY(isFifo(data));
+        break;
+    case LinkToZero:
+        QCOMPARE(QFileInfo(data).symLinkTarget(), QStringLiteral("/dev/zero"));
+        break;
+    case FarTooLarge:
+        QCOMPARE(QFileInfo(data).size(), 4 * core::StateStore::kMaxDocumentBytes);
+        break;
+    }
 }
 
 TODO_WEBENGINE_TEST_MAIN(TestMainPage)
