@@ -1,16 +1,32 @@
 // The real program started as a user starts it: first and second starts, the
-// silent switch, the render restart's retries, brands side by side, signals.
+// silent switch, the render restart's retries, brands side by side, signals,
+// a start from PATH in another folder, and a data.json it cannot use.
 
 #include "common/testhome.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QtTest>
 
 #include <csignal>
+
+#include <sys/stat.h>
+
+namespace {
+
+enum Unusable { Unreadable, Fifo, LinkToZero, FarTooLarge };
+
+bool isFifo(const QString &path)
+{
+    struct stat info;
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISFIFO(info.st_mode);
+}
+
+} // namespace
 
 class TestEntry : public QObject
 {
@@ -49,6 +65,27 @@ private:
         process->setProcessEnvironment(env);
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process->start(qEnvironmentVariable("TODO_PROGRAM"), args);
+        QProcess *raw = process.get();
+        m_processes.push_back(std::move(process));
+        return raw;
+    }
+
+    // A command line run by the shell in folder, the program on PATH as "todo"
+    // (so that argv[0] is that bare name, as when a user types it).
+    QProcess *startThroughShell(const QString &command, const QString &folder,
+                                const QString &lang = QStringLiteral("en"))
+    {
+        const QString bin = m_home->path() + "/bin";
+        QDir().mkpath(bin);
+        QFile::link(qEnvironmentVariable("TODO_PROGRAM"), bin + "/todo");
+        auto process = std::make_unique<QProcess>();
+        QProcessEnvironment env = m_home->env();
+        env.insert("TESSARY_LANG", lang);
+        env.insert("PATH", bin + ':' + env.value("PATH"));
+        process->setProcessEnvironment(env);
+        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process->setWorkingDirectory(folder);
+        process->start("/bin/sh", {"-c", command});
         QProcess *raw = process.get();
         m_processes.push_back(std::move(process));
         return raw;
@@ -188,6 +225,119 @@ private slots:
         QCOMPARE(next->state(), QProcess::Running);
         QCOMPARE(count("another instance is running"), 0);
         stop(next);
+    }
+
+    // Started from PATH in a folder whose path holds the other brand's word, by
+    // its auto-start entry and again from PATH elsewhere: one brand, one data
+    // folder, one instance, all named after the program's own file.
+    void startFromPathInAnotherFolder()
+    {
+        const QString folder = m_home->path() + "/work/morvanta/notes";
+        QVERIFY(QDir().mkpath(folder));
+        QProcess *primary = startThroughShell("exec todo", folder);
+        QTRY_COMPARE_WITH_TIMEOUT(count("shell started"), 1, 20000);
+        QVERIFY(!QFileInfo::exists(m_home->documents() + "/morvanta"));
+
+        // A first run's page shows auto-start on: its entry names the real file.
+        const QString entryPath = m_home->path() + "/.config/autostart/PlintockTodo.desktop";
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(entryPath), 20000);
+        QFile entry(entryPath);
+        QVERIFY(entry.open(QIODevice::ReadOnly));
+        const QString program = QFileInfo(qEnvironmentVariable("TODO_PROGRAM")).canonicalFilePath();
+        QString exec;
+        for (const QString &line : QString::fromUtf8(entry.readAll()).split('\n'))
+            if (line.startsWith("Exec="))
+                exec = line.mid(5);
+        QCOMPARE(exec, QStringLiteral("\"%1\" --silent").arg(program));
+
+        QProcess *signIn = startThroughShell(exec, "/");
+        QVERIFY(signIn->waitForFinished(20000));
+        QCOMPARE(signIn->exitCode(), 0);
+        QCOMPARE(count("silent start skipped: another instance is running"), 1);
+
+        QProcess *again = startThroughShell("exec todo", m_home->tempDir());
+        QVERIFY(again->waitForFinished(20000));
+        QCOMPARE(again->exitCode(), 0);
+        QCOMPARE(count("another instance is running, activating it"), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(count("activation requested by second instance"), 1, 5000);
+        QCOMPARE(count("shell started"), 1);
+        stop(primary);
+        QVERIFY(!QFileInfo::exists(m_home->documents() + "/morvanta"));
+    }
+
+    void unusableDataFileIsTold_data()
+    {
+        QTest::addColumn<int>("unusable");
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("fifo") << int(Fifo) << "en" << "Your task file was left untouched";
+        QTest::newRow("link to /dev/zero") << int(LinkToZero) << "zh" << "任务文件未被改动";
+        QTest::newRow("far too large") << int(FarTooLarge) << "en"
+                                       << "Your task file was left untouched";
+        QTest::newRow("unreadable") << int(Unreadable) << "zh" << "任务文件无法读取";
+    }
+
+    // The start neither hangs nor reads what it must not; the tray says why
+    // and names the file, and the run's document is written beside it.
+    void unusableDataFileIsTold()
+    {
+        QFETCH(int, unusable);
+        QFETCH(QString, lang);
+        QFETCH(QString, title);
+        const QString brand = lang == QLatin1String("en") ? "plintock" : "morvanta";
+        const QString folder = m_home->dataDir(brand);
+        const QString data = folder + "/data.json";
+        QVERIFY(QDir().mkpath(folder));
+        switch (unusable) {
+        case Unreadable: {
+            QFile file(data);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("{\"lists\":");
+            break;
+        }
+        case Fifo:
+            QCOMPARE(::mkfifo(QFile::encodeName(data).constData(), 0600), 0);
+            break;
+        case LinkToZero:
+            QVERIFY(QFile::link("/dev/zero", data));
+            break;
+        case FarTooLarge: {
+            QFile file(data);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.resize(qint64(1) << 32));   // 4 GB, sparse
+            break;
+        }
+        }
+        QProcess *p = startPrimary(lang);
+        QTRY_COMPARE_WITH_TIMEOUT(count(QStringLiteral("tray notice: \"%1\"").arg(title), brand), 1,
+                                  20000);
+        const QString suffix = unusable == Unreadable ? ".unreadable-" : ".session-";
+        QString named;
+        for (const QString &line : logLines(brand))
+            if (line.contains("tray notice: \"" + title))
+                named = line.mid(line.indexOf(data + suffix)).section('"', 0, 0);
+        QVERIFY2(named.startsWith(data + suffix), qPrintable(named));
+        QTRY_VERIFY_WITH_TIMEOUT(count("page surface ready: \"main\"", brand) == 1, 20000);
+        QCOMPARE(count("first run: showing main window once for the welcome guide", brand), 1);
+        stop(p);
+
+        switch (unusable) {
+        case Unreadable: {
+            QFile kept(named);
+            QVERIFY(kept.open(QIODevice::ReadOnly));
+            QCOMPARE(kept.readAll(), QByteArray("{\"lists\":"));
+            break;
+        }
+        case Fifo:
+            QVERIFY(isFifo(data));
+            break;
+        case LinkToZero:
+            QCOMPARE(QFileInfo(data).symLinkTarget(), QStringLiteral("/dev/zero"));
+            break;
+        case FarTooLarge:
+            QCOMPARE(QFileInfo(data).size(), qint64(1) << 32);
+            break;
+        }
     }
 
     // Without a writable log folder the program runs on, unlogged.
