@@ -67,9 +67,10 @@ public:
     static WindowPreferences probeWindowPreferences(const QByteArray &bytes);
 
     static constexpr int kDebounceMs = 300;
-    // About 24 times a document of 10,000 tasks (2.7 MB): no real list comes
-    // near it, and one this large still reads and parses within a start.
-    static constexpr qint64 kMaxDocumentBytes = 64LL * 1024 * 1024;
+    // About 12 times a document of 10,000 tasks (2.7 MB), over 100,000 tasks:
+    // no real list comes near it, and one this large still starts in a few
+    // seconds and about 1 GB; what is larger is damage, not tasks.
+    static constexpr qint64 kMaxDocumentBytes = 32LL * 1024 * 1024;
 
 signals:
     void written();
