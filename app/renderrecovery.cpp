@@ -115,9 +115,7 @@ bool RenderRecovery::takeManualReload(const QString &surface)
     if (!stopped)
         return false;
     stopped = false;
-    qInfo() << "manual reload requested for"
-            << QLatin1String(surface == QLatin1String("overlay") ? "overlay" : "main")
-            << "after render crash";
+    qInfo() << "manual reload requested for" << surface << "after render crash";
     return true;
 }
 

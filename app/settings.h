@@ -3,7 +3,7 @@
 #include <QString>
 
 // Build and environment settings. Plain functions without state of their own
-// (except the remembered program folder); several run before the application
+// (except the remembered program file); several run before the application
 // object exists, so none of them needs it.
 
 // The program's own file (links resolved, as the system reports it), stored

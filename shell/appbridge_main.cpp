@@ -359,7 +359,7 @@ void AppBridge::surfaceLoaded(const QString &surface)
     bridge->applyDockMode(m_window.dockMode);
     bridge->applyOpacity(m_overlayOpacity);
     // The account state follows once there is an account core.
-    // Whenever the main page loads in this run, it is told about data.json.
+    // Whenever the main page loads in this run it is told about data.json.
     if (!overlay && !m_storeNotice.isEmpty())
         bridge->applyNotice(m_storeNotice.pageJson());
     if (!overlay && m_pendingOpenSettings) {

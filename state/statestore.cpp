@@ -104,6 +104,7 @@ LoadResult StateStore::load()
         }
         break;
     case platform::ReadStatus::Failed:
+        qWarning() << "state store: cannot read" << filePath() << read.error;
         keepAside(result);   // a file we cannot even open may still hold the user's tasks
         break;
     case platform::ReadStatus::NotRegularFile:

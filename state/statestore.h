@@ -52,7 +52,6 @@ public:
     StateStore(const QString &folder, const Clock &clock, QObject *parent = nullptr);
 
     QString filePath() const;             // data.json
-    QString writePath() const { return m_writePath; }
     // Reads data.json once at start, never blocking on what is not a regular file.
     LoadResult load();
     void save(const QByteArray &bytes);   // empty is ignored; (re)starts the 300 ms timer

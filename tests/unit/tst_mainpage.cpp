@@ -314,9 +314,12 @@ void TestMainPage::unusableDataFileIsTold()
     page.launch({}, kPage);
     QVERIFY(waitForRealPage(page));
 
-    const QStringList kept = QDir(dataDir()).entryList({"data.json.unreadable-*"});
-    const QString file = unusable == Unreadable ? dataDir() + '/' + kept.value(0)
-                                                : page.bridge().store()->writePath();
+    // The kept copy, or the file this run writes to instead (named before its first write).
+    const QString file = log.lines()
+                             .filter(unusable == Unreadable ? "kept unreadable file as"
+                                                            : "this run writes to")
+                             .value(0)
+                             .section('"', 1, 1);
     QVERIFY(file.startsWith(data + (unusable == Unreadable ? ".unreadable-" : ".session-")));
     QVERIFY(PageFixture::waitFor([&] {
         return page.mainWindow()->isVisible() && page.mainWindow()->opacity() == 1.0;

@@ -178,8 +178,9 @@ void TestStateStore::loadReadsWholeFileOrNothing()
     // A link to a regular file is read through.
     QVERIFY(QFile::rename(dataPath(), m_dir->filePath("elsewhere.json")));
     QVERIFY(QFile::link(m_dir->filePath("elsewhere.json"), dataPath()));
-    QCOMPARE(store.load().bytes, bytes);
-    QCOMPARE(store.writePath(), dataPath());
+    const LoadResult linked = store.load();
+    QCOMPARE(linked.bytes, bytes);
+    QCOMPARE(linked.writePath, dataPath());
     QVERIFY(log.lines().isEmpty());
 }
 

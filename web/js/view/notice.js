@@ -16,5 +16,5 @@ export function createNotice(strip) {
     strip.hidden = true;
   }
 
-  return { show, hide, isShown: () => !strip.hidden };
+  return { show, hide };
 }
