@@ -3,6 +3,7 @@
 // a start from PATH in another folder, and a data.json it cannot use.
 
 #include "common/testhome.h"
+#include "common/unusablefile.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -13,20 +14,6 @@
 #include <QtTest>
 
 #include <csignal>
-
-#include <sys/stat.h>
-
-namespace {
-
-enum Unusable { Unreadable, Fifo, LinkToZero, FarTooLarge };
-
-bool isFifo(const QString &path)
-{
-    struct stat info;
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISFIFO(info.st_mode);
-}
-
-} // namespace
 
 class TestEntry : public QObject
 {
@@ -267,51 +254,33 @@ private slots:
 
     void unusableDataFileIsTold_data()
     {
-        QTest::addColumn<int>("unusable");
+        QTest::addColumn<int>("row");
         QTest::addColumn<QString>("lang");
         QTest::addColumn<QString>("title");
-        QTest::newRow("fifo") << int(Fifo) << "en" << "Your task file was left untouched";
-        QTest::newRow("link to /dev/zero") << int(LinkToZero) << "zh" << "任务文件未被改动";
-        QTest::newRow("far too large") << int(FarTooLarge) << "en"
+        QTest::newRow("fifo") << int(Unusable::Fifo) << "en" << "Your task file was left untouched";
+        QTest::newRow("link to /dev/zero") << int(Unusable::LinkToZero) << "zh" << "任务文件未被改动";
+        QTest::newRow("far too large") << int(Unusable::FarTooLarge) << "en"
                                        << "Your task file was left untouched";
-        QTest::newRow("unreadable") << int(Unreadable) << "zh" << "任务文件无法读取";
+        QTest::newRow("unreadable") << int(Unusable::Unreadable) << "zh" << "任务文件无法读取";
     }
 
     // The start neither hangs nor reads what it must not; the tray says why
     // and names the file, and the run's document is written beside it.
     void unusableDataFileIsTold()
     {
-        QFETCH(int, unusable);
+        QFETCH(int, row);
         QFETCH(QString, lang);
         QFETCH(QString, title);
+        const auto unusable = Unusable(row);
         const QString brand = lang == QLatin1String("en") ? "plintock" : "morvanta";
         const QString folder = m_home->dataDir(brand);
         const QString data = folder + "/data.json";
         QVERIFY(QDir().mkpath(folder));
-        switch (unusable) {
-        case Unreadable: {
-            QFile file(data);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write("{\"lists\":");
-            break;
-        }
-        case Fifo:
-            QCOMPARE(::mkfifo(QFile::encodeName(data).constData(), 0600), 0);
-            break;
-        case LinkToZero:
-            QVERIFY(QFile::link("/dev/zero", data));
-            break;
-        case FarTooLarge: {
-            QFile file(data);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            QVERIFY(file.resize(qint64(1) << 32));   // 4 GB, sparse
-            break;
-        }
-        }
+        QVERIFY(placeUnusable(unusable, data));
         QProcess *p = startPrimary(lang);
         QTRY_COMPARE_WITH_TIMEOUT(count(QStringLiteral("tray notice: \"%1\"").arg(title), brand), 1,
                                   20000);
-        const QString suffix = unusable == Unreadable ? ".unreadable-" : ".session-";
+        const QString suffix = unusable == Unusable::Unreadable ? ".unreadable-" : ".session-";
         QString named;
         for (const QString &line : logLines(brand))
             if (line.contains("tray notice: \"" + title))
@@ -320,24 +289,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(count("page surface ready: \"main\"", brand) == 1, 20000);
         QCOMPARE(count("first run: showing main window once for the welcome guide", brand), 1);
         stop(p);
-
-        switch (unusable) {
-        case Unreadable: {
-            QFile kept(named);
-            QVERIFY(kept.open(QIODevice::ReadOnly));
-            QCOMPARE(kept.readAll(), QByteArray("{\"lists\":"));
-            break;
-        }
-        case Fifo:
-            QVERIFY(isFifo(data));
-            break;
-        case LinkToZero:
-            QCOMPARE(QFileInfo(data).symLinkTarget(), QStringLiteral("/dev/zero"));
-            break;
-        case FarTooLarge:
-            QCOMPARE(QFileInfo(data).size(), qint64(1) << 32);
-            break;
-        }
+        // What was there stays; an unreadable file as the copy the tray named.
+        QVERIFY(unusableInPlace(unusable, unusable == Unusable::Unreadable ? named : data));
     }
 
     // Without a writable log folder the program runs on, unlogged.

@@ -5,6 +5,7 @@
 #include "app/settings.h"
 #include "common/logcapture.h"
 #include "common/pagefixture.h"
+#include "common/unusablefile.h"
 #include "common/webenginemain.h"
 #include "model/overlaycontroller.h"
 #include "platform/autostart.h"
@@ -15,13 +16,10 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QtTest>
-
-#include <sys/stat.h>
 
 namespace {
 
@@ -93,14 +91,6 @@ QJsonValue shownNotice(PageFixture &page)
                      "var t=function(c){return s.querySelector(c).textContent;};"
                      "return {title:t('.notice-title'),text:t('.notice-text'),file:t('.notice-file')};})()");
 }
-
-bool isFifo(const QString &path)
-{
-    struct stat info;
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISFIFO(info.st_mode);
-}
-
-enum Unusable { Unreadable, Fifo, LinkToZero, FarTooLarge };
 
 } // namespace
 
@@ -269,16 +259,17 @@ void TestMainPage::firstRunWritesTheAutoStartEntryItShows()
 
 void TestMainPage::unusableDataFileIsTold_data()
 {
-    QTest::addColumn<int>("unusable");
+    QTest::addColumn<int>("row");
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("title");
     QTest::newRow("unreadable, English")
-        << int(Unreadable) << "en" << "Your task file could not be read";
-    QTest::newRow("unreadable, Chinese") << int(Unreadable) << "zh" << "任务文件无法读取";
-    QTest::newRow("fifo, English") << int(Fifo) << "en" << "Your task file was left untouched";
-    QTest::newRow("link to /dev/zero, Chinese") << int(LinkToZero) << "zh" << "任务文件未被改动";
+        << int(Unusable::Unreadable) << "en" << "Your task file could not be read";
+    QTest::newRow("unreadable, Chinese") << int(Unusable::Unreadable) << "zh" << "任务文件无法读取";
+    QTest::newRow("fifo, English") << int(Unusable::Fifo) << "en" << "Your task file was left untouched";
+    QTest::newRow("link to /dev/zero, Chinese")
+        << int(Unusable::LinkToZero) << "zh" << "任务文件未被改动";
     QTest::newRow("far too large, English")
-        << int(FarTooLarge) << "en" << "Your task file was left untouched";
+        << int(Unusable::FarTooLarge) << "en" << "Your task file was left untouched";
 }
 
 // The start that finds data.json unusable opens the main window with a notice
@@ -286,41 +277,24 @@ void TestMainPage::unusableDataFileIsTold_data()
 // the welcome, tells the tray too, and never touches what was there.
 void TestMainPage::unusableDataFileIsTold()
 {
-    QFETCH(int, unusable);
+    QFETCH(int, row);
     QFETCH(QString, language);
     QFETCH(QString, title);
+    const auto unusable = Unusable(row);
+    const bool unreadable = unusable == Unusable::Unreadable;
     PageFixture page(language);
     QVERIFY(QDir().mkpath(dataDir()));
     const QString data = dataDir() + "/data.json";
-    const QByteArray broken("{\"lists\":{\"work\":{\"tasks\":[");
-    switch (unusable) {
-    case Unreadable:
-        page.writeDocument(broken);
-        break;
-    case Fifo:
-        QCOMPARE(::mkfifo(QFile::encodeName(data).constData(), 0600), 0);
-        break;
-    case LinkToZero:
-        QVERIFY(QFile::link("/dev/zero", data));
-        break;
-    case FarTooLarge: {
-        QFile file(data);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        QVERIFY(file.resize(4 * core::StateStore::kMaxDocumentBytes));   // sparse
-        break;
-    }
-    }
+    QVERIFY(placeUnusable(unusable, data));
     LogCapture log;
     page.launch({}, kPage);
     QVERIFY(waitForRealPage(page));
 
     // The kept copy, or the file this run writes to instead (named before its first write).
-    const QString file = log.lines()
-                             .filter(unusable == Unreadable ? "kept unreadable file as"
-                                                            : "this run writes to")
-                             .value(0)
-                             .section('"', 1, 1);
-    QVERIFY(file.startsWith(data + (unusable == Unreadable ? ".unreadable-" : ".session-")));
+    const QString file =
+        log.lines().filter(unreadable ? "kept unreadable file as" : "this run writes to")
+            .value(0).section('"', 1, 1);
+    QVERIFY(file.startsWith(data + (unreadable ? ".unreadable-" : ".session-")));
     QVERIFY(PageFixture::waitFor([&] {
         return page.mainWindow()->isVisible() && page.mainWindow()->opacity() == 1.0;
     }));
@@ -346,30 +320,14 @@ void TestMainPage::unusableDataFileIsTold()
     QVERIFY(waitForRealPage(page));
     QVERIFY(page.eval("(function(){document.getElementById('beginUse').click();return true;})()")
                 .toBool());
-    const QString written = unusable == Unreadable ? data : file;
+    const QString written = unreadable ? data : file;
     QVERIFY(PageFixture::waitFor([&] {
         page.bridge().store()->flush();
         QFile f(written);
         return f.open(QIODevice::ReadOnly)
             && QJsonDocument::fromJson(f.readAll()).object().value("welcomeDone").toBool();
     }));
-    switch (unusable) {
-    case Unreadable: {
-        QFile copy(file);
-        QVERIFY(copy.open(QIODevice::ReadOnly));
-        QCOMPARE(copy.readAll(), broken);
-        break;
-    }
-    case Fifo:
-        QVERIFY(isFifo(data));
-        break;
-    case LinkToZero:
-        QCOMPARE(QFileInfo(data).symLinkTarget(), QStringLiteral("/dev/zero"));
-        break;
-    case FarTooLarge:
-        QCOMPARE(QFileInfo(data).size(), 4 * core::StateStore::kMaxDocumentBytes);
-        break;
-    }
+    QVERIFY(unusableInPlace(unusable, unreadable ? file : data));
 }
 
 TODO_WEBENGINE_TEST_MAIN(TestMainPage)
