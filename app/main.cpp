@@ -5,6 +5,7 @@
 #include "app/settings.h"
 #include "app/singleinstance.h"
 #include "app/startup.h"
+#include "platform/programfile.h"
 #include "shell/appbridge.h"
 
 #include <QApplication>
@@ -19,7 +20,9 @@
 
 int main(int argc, char *argv[])
 {
-    rememberProgramDir(programDirFromArgument(argc > 0 ? argv[0] : nullptr));
+    // The real file, not argv[0]: a start from PATH names only "todo", which
+    // would resolve against the working folder.
+    rememberProgramFile(platform::programFile());
 
     QStringList rawArgs;
     for (int i = 0; i < argc; ++i)
@@ -48,7 +51,7 @@ int main(int argc, char *argv[])
     QQuickStyle::setStyle(QStringLiteral("Basic"));
 
     qInfo() << "todo starting";
-    qInfo().noquote() << "page source: qrc:" << "qrc:/web/index.html";
+    qInfo() << "page source: qrc:" << QStringLiteral("qrc:/web/index.html");
     if (softwareFlag)
         qWarning() << "software rendering fallback enabled:" << flagPath;
 

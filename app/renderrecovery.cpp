@@ -17,8 +17,7 @@ RenderRecovery::RenderRecovery(const Clock &clock, bool softwareRenderActive, QS
     , m_softwareRenderActive(softwareRenderActive)
     , m_flagPath(std::move(flagPath))
     , m_launch([](const QStringList &arguments) {
-        return QProcess::startDetached(QCoreApplication::applicationFilePath(), arguments,
-                                       QString());
+        return QProcess::startDetached(programFilePath(), arguments, QString());
     })
     , m_crashResetTimer(this)
     , m_flagClearTimer(this)
@@ -41,9 +40,8 @@ RenderRecovery::RenderRecovery(const Clock &clock, bool softwareRenderActive, QS
             return;
         if (QFileInfo::exists(m_flagPath))
             QFile::remove(m_flagPath);
-        qInfo().noquote()
-            << "software render fallback cleared after 60s stable (next launch uses GPU):"
-            << m_flagPath;
+        qInfo() << "software render fallback cleared after 60s stable (next launch uses GPU):"
+                << m_flagPath;
     });
 }
 
@@ -67,19 +65,22 @@ void RenderRecovery::onRenderCrash(const QString &surface, int status, int code)
 {
     if (m_shuttingDown || QCoreApplication::closingDown())
         return;
+    if (surface != QLatin1String("overlay") && surface != QLatin1String("main")) {
+        // Nothing to reload, and no reason to count it against the others.
+        qWarning() << "render crash report for unknown surface ignored:" << surface;
+        return;
+    }
     const qint64 now = m_clock.nowMs();
     if (now - m_crashWindowStartMs > kCrashWindowMs) {
         m_crashWindowStartMs = now;
         m_crashCount = 0;
     }
     ++m_crashCount;
-    qWarning().noquote() << "render process terminated:" << surface << "status" << status
-                         << "exit" << code << "crashes-in-10s" << m_crashCount
-                         << "software-render" << m_softwareRenderActive;
+    qWarning() << "render process terminated:" << surface << "status" << status << "exit" << code
+               << "crashes-in-10s" << m_crashCount << "software-render" << m_softwareRenderActive;
 
     if (m_softwareRenderActive) {
-        qWarning().noquote() << "software rendering also crashed, auto reload stopped for"
-                             << surface;
+        qWarning() << "software rendering also crashed, auto reload stopped for" << surface;
         stoppedFlag(surface) = true;
         notice(pickText(QStringLiteral("界面渲染异常"), QStringLiteral("Interface rendering error")),
                pickText(QStringLiteral("已多次自动恢复失败，请从托盘菜单点击「显示悬浮窗 / 显示主窗口」重试。"),
@@ -88,7 +89,7 @@ void RenderRecovery::onRenderCrash(const QString &surface, int status, int code)
         return;
     }
     if (m_crashCount == 1) {
-        qInfo().noquote() << "render crash #1, reloading page:" << surface;
+        qInfo() << "render crash #1, reloading page:" << surface;
         QTimer::singleShot(kReloadDelayMs, this, [this, surface] {
             if (!m_shuttingDown)
                 emit reloadRequested(surface);
@@ -114,9 +115,7 @@ bool RenderRecovery::takeManualReload(const QString &surface)
     if (!stopped)
         return false;
     stopped = false;
-    qInfo().noquote() << "manual reload requested for"
-                      << (surface == QLatin1String("overlay") ? "overlay" : "main")
-                      << "after render crash";
+    qInfo() << "manual reload requested for" << surface << "after render crash";
     return true;
 }
 
@@ -125,18 +124,16 @@ bool RenderRecovery::writeSoftwareRenderFlag()
     QDir().mkpath(QFileInfo(m_flagPath).absolutePath());
     QFile file(m_flagPath);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        qWarning().noquote() << "cannot write software render flag:" << m_flagPath
-                             << file.errorString();
+        qWarning() << "cannot write software render flag:" << m_flagPath << file.errorString();
         return false;
     }
     const bool written = file.write("1") == 1 && file.flush();
     file.close();
     if (!written) {
-        qWarning().noquote() << "cannot write software render flag:" << m_flagPath
-                             << file.errorString();
+        qWarning() << "cannot write software render flag:" << m_flagPath << file.errorString();
         return false;
     }
-    qWarning().noquote() << "software render flag written:" << m_flagPath;
+    qWarning() << "software render flag written:" << m_flagPath;
     return true;
 }
 
@@ -148,8 +145,7 @@ void RenderRecovery::restartWithSoftwareRendering()
     QStringList arguments{QStringLiteral("--restart-render")};
     if (m_silentStart)
         arguments << QStringLiteral("--silent");
-    qWarning().noquote() << "restarting with software rendering:"
-                         << QCoreApplication::applicationFilePath() << arguments;
+    qWarning() << "restarting with software rendering:" << programFilePath() << arguments;
     if (m_launch(arguments)) {
         m_shuttingDown = true;
         emit restartLaunched();

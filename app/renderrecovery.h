@@ -36,6 +36,7 @@ public:
     int crashCount() const { return m_crashCount; }
     bool autoReloadStopped(const QString &surface) const;
 
+    // Only "overlay" and "main" count; a report naming anything else is ignored.
     void onRenderCrash(const QString &surface, int status, int code);
     // A page reported ready: arms the stability timers and ends a given-up state.
     void surfaceReady(const QString &surface);

@@ -17,10 +17,10 @@ const char kInstanceKeyPrefix[] = "todo-single-instance-";
 const char kAuthBaseInternational[] = "https://account.plintock.com";
 const char kAuthBaseDomestic[] = "https://account.morvanta.com";
 
-QString &storedProgramDir()
+QString &storedProgramFile()
 {
-    static QString dir;
-    return dir;
+    static QString file;
+    return file;
 }
 
 QString envText(const char *name)
@@ -40,7 +40,9 @@ QString installParamFor(const QString &documents, const QString &brand)
 settingsrules::Sources readSources()
 {
     settingsrules::Sources s;
-    s.programDir = storedProgramDir();
+    s.programDir = storedProgramFile().isEmpty()
+        ? QString()
+        : QDir::fromNativeSeparators(QFileInfo(storedProgramFile()).absolutePath());
     if (s.programDir.isEmpty())
         s.programDir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
                                                     : QString();
@@ -131,20 +133,19 @@ QString dataDir(const Sources &s)
 
 } // namespace settingsrules
 
-QString programDirFromArgument(const char *argv0)
-{
-    const QString arg = argv0 ? QString::fromLocal8Bit(argv0) : QString();
-    if (arg.isEmpty())
-        return {};
-    return QDir::fromNativeSeparators(QFileInfo(arg).absolutePath());
-}
-
-void rememberProgramDir(const QString &path)
+void rememberProgramFile(const QString &path)
 {
     if (path.isEmpty())
         return;
-    storedProgramDir() = QDir::fromNativeSeparators(path);
+    storedProgramFile() = path;
     resetSettingsCache();
+}
+
+QString programFilePath()
+{
+    if (!storedProgramFile().isEmpty())
+        return storedProgramFile();
+    return QCoreApplication::instance() ? QCoreApplication::applicationFilePath() : QString();
 }
 
 QString brandFromInstallPath()

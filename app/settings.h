@@ -3,13 +3,14 @@
 #include <QString>
 
 // Build and environment settings. Plain functions without state of their own
-// (except the remembered program folder); several run before the application
+// (except the remembered program file); several run before the application
 // object exists, so none of them needs it.
 
-// Program folder of the executable from the raw first argument (local 8-bit),
-// absolute, with "/" separators; empty for an empty argument.
-QString programDirFromArgument(const char *argv0);
-void rememberProgramDir(const QString &path);      // an empty path is not stored
+// The program's own file (links resolved, as the system reports it), stored
+// before the application object exists: its folder decides the brand, and the
+// auto-start entry and the render restart start this same file.
+void rememberProgramFile(const QString &path);     // an empty path is not stored
+QString programFilePath();                         // the stored file, else the application's
 QString brandFromInstallPath();                    // "plintock", "morvanta" or empty
 QString normalizeLanguage(const QString &text);    // "en", "zh" or empty (case-sensitive)
 QString installParamPath(const QString &brand);    // Documents/<brand>/todo/install_param.ini

@@ -65,7 +65,7 @@ void TrayController::hide()
 
 void TrayController::showNotice(const QString &title, const QString &text)
 {
-    qInfo().noquote() << "tray notice:" << title << text;
+    qInfo() << "tray notice:" << title << text;
     if (!isVisible()) {
         qWarning() << "tray notice skipped (tray hidden)";
         return;

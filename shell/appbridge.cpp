@@ -42,7 +42,7 @@ QString readResourceText(const char *path)
         return {};
     QFile file(QString::fromLatin1(path));
     if (!file.open(QIODevice::ReadOnly)) {
-        qWarning().noquote() << "cannot read" << path;
+        qWarning() << "cannot read" << QLatin1String(path);
         return {};
     }
     return QString::fromUtf8(file.readAll());
@@ -118,7 +118,9 @@ void AppBridge::start()
     }
 #endif
 
-    const QByteArray bytes = m_store->load();
+    const core::LoadResult loaded = m_store->load();
+    m_storeNotice = storeNoticeFor(loaded);
+    const QByteArray &bytes = loaded.bytes;
     m_stateText = QString::fromUtf8(bytes);
     const QJsonDocument parsed = QJsonDocument::fromJson(bytes);
     const bool usable = parsed.isObject();
@@ -153,8 +155,9 @@ void AppBridge::start()
     connect(m_snapshotTimer.get(), &QTimer::timeout, this, &AppBridge::snapshotTick);
     m_snapshotTimer->start();
 
-    // An empty or unreadable document starts like a first run (the store keeps an
-    // unreadable file aside before anything replaces it).
+    // An empty or unusable document starts like a first run (the store has kept
+    // an unreadable file aside, or left one it must not touch); the main window
+    // then tells why instead of only welcoming.
     if (!usable) {
         qInfo() << "first run: showing main window once for the welcome guide";
         m_welcomePending = true;   // once the card is on screen

@@ -2,6 +2,7 @@
 
 #include "model/documenthost.h"
 #include "pageswitch.h"
+#include "storenotice.h"
 #include "window/geometry.h"
 
 #include <QJsonObject>
@@ -272,6 +273,7 @@ private:
     QString m_webChannelScript;
     bool m_silentStart = false;
     bool m_welcomePending = false;   // a first run shows the main window once
+    StoreNotice m_storeNotice;       // data.json could not be used: told on the page and the tray
     bool m_surfacesEnabled = true;
     bool m_mainSurfaceEnabled = true;
     bool m_softwareRenderActive = false;
@@ -281,7 +283,7 @@ private:
     bool m_autoStartRegistered = false;
     bool m_trayIconEnabled = true;
     PageSwitch m_traySwitch;             // the page's tray switch
-    PageSwitch m_autoStartSwitch;        // the page's auto-start switch
+    PageSwitch m_autoStartSwitch{PageSwitch::FirstOn::Applies};   // the page's auto-start switch
     int m_snapshotTicks = 0;
 
     // Document exchange counters, logged as "state counters".

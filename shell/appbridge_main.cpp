@@ -93,9 +93,9 @@ void AppBridge::logViewStatus(const QQuickView &view, const char *name)
 {
     if (view.status() == QQuickView::Error) {
         for (const QQmlError &error : view.errors())
-            qWarning().noquote() << name << "QML error:" << error.toString();
+            qWarning() << QLatin1String(name) << "QML error:" << error.toString();
     } else {
-        qInfo().noquote() << name << "QML loaded:" << view.source().toString();
+        qInfo() << QLatin1String(name) << "QML loaded:" << view.source().toString();
     }
 }
 
@@ -117,8 +117,11 @@ void AppBridge::finishSurfaces()
 {
     if (m_shuttingDown)
         return;   // the fallback timer may fire during a quit
-    if (!m_tray)
+    if (!m_tray) {
         createTray();
+        if (!m_storeNotice.isEmpty())
+            showTrayNotice(m_storeNotice.title, m_storeNotice.trayText());
+    }
     ensureMainSurface();
     if (std::exchange(m_welcomePending, false))
         showMainWindow();
@@ -234,9 +237,9 @@ void AppBridge::armFirstFrameReveal(const QString &surface)
         if (s.frameSwapped)
             revealSurface(surface);
         else
-            qWarning().noquote() << "first-frame timeout without any swapped frame:" << surface;
+            qWarning() << "first-frame timeout without any swapped frame:" << surface;
     });
-    qInfo().noquote() << "first-frame reveal armed:" << surface;
+    qInfo() << "first-frame reveal armed:" << surface;
 }
 
 void AppBridge::maybeReveal(const QString &surface)
@@ -271,8 +274,8 @@ void AppBridge::revealMain()
         return;
     setMainInputTransparent(w, false);
     w->setOpacity(1);
-    qInfo() << "first frame revealed:" << kMain << "opacity:" << 100 << "topmost:" << false
-            << "dock:" << "-";
+    qInfo() << "first frame revealed:" << QLatin1String(kMain) << "opacity:" << 100
+            << "topmost:" << false << "dock:" << QLatin1String("-");
 }
 
 void AppBridge::showWindow(const QString &surface)
@@ -356,6 +359,9 @@ void AppBridge::surfaceLoaded(const QString &surface)
     bridge->applyDockMode(m_window.dockMode);
     bridge->applyOpacity(m_overlayOpacity);
     // The account state follows once there is an account core.
+    // Whenever the main page loads in this run it is told about data.json.
+    if (!overlay && !m_storeNotice.isEmpty())
+        bridge->applyNotice(m_storeNotice.pageJson());
     if (!overlay && m_pendingOpenSettings) {
         m_pendingOpenSettings = false;
         bridge->openSettings();
@@ -387,7 +393,7 @@ void AppBridge::onPageSnapshot(const QString &surface, const QString &json)
         return;
     if (!m_snapshotSeen) {
         m_snapshotSeen = true;
-        qInfo().noquote() << "page snapshot channel ready:" << surface << json;
+        qInfo() << "page snapshot channel ready:" << surface << json;
     }
     if (surface == QLatin1String(kOverlay)) {
         // An overlay page's own card form and collapse target.

@@ -129,7 +129,7 @@ void AppBridge::revealOverlay()
     w->setOpacity(m_overlayOpacity / 100.0);
     w->reassertZOrder();
     w->setDockMode(m_window.dockMode);
-    qInfo() << "first frame revealed:" << kOverlay << "opacity:" << m_overlayOpacity
+    qInfo() << "first frame revealed:" << QLatin1String(kOverlay) << "opacity:" << m_overlayOpacity
             << "topmost:" << w->alwaysOnTop() << "dock:" << m_window.dockMode;
     // Made during the reveal delay, the main window's web engine held the
     // reveal up by about 100 ms: the rest of the start follows the card.

@@ -21,7 +21,6 @@
 
 namespace {
 
-const char kOverlay[] = "overlay";
 const char kMain[] = "main";
 constexpr int kVisibilityCheckMs = 5000;
 constexpr int kSlowOverlayMs = 12000;
@@ -55,7 +54,7 @@ void AppBridge::showTrayNotice(const QString &title, const QString &text)
     if (m_tray)
         m_tray->showNotice(title, text);
     else
-        qInfo().noquote() << "tray notice:" << title << text;
+        qInfo() << "tray notice:" << title << text;
 }
 
 bool AppBridge::trayVisible() const
@@ -119,8 +118,7 @@ void AppBridge::setDocumentFlag(const QString &key, bool value)
 
 bool AppBridge::setAutoStartRegistered(bool on)
 {
-    return platform::setAutostartRegistered(appRegistryName(), on,
-                                            QCoreApplication::applicationFilePath(),
+    return platform::setAutostartRegistered(appRegistryName(), on, programFilePath(),
                                             appDisplayName());
 }
 
@@ -138,8 +136,8 @@ void AppBridge::followPageAutoStart(bool value)
     if (setAutoStartRegistered(value)) {
         m_autoStartRegistered = value;
         setDocumentFlag(QStringLiteral("autoStart"), value);
-        qInfo().noquote() << "auto-start applied:" << value << "value:"
-                          << platform::autostartExec(QCoreApplication::applicationFilePath());
+        qInfo() << "auto-start applied:" << value << "value:"
+                << platform::autostartExec(programFilePath());
         return;
     }
     qWarning() << "auto-start registry write failed, keeping" << m_autoStartRegistered;
@@ -200,9 +198,7 @@ void AppBridge::onRenderCrash(const QString &surface, int status, int code)
 {
     if (m_shuttingDown || !m_recovery)
         return;
-    m_recovery->onRenderCrash(surface == QLatin1String(kOverlay) ? surface
-                                                                  : QString::fromLatin1(kMain),
-                              status, code);
+    m_recovery->onRenderCrash(surface, status, code);
 }
 
 void AppBridge::reloadIfGivenUp(const QString &surface)

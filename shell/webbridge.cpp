@@ -61,6 +61,7 @@ void WebBridge::applyLoginQr(const QString &json)
         callPage(QStringLiteral("applyLoginQr"), jsString(json));
 }
 void WebBridge::openSettings() { callPage(QStringLiteral("openSettings")); }
+void WebBridge::applyNotice(const QString &json) { callPage(QStringLiteral("applyNotice"), jsString(json)); }
 // The page always defines it; sent plainly, as the sign-in card must open.
 void WebBridge::openAuth() { runScript(QString::fromLatin1(kOpenAuthScript)); }
 

@@ -32,6 +32,7 @@ public:
     void applyLoginQr(const QString &json);   // nothing for an empty text
     void openSettings();
     void openAuth();
+    void applyNotice(const QString &json);   // {"title", "text", "file"}: shown until dismissed
 
     // The text as a JSON string literal, safe to put into a script.
     static QString jsString(const QString &text);

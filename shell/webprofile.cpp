@@ -22,7 +22,7 @@ QObject *defaultProfileSettings()
                       QUrl());
     const std::unique_ptr<QObject> holder(component.create());
     if (!holder) {
-        qWarning().noquote() << "webengine profile settings unavailable:" << component.errorString();
+        qWarning() << "webengine profile settings unavailable:" << component.errorString();
         return nullptr;
     }
     return holder->property("settings").value<QObject *>();
@@ -71,7 +71,7 @@ void tune()
         for (const char *name : {"pdfViewerEnabled", "javascriptCanOpenWindows",
                                  "fullScreenSupportEnabled", "screenCaptureEnabled"}) {
             if (!settings->setProperty(name, false))
-                qWarning() << "webengine profile setting not applied:" << name;
+                qWarning() << "webengine profile setting not applied:" << QLatin1String(name);
         }
     }
 }

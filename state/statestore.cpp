@@ -2,6 +2,7 @@
 
 #include "app/clock.h"
 #include "platform/durablefile.h"
+#include "platform/regularfile.h"
 
 #include <QDebug>
 #include <QDir>
@@ -70,6 +71,7 @@ StateStore::StateStore(const QString &folder, QObject *parent)
 StateStore::StateStore(const QString &folder, const Clock &clock, QObject *parent)
     : QObject(parent)
     , m_folder(folder)
+    , m_writePath(filePath())
     , m_clock(clock)
     , m_writeTimer(this)
 {
@@ -84,12 +86,66 @@ QString StateStore::filePath() const
     return QDir(m_folder).absoluteFilePath(QStringLiteral("data.json"));
 }
 
-QByteArray StateStore::load() const
+LoadResult StateStore::load()
 {
+    using Outcome = LoadResult::Outcome;
+    LoadResult result;
+    platform::ReadResult read = platform::readRegularFile(filePath(), kMaxDocumentBytes);
+    switch (read.status) {
+    case platform::ReadStatus::Missing:
+        result.outcome = Outcome::Missing;
+        break;
+    case platform::ReadStatus::Ok:
+        result.outcome = Outcome::Read;
+        result.bytes = std::move(read.bytes);
+        if (!isEmptyOrObject(result.bytes)) {
+            result.bytes.clear();
+            keepAside(result);
+        }
+        break;
+    case platform::ReadStatus::Failed:
+        qWarning() << "state store: cannot read" << filePath() << read.error;
+        keepAside(result);   // a file we cannot even open may still hold the user's tasks
+        break;
+    case platform::ReadStatus::NotRegularFile:
+        result.outcome = Outcome::NotRegularFile;
+        qWarning() << "state store: refused" << filePath() << "not a regular file";
+        writeElsewhere();
+        break;
+    case platform::ReadStatus::TooLarge:
+        result.outcome = Outcome::TooLarge;
+        qWarning() << "state store: refused" << filePath() << "larger than" << kMaxDocumentBytes
+                   << "bytes";
+        writeElsewhere();
+        break;
+    }
+    result.writePath = m_writePath;
+    return result;
+}
+
+// A file that is neither empty nor a JSON object may still hold the user's
+// tasks in a form we cannot read: it is moved aside, never overwritten.
+void StateStore::keepAside(LoadResult &result)
+{
+    const QString copy = unusedPath(QStringLiteral(".unreadable-"));
     QFile file(filePath());
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
+    if (!file.rename(copy)) {
+        qWarning() << "state store: cannot keep unreadable file" << filePath()
+                   << file.errorString();
+        result.outcome = LoadResult::Outcome::CannotKeepAside;
+        writeElsewhere();
+        return;
+    }
+    qInfo() << "state store: kept unreadable file as" << copy;
+    result.outcome = LoadResult::Outcome::KeptAside;
+    result.keptPath = copy;
+}
+
+// What is in place stays as it is; the run's edits still reach a file.
+void StateStore::writeElsewhere()
+{
+    m_writePath = unusedPath(QStringLiteral(".session-"));
+    qInfo() << "state store: this run writes to" << m_writePath;
 }
 
 void StateStore::save(const QByteArray &bytes)
@@ -133,61 +189,29 @@ void StateStore::write()
     }
     m_dirty = false;
 
-    const QString path = filePath();
+    const QString path = m_writePath;
     // A failure here shows up as the system's reason when the file is created.
     QDir().mkpath(QFileInfo(path).absolutePath());
-
-    if (!m_existingChecked) {
-        if (!keepUnreadableFile()) {
-            m_dirty = true;   // the user's file stays; a later save or flush tries again
-            return;
-        }
-        m_existingChecked = true;
-    }
 
     QString error;
     switch (platform::replaceFileDurably(path, m_pending, &error)) {
     case platform::ReplaceResult::Ok:
         ++m_writeCount;
-        qInfo().noquote() << "state store: saved" << m_pending.size() << "bytes to" << path;
+        qInfo() << "state store: saved" << m_pending.size() << "bytes to" << path;
         emit written();
         break;
     case platform::ReplaceResult::OpenFailed:
-        qWarning().noquote() << "state store: cannot open" << path << error;
+        qWarning() << "state store: cannot open" << path << error;
         break;
     case platform::ReplaceResult::CommitFailed:
-        qWarning().noquote() << "state store: commit failed" << path << error;
+        qWarning() << "state store: commit failed" << path << error;
         break;
     }
 }
 
-// A file that is neither empty nor a JSON object may still hold the user's
-// tasks in a form we cannot read; it is moved aside, never overwritten.
-bool StateStore::keepUnreadableFile()
+QString StateStore::unusedPath(const QString &suffix) const
 {
-    const QString path = filePath();
-    const QFileInfo info(path);
-    if (!info.exists() || !info.isFile())
-        return true;   // nothing of the user's to lose; a non-file target fails on replace
-
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly) && isEmptyOrObject(file.readAll()))
-        return true;
-    file.close();   // a file we cannot even open is kept aside as well
-
-    const QString copy = unreadableCopyPath();
-    if (!file.rename(copy)) {
-        qWarning().noquote() << "state store: cannot keep unreadable file" << path
-                             << file.errorString();
-        return false;
-    }
-    qInfo().noquote() << "state store: kept unreadable file as" << copy;
-    return true;
-}
-
-QString StateStore::unreadableCopyPath() const
-{
-    const QString base = filePath() + QLatin1String(".unreadable-")
+    const QString base = filePath() + suffix
         + m_clock.now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString candidate = base;
     for (int n = 2; QFileInfo(candidate).exists() || QFileInfo(candidate).isSymLink(); ++n)
@@ -204,7 +228,7 @@ WindowPreferences StateStore::probeWindowPreferences(const QByteArray &bytes)
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError) {
-        qWarning().noquote() << "state store: invalid json" << error.errorString();
+        qWarning() << "state store: invalid json" << error.errorString();
         return prefs;
     }
     const QJsonValue root = doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(doc.array());

@@ -20,9 +20,30 @@ struct WindowPreferences
     double opacity = 0;   // percent
 };
 
+// What reading data.json found, and what the store did about it.
+struct LoadResult
+{
+    enum class Outcome {
+        Read,             // bytes hold the file (empty: a first run)
+        Missing,          // no file: a first run
+        KeptAside,        // not a JSON object: renamed to keptPath, data.json is made anew
+        // Refused: left exactly as it is; this run's document goes to writePath.
+        NotRegularFile,   // a FIFO, a device, a link to one or to nothing
+        TooLarge,         // more than kMaxDocumentBytes
+        CannotKeepAside,  // unreadable, and it could not be renamed
+    };
+    Outcome outcome = Outcome::Missing;
+    QByteArray bytes;
+    QString keptPath;
+    QString writePath;   // where this store writes from now on
+
+    bool refused() const { return outcome >= Outcome::NotRegularFile; }
+};
+
 // Owns data.json: reads it once, writes it back 300 ms after the last save,
-// replacing the file durably, and keeps an unreadable file aside before the
-// first write would replace it.
+// replacing the file durably. An unreadable file is kept aside at load; one
+// that cannot be read safely (not a regular file, far too large) or kept is
+// never touched, and the run's document goes to a file of its own beside it.
 class StateStore : public QObject
 {
     Q_OBJECT
@@ -30,8 +51,9 @@ public:
     explicit StateStore(const QString &folder, QObject *parent = nullptr);
     StateStore(const QString &folder, const Clock &clock, QObject *parent = nullptr);
 
-    QString filePath() const;
-    QByteArray load() const;              // whole file, or empty; no parsing, no logging
+    QString filePath() const;             // data.json
+    // Reads data.json once at start, never blocking on what is not a regular file.
+    LoadResult load();
     void save(const QByteArray &bytes);   // empty is ignored; (re)starts the 300 ms timer
     // Like save(), but the bytes are made only when the write happens, so a burst
     // of edits to a large document serialises it once.
@@ -44,21 +66,27 @@ public:
     static WindowPreferences probeWindowPreferences(const QByteArray &bytes);
 
     static constexpr int kDebounceMs = 300;
+    // About 12 times a document of 10,000 tasks (2.7 MB), over 100,000 tasks:
+    // no real list comes near it, and one this large still starts in a few
+    // seconds and about 1 GB; what is larger is damage, not tasks.
+    static constexpr qint64 kMaxDocumentBytes = 32LL * 1024 * 1024;
 
 signals:
     void written();
 
 private:
     void write();
-    bool keepUnreadableFile();   // false: the existing file must not be replaced yet
-    QString unreadableCopyPath() const;
+    void keepAside(LoadResult &result);
+    void writeElsewhere();
+    // filePath() + suffix + the time, with "-2", "-3"... when that name is taken.
+    QString unusedPath(const QString &suffix) const;
 
     QString m_folder;
+    QString m_writePath;
     const Clock &m_clock;
     QByteArray m_pending;
     std::function<QByteArray()> m_producer;
     bool m_dirty = false;
-    bool m_existingChecked = false;
     int m_writeCount = 0;
     QTimer m_writeTimer;
 };

@@ -1,11 +1,14 @@
 // The real program started as a user starts it: first and second starts, the
-// silent switch, the render restart's retries, brands side by side, signals.
+// silent switch, the render restart's retries, brands side by side, signals,
+// a start from PATH in another folder, and a data.json it cannot use.
 
 #include "common/testhome.h"
+#include "common/unusablefile.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QtTest>
@@ -49,6 +52,27 @@ private:
         process->setProcessEnvironment(env);
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process->start(qEnvironmentVariable("TODO_PROGRAM"), args);
+        QProcess *raw = process.get();
+        m_processes.push_back(std::move(process));
+        return raw;
+    }
+
+    // A command line run by the shell in folder, the program on PATH as "todo"
+    // (so that argv[0] is that bare name, as when a user types it).
+    QProcess *startThroughShell(const QString &command, const QString &folder,
+                                const QString &lang = QStringLiteral("en"))
+    {
+        const QString bin = m_home->path() + "/bin";
+        QDir().mkpath(bin);
+        QFile::link(qEnvironmentVariable("TODO_PROGRAM"), bin + "/todo");
+        auto process = std::make_unique<QProcess>();
+        QProcessEnvironment env = m_home->env();
+        env.insert("TESSARY_LANG", lang);
+        env.insert("PATH", bin + ':' + env.value("PATH"));
+        process->setProcessEnvironment(env);
+        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process->setWorkingDirectory(folder);
+        process->start("/bin/sh", {"-c", command});
         QProcess *raw = process.get();
         m_processes.push_back(std::move(process));
         return raw;
@@ -114,13 +138,13 @@ private slots:
             QVERIFY2(shape.match(line).hasMatch(), qPrintable(line));
         QStringList order;
         for (const QString &line : lines) {
-            for (const char *step : {"todo starting", "page source: qrc: qrc:/web/index.html",
+            for (const char *step : {"todo starting", "page source: qrc: \"qrc:/web/index.html\"",
                                      "single-instance mutex", "state loaded:", "shell started"}) {
                 if (line.contains(QLatin1String(step)) && !order.contains(step))
                     order << step;
             }
         }
-        QCOMPARE(order, (QStringList{"todo starting", "page source: qrc: qrc:/web/index.html",
+        QCOMPARE(order, (QStringList{"todo starting", "page source: qrc: \"qrc:/web/index.html\"",
                                      "single-instance mutex", "state loaded:", "shell started"}));
     }
 
@@ -188,6 +212,85 @@ private slots:
         QCOMPARE(next->state(), QProcess::Running);
         QCOMPARE(count("another instance is running"), 0);
         stop(next);
+    }
+
+    // Started from PATH in a folder whose path holds the other brand's word, by
+    // its auto-start entry and again from PATH elsewhere: one brand, one data
+    // folder, one instance, all named after the program's own file.
+    void startFromPathInAnotherFolder()
+    {
+        const QString folder = m_home->path() + "/work/morvanta/notes";
+        QVERIFY(QDir().mkpath(folder));
+        QProcess *primary = startThroughShell("exec todo", folder);
+        QTRY_COMPARE_WITH_TIMEOUT(count("shell started"), 1, 20000);
+        QVERIFY(!QFileInfo::exists(m_home->documents() + "/morvanta"));
+
+        // A first run's page shows auto-start on: its entry names the real file.
+        const QString entryPath = m_home->path() + "/.config/autostart/PlintockTodo.desktop";
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(entryPath), 20000);
+        QFile entry(entryPath);
+        QVERIFY(entry.open(QIODevice::ReadOnly));
+        const QString program = QFileInfo(qEnvironmentVariable("TODO_PROGRAM")).canonicalFilePath();
+        QString exec;
+        for (const QString &line : QString::fromUtf8(entry.readAll()).split('\n'))
+            if (line.startsWith("Exec="))
+                exec = line.mid(5);
+        QCOMPARE(exec, QStringLiteral("\"%1\" --silent").arg(program));
+
+        QProcess *signIn = startThroughShell(exec, "/");
+        QVERIFY(signIn->waitForFinished(20000));
+        QCOMPARE(signIn->exitCode(), 0);
+        QCOMPARE(count("silent start skipped: another instance is running"), 1);
+
+        QProcess *again = startThroughShell("exec todo", m_home->tempDir());
+        QVERIFY(again->waitForFinished(20000));
+        QCOMPARE(again->exitCode(), 0);
+        QCOMPARE(count("another instance is running, activating it"), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(count("activation requested by second instance"), 1, 5000);
+        QCOMPARE(count("shell started"), 1);
+        stop(primary);
+        QVERIFY(!QFileInfo::exists(m_home->documents() + "/morvanta"));
+    }
+
+    void unusableDataFileIsTold_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("fifo") << int(Unusable::Fifo) << "en" << "Your task file was left untouched";
+        QTest::newRow("link to /dev/zero") << int(Unusable::LinkToZero) << "zh" << "任务文件未被改动";
+        QTest::newRow("far too large") << int(Unusable::FarTooLarge) << "en"
+                                       << "Your task file was left untouched";
+        QTest::newRow("unreadable") << int(Unusable::Unreadable) << "zh" << "任务文件无法读取";
+    }
+
+    // The start neither hangs nor reads what it must not; the tray says why
+    // and names the file, and the run's document is written beside it.
+    void unusableDataFileIsTold()
+    {
+        QFETCH(int, row);
+        QFETCH(QString, lang);
+        QFETCH(QString, title);
+        const auto unusable = Unusable(row);
+        const QString brand = lang == QLatin1String("en") ? "plintock" : "morvanta";
+        const QString folder = m_home->dataDir(brand);
+        const QString data = folder + "/data.json";
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(placeUnusable(unusable, data));
+        QProcess *p = startPrimary(lang);
+        QTRY_COMPARE_WITH_TIMEOUT(count(QStringLiteral("tray notice: \"%1\"").arg(title), brand), 1,
+                                  20000);
+        const QString suffix = unusable == Unusable::Unreadable ? ".unreadable-" : ".session-";
+        QString named;
+        for (const QString &line : logLines(brand))
+            if (line.contains("tray notice: \"" + title))
+                named = line.mid(line.indexOf(data + suffix)).section('"', 0, 0);
+        QVERIFY2(named.startsWith(data + suffix), qPrintable(named));
+        QTRY_VERIFY_WITH_TIMEOUT(count("page surface ready: \"main\"", brand) == 1, 20000);
+        QCOMPARE(count("first run: showing main window once for the welcome guide", brand), 1);
+        stop(p);
+        // What was there stays; an unreadable file as the copy the tray named.
+        QVERIFY(unusableInPlace(unusable, unusable == Unusable::Unreadable ? named : data));
     }
 
     // Without a writable log folder the program runs on, unlogged.

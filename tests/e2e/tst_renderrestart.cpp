@@ -90,7 +90,7 @@ private:
         for (qint64 pid : renderers)
             ::kill(pid_t(pid), SIGKILL);
         return QTest::qWaitFor(
-            [&] { return count("render process terminated: main") > seenBefore; }, 20000);
+            [&] { return count("render process terminated: \"main\"") > seenBefore; }, 20000);
     }
 
     qint64 restartedProcess() const
@@ -138,7 +138,7 @@ private slots:
 
         // The first crash reloads the page 250 ms later.
         QVERIFY(crashRenderer(owner, 0));
-        QTRY_VERIFY_WITH_TIMEOUT(count("render crash #1, reloading page: main") == 1, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(count("render crash #1, reloading page: \"main\"") == 1, 5000);
         QTRY_VERIFY_WITH_TIMEOUT(count("page surface ready: \"main\"") == 2, 30000);
         QCOMPARE(m_first->state(), QProcess::Running);
 
@@ -172,7 +172,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(count("page surface ready: \"main\"") == 3, 30000);
         QVERIFY(crashRenderer(restarted, 2));
         QTRY_VERIFY_WITH_TIMEOUT(
-            log().contains("software rendering also crashed, auto reload stopped for main"), 5000);
+            log().contains("software rendering also crashed, auto reload stopped for \"main\""), 5000);
         QTest::qWait(1000);
         QCOMPARE(count("page surface ready: \"main\""), 3);
         QProcess second;
@@ -180,7 +180,7 @@ private slots:
         second.start(qEnvironmentVariable("TODO_PROGRAM"), {});
         QVERIFY(second.waitForFinished(20000));
         QCOMPARE(second.exitCode(), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(log().contains("manual reload requested for main after render crash"),
+        QTRY_VERIFY_WITH_TIMEOUT(log().contains("manual reload requested for \"main\" after render crash"),
                                  10000);
         QTRY_VERIFY_WITH_TIMEOUT(count("page surface ready: \"main\"") == 4, 30000);
 

@@ -105,10 +105,18 @@ private slots:
             QCOMPARE(bridge.alwaysOnTop(), pinned);
             QCOMPARE(bridge.overlayOpacity(), opacity);
             QCOMPARE(log.contains("first run:"), firstRun);
-            QCOMPARE(readData(), document);   // nothing is written before the debounce
+            if (!firstRun)
+                QCOMPARE(readData(), document);   // nothing is written before the debounce
         }
         if (firstRun) {
-            QCOMPARE(readData(), document);   // an unreadable file is never rewritten at start
+            // An unreadable file is kept aside unchanged, never rewritten.
+            const QStringList kept =
+                QDir(dataDir()).entryList({QStringLiteral("data.json.unreadable-*")});
+            QCOMPARE(kept.size(), 1);
+            QFile copy(dataDir() + '/' + kept.first());
+            QVERIFY(copy.open(QIODevice::ReadOnly));
+            QCOMPARE(copy.readAll(), document);
+            QVERIFY(!QFile::exists(dataFile()));
             return;
         }
         // A readable document is stored back with the sign-in truth and the window state.

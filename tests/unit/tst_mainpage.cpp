@@ -2,13 +2,20 @@
 // the real controller and store: the document between card, page and file,
 // the snapshot channel and the interface language, end to end.
 
+#include "app/settings.h"
 #include "common/logcapture.h"
 #include "common/pagefixture.h"
+#include "common/unusablefile.h"
 #include "common/webenginemain.h"
 #include "model/overlaycontroller.h"
+#include "platform/autostart.h"
 #include "shell/appbridge.h"
 #include "shell/mainwindowview.h"
+#include "shell/webbridge.h"
+#include "state/statestore.h"
 
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -77,6 +84,14 @@ void typeIntoCapture(PageFixture &page, const QString &text)
                   .arg(jsLiteral(text)));
 }
 
+// What the page's notice strip shows, or null when it is hidden.
+QJsonValue shownNotice(PageFixture &page)
+{
+    return page.eval("(function(){var s=document.getElementById('noticeStrip');if(s.hidden)return null;"
+                     "var t=function(c){return s.querySelector(c).textContent;};"
+                     "return {title:t('.notice-title'),text:t('.notice-text'),file:t('.notice-file')};})()");
+}
+
 } // namespace
 
 class TestMainPage : public QObject
@@ -90,6 +105,9 @@ private slots:
     void snapshotsCarryThePageSettings();
     void englishLayer_data();
     void englishLayer();
+    void firstRunWritesTheAutoStartEntryItShows();
+    void unusableDataFileIsTold_data();
+    void unusableDataFileIsTold();
 };
 
 void TestMainPage::firstRunShowsThePageUntilTheFirstStep()
@@ -183,11 +201,14 @@ void TestMainPage::snapshotsCarryThePageSettings()
     PageFixture page;
     page.launch(laterStart(), kPage);
     QVERIFY(waitForRealPage(page));
-    const QString prefix = QStringLiteral("page snapshot channel ready: main ");
+    const QString prefix = QStringLiteral("page snapshot channel ready: \"main\" ");
     QVERIFY(PageFixture::waitFor([&] { return log.contains(prefix); }));
     const QString line = log.lines().at(log.indexOf(prefix));
-    const QJsonObject snapshot =
-        QJsonDocument::fromJson(line.mid(line.indexOf(prefix) + prefix.size()).toUtf8()).object();
+    // The snapshot's text is logged quoted, its quotes escaped as in JSON.
+    const QString quoted = line.mid(line.indexOf(prefix) + prefix.size());
+    const QString text =
+        QJsonDocument::fromJson(('[' + quoted + ']').toUtf8()).array().first().toString();
+    const QJsonObject snapshot = QJsonDocument::fromJson(text.toUtf8()).object();
     QVERIFY(snapshot.value("trayIcon").isBool());
     QVERIFY(snapshot.value("autoStart").isBool());
     // The page shows the controller's auto-start truth (no entry here).
@@ -213,6 +234,100 @@ void TestMainPage::englishLayer()
         return page.eval("document.getElementById('navReview').textContent").toString().contains(review);
     }));
     QCOMPARE(page.eval("window.__TESSARY_LANG__").toString(), language);
+}
+
+// A first run's page shows auto-start on: the entry is written for it, not
+// left missing behind an "on" switch.
+void TestMainPage::firstRunWritesTheAutoStartEntryItShows()
+{
+    LogCapture log;
+    PageFixture page;
+    page.launch({}, kPage);
+    QVERIFY(waitForRealPage(page));
+    QCOMPARE(page.eval("todoPage.state.autoStart"), QJsonValue(true));
+    QVERIFY(PageFixture::waitFor([&] { return platform::autostartRegistered(appRegistryName()); }));
+    QVERIFY(page.bridge().autoStartRegistered());
+    QVERIFY(log.contains("auto-start applied: true"));
+
+    // The page still shows it, and the first step stores it.
+    QVERIFY(page.eval("(function(){document.getElementById('beginUse').click();return true;})()")
+                .toBool());
+    QVERIFY(PageFixture::waitFor([&] { return page.storedDocument().value("welcomeDone").toBool(); }));
+    QCOMPARE(page.storedDocument().value("autoStart"), QJsonValue(true));
+    QCOMPARE(page.eval("todoPage.state.autoStart"), QJsonValue(true));
+}
+
+void TestMainPage::unusableDataFileIsTold_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("unreadable, English")
+        << int(Unusable::Unreadable) << "en" << "Your task file could not be read";
+    QTest::newRow("unreadable, Chinese") << int(Unusable::Unreadable) << "zh" << "任务文件无法读取";
+    QTest::newRow("fifo, English") << int(Unusable::Fifo) << "en" << "Your task file was left untouched";
+    QTest::newRow("link to /dev/zero, Chinese")
+        << int(Unusable::LinkToZero) << "zh" << "任务文件未被改动";
+    QTest::newRow("far too large, English")
+        << int(Unusable::FarTooLarge) << "en" << "Your task file was left untouched";
+}
+
+// The start that finds data.json unusable opens the main window with a notice
+// naming the file that matters (the kept copy, or the run's own file) over
+// the welcome, tells the tray too, and never touches what was there.
+void TestMainPage::unusableDataFileIsTold()
+{
+    QFETCH(int, row);
+    QFETCH(QString, language);
+    QFETCH(QString, title);
+    const auto unusable = Unusable(row);
+    const bool unreadable = unusable == Unusable::Unreadable;
+    PageFixture page(language);
+    QVERIFY(QDir().mkpath(dataDir()));
+    const QString data = dataDir() + "/data.json";
+    QVERIFY(placeUnusable(unusable, data));
+    LogCapture log;
+    page.launch({}, kPage);
+    QVERIFY(waitForRealPage(page));
+
+    // The kept copy, or the file this run writes to instead (named before its first write).
+    const QString file =
+        log.lines().filter(unreadable ? "kept unreadable file as" : "this run writes to")
+            .value(0).section('"', 1, 1);
+    QVERIFY(file.startsWith(data + (unreadable ? ".unreadable-" : ".session-")));
+    QVERIFY(PageFixture::waitFor([&] {
+        return page.mainWindow()->isVisible() && page.mainWindow()->opacity() == 1.0;
+    }));
+    QVERIFY(PageFixture::waitFor([&] { return shownNotice(page).isObject(); }));
+    const QJsonObject notice = shownNotice(page).toObject();
+    QCOMPARE(notice.value("title").toString(), title);
+    QCOMPARE(notice.value("file").toString(), file);
+    QVERIFY(!notice.value("text").toString().isEmpty());
+    QVERIFY(page.eval("!!document.getElementById('beginUse')").toBool());   // the welcome under it
+    const int trayLine = log.indexOf(QStringLiteral("tray notice: \"%1\"").arg(title));
+    QVERIFY2(trayLine >= 0, qPrintable(log.lines().join('\n')));
+    QVERIFY(log.lines().at(trayLine).contains(file));
+
+    // Dismissed, it goes; the next load of the page in this run shows it again.
+    page.eval("document.querySelector('#noticeStrip .notice-close').click()");
+    QVERIFY(shownNotice(page).isNull());
+    emit page.bridge().bridgeFor("main")->reloadRequested("main");
+    QVERIFY(PageFixture::waitFor(
+        [&] { return log.lines().filter("page surface ready: \"main\"").size() == 2; }));
+    QVERIFY(PageFixture::waitFor([&] { return shownNotice(page).isObject(); }));
+
+    // The first step is stored where the notice said; what was there stays.
+    QVERIFY(waitForRealPage(page));
+    QVERIFY(page.eval("(function(){document.getElementById('beginUse').click();return true;})()")
+                .toBool());
+    const QString written = unreadable ? data : file;
+    QVERIFY(PageFixture::waitFor([&] {
+        page.bridge().store()->flush();
+        QFile f(written);
+        return f.open(QIODevice::ReadOnly)
+            && QJsonDocument::fromJson(f.readAll()).object().value("welcomeDone").toBool();
+    }));
+    QVERIFY(unusableInPlace(unusable, unreadable ? file : data));
 }
 
 TODO_WEBENGINE_TEST_MAIN(TestMainPage)

@@ -247,8 +247,8 @@ private slots:
         const QRect a = area();
         QCOMPARE(w->windowRect().size(), QSize(470, 620));
         QCOMPARE(w->windowRect().topLeft(), QPoint(a.right() - 470 - 32, a.top() + 96));
-        QVERIFY(log.indexOf("first-frame reveal armed: overlay") >= 0);
-        QVERIFY(log.contains("first frame revealed: overlay opacity: 96 topmost: true dock: \"top\""));
+        QVERIFY(log.indexOf("first-frame reveal armed: \"overlay\"") >= 0);
+        QVERIFY(log.contains("first frame revealed: \"overlay\" opacity: 96 topmost: true dock: \"top\""));
         QTRY_VERIFY(hasState(w, "_NET_WM_STATE_ABOVE"));
         QVERIFY(!(w->flags() & Qt::WindowTransparentForInput));
     }

@@ -53,6 +53,8 @@ class RenderRecoveryTest : public QObject
 private slots:
     void init() { QFile::remove(softwareRenderFlagPath()); }
     void firstCrashReloadsAndSettles();
+    void unknownSurfaceIsIgnored_data();
+    void unknownSurfaceIsIgnored();
     void secondCrashRestartsInSoftwareMode_data();
     void secondCrashRestartsInSoftwareMode();
     void crashesFarApartEachReload();
@@ -72,8 +74,8 @@ void RenderRecoveryTest::firstCrashReloadsAndSettles()
     Rig rig(false);
     QSignalSpy reload(&rig.recovery, &RenderRecovery::reloadRequested);
     rig.recovery.onRenderCrash("main", 2, 139);
-    QVERIFY(log.contains("render process terminated: main status 2 exit 139 crashes-in-10s 1 software-render false"));
-    QVERIFY(log.contains("render crash #1, reloading page: main"));
+    QVERIFY(log.contains("render process terminated: \"main\" status 2 exit 139 crashes-in-10s 1 software-render false"));
+    QVERIFY(log.contains("render crash #1, reloading page: \"main\""));
     QCOMPARE(reload.count(), 0);   // not at once: 250 ms later
     QVERIFY(reload.wait(1000));
     QCOMPARE(reload.first().first().toString(), QStringLiteral("main"));
@@ -84,6 +86,41 @@ void RenderRecoveryTest::firstCrashReloadsAndSettles()
     rig.expire("crashResetTimer");
     QCOMPARE(rig.recovery.crashCount(), 0);
     QVERIFY(log.contains("render crash counter reset after 10s stable"));
+    QVERIFY(rig.launches.isEmpty());
+}
+
+void RenderRecoveryTest::unknownSurfaceIsIgnored_data()
+{
+    QTest::addColumn<bool>("software");
+    QTest::addColumn<QString>("surface");
+    QTest::newRow("another name") << false << "sidebar";
+    QTest::newRow("names are case-sensitive") << false << "Main";
+    QTest::newRow("no name") << false << "";
+    QTest::newRow("in software mode") << true << "sidebar";
+}
+
+// Nothing to reload, and not counted: the next real crash is a first one.
+void RenderRecoveryTest::unknownSurfaceIsIgnored()
+{
+    QFETCH(bool, software);
+    QFETCH(QString, surface);
+    LogCapture log;
+    Rig rig(software);
+    QSignalSpy reload(&rig.recovery, &RenderRecovery::reloadRequested);
+    rig.recovery.onRenderCrash(surface, 2, 139);
+    QCOMPARE(rig.recovery.crashCount(), 0);
+    QCOMPARE(log.lines(), QStringList{QStringLiteral(
+                              "render crash report for unknown surface ignored: \"%1\"").arg(surface)});
+    QVERIFY(!rig.recovery.autoReloadStopped("main"));
+    QVERIFY(!rig.recovery.autoReloadStopped("overlay"));
+
+    rig.recovery.onRenderCrash("main", 2, 139);
+    QCOMPARE(rig.recovery.crashCount(), 1);
+    if (software)
+        return;   // a crash in software mode stops reloads; the unknown one did not
+    QVERIFY(reload.wait(1000));
+    QCOMPARE(reload.size(), 1);
+    QCOMPARE(reload.first().first().toString(), QStringLiteral("main"));
     QVERIFY(rig.launches.isEmpty());
 }
 
@@ -151,7 +188,7 @@ void RenderRecoveryTest::softwareModeStopsReloadsUntilShown()
     QSignalSpy notice(&rig.recovery, &RenderRecovery::noticeRequested);
 
     rig.recovery.onRenderCrash("overlay", 2, 1);
-    QVERIFY(log.contains("software rendering also crashed, auto reload stopped for overlay"));
+    QVERIFY(log.contains("software rendering also crashed, auto reload stopped for \"overlay\""));
     QVERIFY(rig.recovery.autoReloadStopped("overlay"));
     QVERIFY(!rig.recovery.autoReloadStopped("main"));
     QCOMPARE(notice.count(), trayVisible ? 1 : 0);
@@ -163,7 +200,7 @@ void RenderRecoveryTest::softwareModeStopsReloadsUntilShown()
 
     // Showing it from the tray reloads it once; a ready page ends the stop too.
     QVERIFY(rig.recovery.takeManualReload("overlay"));
-    QVERIFY(log.contains("manual reload requested for overlay after render crash"));
+    QVERIFY(log.contains("manual reload requested for \"overlay\" after render crash"));
     QVERIFY(!rig.recovery.takeManualReload("overlay"));
     rig.recovery.onRenderCrash("main", 2, 1);
     QVERIFY(rig.recovery.autoReloadStopped("main"));

@@ -115,7 +115,7 @@ private slots:
     void helpersFollowLanguageAndBrand()
     {
         qputenv("TESSARY_LANG", "en");
-        rememberProgramDir("/opt/morvanta/todo");
+        rememberProgramFile("/opt/morvanta/todo/todo");
 
         QCOMPARE(appBrand(), QStringLiteral("morvanta"));
         QCOMPARE(appLanguage(), QStringLiteral("en"));
@@ -172,13 +172,15 @@ private slots:
         qunsetenv("TODO_DEMO_SEED");
     }
 
-    void programDirFromArgument()
+    // The stored program file is what the auto-start entry and the render
+    // restart start, and its folder gives the brand; an empty one is not stored.
+    void programFile()
     {
-        QCOMPARE(::programDirFromArgument(nullptr), QString());
-        QCOMPARE(::programDirFromArgument(""), QString());
-        QCOMPARE(::programDirFromArgument("/opt/plintock/todo/todo"),
-                 QStringLiteral("/opt/plintock/todo"));
-        QCOMPARE(::programDirFromArgument("bin/todo"), QDir::currentPath() + "/bin");
+        rememberProgramFile("/opt/plintock/todo/todo");
+        rememberProgramFile(QString());
+        QCOMPARE(programFilePath(), QStringLiteral("/opt/plintock/todo/todo"));
+        QCOMPARE(brandFromInstallPath(), QStringLiteral("plintock"));
+        QCOMPARE(appBrand(), QStringLiteral("plintock"));
     }
 };
 

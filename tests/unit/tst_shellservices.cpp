@@ -115,7 +115,7 @@ void TestShellServices::trayAtStart()
     // The reminder's notice goes through the icon, or is dropped with a warning.
     log.clear();
     page.bridge().showTrayNotice("Reminder", "Call Ann");
-    QVERIFY(log.contains("tray notice: Reminder Call Ann"));
+    QVERIFY(log.contains("tray notice: \"Reminder\" \"Call Ann\""));
     QCOMPARE(log.contains("tray notice skipped (tray hidden)"), !(enabled && !expectNoTray()));
 }
 
@@ -250,8 +250,8 @@ void TestShellServices::cardSceneFailsToLoad()
         bridge.setOverlayScene(QUrl::fromLocalFile(QStringLiteral(TODO_FIXTURES_DIR "/BrokenCard.qml")));
     });
     QVERIFY(PageFixture::waitFor([&] {
-        return log.contains("tray notice: Interface failed to load Page resources are missing or "
-                            "damaged. Reinstall the app; see todo.log for details.");
+        return log.contains("tray notice: \"Interface failed to load\" \"Page resources are missing "
+                            "or damaged. Reinstall the app; see todo.log for details.\"");
     }, 5000));
     QVERIFY(log.contains("QML load failed, interface may stay blank"));
     QCOMPARE(log.lines().filter("Interface failed to load").size(), 1);
@@ -265,14 +265,14 @@ void TestShellServices::cardSceneNeverReady()
         bridge.setOverlayScene(QUrl::fromLocalFile(QStringLiteral(TODO_FIXTURES_DIR "/SilentCard.qml")));
     });
     // The card drew but never reported: revealed at 4 s without its page.
-    QVERIFY(PageFixture::waitFor([&] { return log.contains("first frame revealed: overlay"); }, 6000));
-    QVERIFY(!log.contains("first-frame timeout without any swapped frame: overlay"));
+    QVERIFY(PageFixture::waitFor([&] { return log.contains("first frame revealed: \"overlay\""); }, 6000));
+    QVERIFY(!log.contains("first-frame timeout without any swapped frame: \"overlay\""));
     QVERIFY(PageFixture::waitFor([&] { return log.contains("startup visibility ok: overlay"); }, 7000));
     QVERIFY(PageFixture::waitFor([&] {
         return log.contains("startup fallback: overlay page not ready in 12s, keeping main hidden");
     }, 9000));
-    QVERIFY(log.contains("tray notice: Floating window is slow to load Wait a moment, or use "
-                         "\"Show floating window\" from the tray to retry."));
+    QVERIFY(log.contains("tray notice: \"Floating window is slow to load\" \"Wait a moment, or use "
+                         "\\\"Show floating window\\\" from the tray to retry.\""));
     QCOMPARE(log.lines().filter("Floating window is slow to load").size(), 1);
     QVERIFY(!page.mainWindow()->isVisible());
 }

@@ -15,8 +15,12 @@
 #include <cerrno>
 #include <memory>
 
+#include <sys/stat.h>
+
+using core::LoadResult;
 using core::StateStore;
 using core::WindowPreferences;
+using Outcome = core::LoadResult::Outcome;
 
 namespace {
 
@@ -84,7 +88,7 @@ void writeFile(const QString &path, const QByteArray &data)
 
 QString savedLine(const QByteArray &bytes, const QString &path)
 {
-    return QStringLiteral("INFO state store: saved %1 bytes to %2").arg(bytes.size()).arg(path);
+    return QStringLiteral("INFO state store: saved %1 bytes to \"%2\"").arg(bytes.size()).arg(path);
 }
 
 QTimer *writeTimerOf(StateStore &store)
@@ -93,6 +97,27 @@ QTimer *writeTimerOf(StateStore &store)
 }
 
 enum Obstacle { TargetIsFolder, FolderIsFile, OldFileImmutable };
+
+// What stands at data.json, as lstat and stat see it (a link's target too).
+QString kindAt(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat link, target;
+    if (::lstat(name.constData(), &link) != 0)
+        return QStringLiteral("nothing");
+    QString kind = S_ISLNK(link.st_mode) ? QStringLiteral("link to ") : QString();
+    if (::stat(name.constData(), &target) != 0)
+        return kind + QStringLiteral("nothing");
+    if (S_ISFIFO(target.st_mode))
+        return kind + QStringLiteral("fifo");
+    if (S_ISCHR(target.st_mode))
+        return kind + QStringLiteral("device");
+    if (S_ISDIR(target.st_mode))
+        return kind + QStringLiteral("folder");
+    return kind + QStringLiteral("file of %1 bytes").arg(qint64(target.st_size));
+}
+
+enum Thing { Fifo, LinkToZero, LinkToFifo, LinkToNothing, Folder, SparseTooLarge };
 
 } // namespace
 
@@ -113,6 +138,9 @@ private slots:
     void unreadableFileIsKept();
     void keptNameNeverOverwritesEarlierCopies();
     void fileThatCannotBeKeptIsNotReplaced();
+    void unsafeFileIsRefusedAndLeftInPlace_data();
+    void unsafeFileIsRefusedAndLeftInPlace();
+    void sizeLimit();
     void writeFailureLeavesOldFile_data();
     void writeFailureLeavesOldFile();
 
@@ -132,17 +160,28 @@ void TestStateStore::init()
 
 void TestStateStore::loadReadsWholeFileOrNothing()
 {
+    LogCapture log;
     StateStore store(folder());
     QCOMPARE(store.filePath(), dataPath());
-    QVERIFY(store.load().isEmpty());
+    LoadResult missing = store.load();
+    QCOMPARE(missing.outcome, Outcome::Missing);
+    QVERIFY(missing.bytes.isEmpty());
+    QCOMPARE(missing.writePath, dataPath());
 
-    const QByteArray bytes("{\"lists\":{}}\n\0tail", 18);
+    const QByteArray bytes("{\"lists\":{},\"note\":\"\xe5\x8f\xb0\"}\n");
     writeFile(dataPath(), bytes);
-    QCOMPARE(store.load(), bytes);
+    const LoadResult read = store.load();
+    QCOMPARE(read.outcome, Outcome::Read);
+    QCOMPARE(read.bytes, bytes);
+    QCOMPARE(read.writePath, dataPath());
 
-    QVERIFY(QFile::remove(dataPath()));
-    QVERIFY(QDir().mkpath(dataPath()));
-    QVERIFY(store.load().isEmpty());
+    // A link to a regular file is read through.
+    QVERIFY(QFile::rename(dataPath(), m_dir->filePath("elsewhere.json")));
+    QVERIFY(QFile::link(m_dir->filePath("elsewhere.json"), dataPath()));
+    const LoadResult linked = store.load();
+    QCOMPARE(linked.bytes, bytes);
+    QCOMPARE(linked.writePath, dataPath());
+    QVERIFY(log.lines().isEmpty());
 }
 
 void TestStateStore::savesDebounceIntoOneWrite()
@@ -299,7 +338,7 @@ void TestStateStore::probe_data()
     QJsonParseError error;
     QJsonDocument::fromJson(broken, &error);
     row("invalid json", broken, none, none,
-        {QStringLiteral("WARN state store: invalid json ") + error.errorString()});
+        {QStringLiteral("WARN state store: invalid json \"%1\"").arg(error.errorString())});
 }
 
 void TestStateStore::probe()
@@ -343,6 +382,13 @@ void TestStateStore::unreadableFileIsKept()
     LogCapture log;
     StateStore store(folder(), clock);
     QSignalSpy written(&store, &StateStore::written);
+    // Kept aside as soon as it is read, so that the user can be told its name.
+    const LoadResult loaded = store.load();
+    QCOMPARE(loaded.outcome, kept ? Outcome::KeptAside : Outcome::Read);
+    QCOMPARE(loaded.keptPath, kept ? copy : QString());
+    QVERIFY(loaded.bytes.isEmpty() || !kept);
+    QCOMPARE(loaded.writePath, dataPath());
+    QCOMPARE(QFile::exists(dataPath()), !kept);
     store.save("{\"new\":1}");
     store.flush();
 
@@ -353,7 +399,7 @@ void TestStateStore::unreadableFileIsKept()
         QCOMPARE(readAll(copy), existing);
         QCOMPARE(entries(folder()),
                  (QStringList{"data.json", "data.json.unreadable-20240305-140709"}));
-        expectedLog.prepend(QStringLiteral("INFO state store: kept unreadable file as ") + copy);
+        expectedLog.prepend(QStringLiteral("INFO state store: kept unreadable file as \"%1\"").arg(copy));
     } else {
         QCOMPARE(entries(folder()), QStringList{QStringLiteral("data.json")});
     }
@@ -379,6 +425,7 @@ void TestStateStore::keptNameNeverOverwritesEarlierCopies()
 
     LogCapture log;
     StateStore store(folder(), clock);
+    QCOMPARE(store.load().keptPath, base + "-3");
     store.save("{}");
     store.flush();
 
@@ -387,7 +434,7 @@ void TestStateStore::keptNameNeverOverwritesEarlierCopies()
     QCOMPARE(readAll(base + "-3"), QByteArray("third"));
     QCOMPARE(readAll(dataPath()), QByteArray("{}"));
     QCOMPARE(log.lines().value(0),
-             QStringLiteral("INFO state store: kept unreadable file as ") + base + "-3");
+             QStringLiteral("INFO state store: kept unreadable file as \"%1-3\"").arg(base));
 }
 
 void TestStateStore::fileThatCannotBeKeptIsNotReplaced()
@@ -397,29 +444,123 @@ void TestStateStore::fileThatCannotBeKeptIsNotReplaced()
     if (!immutable->isOn())
         QSKIP("chattr +i is not available here");
 
+    ManualClock clock;
+    clock.setNow(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)));
+    const QString session = dataPath() + QStringLiteral(".session-20240305-140709");
     LogCapture log;
-    StateStore store(folder());
+    StateStore store(folder(), clock);
     QSignalSpy written(&store, &StateStore::written);
+    const LoadResult loaded = store.load();
+    QCOMPARE(loaded.outcome, Outcome::CannotKeepAside);
+    QVERIFY(loaded.refused());
+    QCOMPARE(loaded.writePath, session);
+    QCOMPARE(log.lines().size(), 2);
+    const QString prefix =
+        QStringLiteral("WARN state store: cannot keep unreadable file \"%1\" ").arg(dataPath());
+    QVERIFY2(log.lines().first().startsWith(prefix), qPrintable(log.lines().first()));
+    QCOMPARE(log.lines().last(),
+             QStringLiteral("INFO state store: this run writes to \"%1\"").arg(session));
+
+    // The run's document goes beside it, for the whole run, even once it could move.
     store.save("{\"new\":1}");
     store.flush();
-
-    QCOMPARE(written.count(), 0);
-    QVERIFY(store.isDirty());
-    QCOMPARE(readAll(dataPath()), QByteArray("{not json"));
-    QCOMPARE(entries(folder()), QStringList{QStringLiteral("data.json")});
-    QCOMPARE(log.lines().size(), 1);
-    const QString prefix =
-        QStringLiteral("WARN state store: cannot keep unreadable file ") + dataPath() + ' ';
-    QVERIFY2(log.lines().first().startsWith(prefix), qPrintable(log.lines().first()));
-
-    // Once the file can be moved, the next flush keeps it and writes the pending bytes.
     immutable->release();
-    log.clear();
+    store.save("{\"new\":2}");
     store.flush();
-    QCOMPARE(written.count(), 1);
-    QCOMPARE(readAll(dataPath()), QByteArray("{\"new\":1}"));
-    QCOMPARE(entries(folder()).size(), 2);
-    QCOMPARE(log.lines().size(), 2);
+    QCOMPARE(written.count(), 2);
+    QCOMPARE(readAll(dataPath()), QByteArray("{not json"));
+    QCOMPARE(readAll(session), QByteArray("{\"new\":2}"));
+    QCOMPARE(entries(folder()), (QStringList{"data.json", "data.json.session-20240305-140709"}));
+}
+
+void TestStateStore::unsafeFileIsRefusedAndLeftInPlace_data()
+{
+    QTest::addColumn<int>("thing");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("outcome");
+    const qint64 tooLarge = StateStore::kMaxDocumentBytes + 1;
+    QTest::newRow("fifo") << int(Fifo) << "fifo" << int(Outcome::NotRegularFile);
+    QTest::newRow("link to /dev/zero") << int(LinkToZero) << "link to device"
+                                       << int(Outcome::NotRegularFile);
+    QTest::newRow("link to a fifo") << int(LinkToFifo) << "link to fifo"
+                                    << int(Outcome::NotRegularFile);
+    QTest::newRow("link to nothing") << int(LinkToNothing) << "link to nothing"
+                                     << int(Outcome::NotRegularFile);
+    QTest::newRow("folder") << int(Folder) << "folder" << int(Outcome::NotRegularFile);
+    QTest::newRow("one byte over the limit")
+        << int(SparseTooLarge) << QStringLiteral("file of %1 bytes").arg(tooLarge)
+        << int(Outcome::TooLarge);
+}
+
+// Read, it would hang the start (a FIFO without a writer), never end (a
+// device) or exhaust memory: it is refused unopened and never touched, and
+// the run's document is written to a file of its own.
+void TestStateStore::unsafeFileIsRefusedAndLeftInPlace()
+{
+    QFETCH(int, thing);
+    QFETCH(QString, kind);
+    QFETCH(int, outcome);
+    const QByteArray fifo = QFile::encodeName(m_dir->filePath("pipe"));
+    switch (thing) {
+    case Fifo:
+        QCOMPARE(::mkfifo(QFile::encodeName(dataPath()).constData(), 0600), 0);
+        break;
+    case LinkToZero:
+        QVERIFY(QFile::link("/dev/zero", dataPath()));
+        break;
+    case LinkToFifo:
+        QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
+        QVERIFY(QFile::link(QFile::decodeName(fifo), dataPath()));
+        break;
+    case LinkToNothing:
+        QVERIFY(QFile::link(m_dir->filePath("unmounted/data.json"), dataPath()));
+        break;
+    case Folder:
+        QVERIFY(QDir().mkpath(dataPath()));
+        break;
+    case SparseTooLarge: {
+        QFile file(dataPath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(StateStore::kMaxDocumentBytes + 1));   // sparse: no real disk
+        break;
+    }
+    }
+    QCOMPARE(kindAt(dataPath()), kind);
+    ManualClock clock;
+    clock.setNow(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)));
+    const QString session = dataPath() + QStringLiteral(".session-20240305-140709");
+
+    LogCapture log;
+    StateStore store(folder(), clock);
+    const LoadResult loaded = store.load();
+    QCOMPARE(int(loaded.outcome), outcome);
+    QVERIFY(loaded.refused());
+    QVERIFY(loaded.bytes.isEmpty());
+    QCOMPARE(loaded.writePath, session);
+    const QString reason = outcome == int(Outcome::TooLarge)
+        ? QStringLiteral("larger than %1 bytes").arg(StateStore::kMaxDocumentBytes)
+        : QStringLiteral("not a regular file");
+    QCOMPARE(log.lines(),
+             (QStringList{QStringLiteral("WARN state store: refused \"%1\" %2").arg(dataPath(), reason),
+                          QStringLiteral("INFO state store: this run writes to \"%1\"").arg(session)}));
+
+    store.save("{\"lists\":{}}");
+    store.flush();
+    QCOMPARE(readAll(session), QByteArray("{\"lists\":{}}"));
+    QCOMPARE(kindAt(dataPath()), kind);
+    QCOMPARE(entries(folder()), (QStringList{"data.json", "data.json.session-20240305-140709"}));
+}
+
+// The limit itself still reads; one byte more does not (above, sparse).
+void TestStateStore::sizeLimit()
+{
+    QByteArray document = "{\"pad\":\"" + QByteArray(StateStore::kMaxDocumentBytes - 10, 'x') + "\"}";
+    QCOMPARE(document.size(), StateStore::kMaxDocumentBytes);
+    writeFile(dataPath(), document);
+    StateStore store(folder());
+    const LoadResult loaded = store.load();
+    QCOMPARE(loaded.outcome, Outcome::Read);
+    QCOMPARE(loaded.bytes.size(), StateStore::kMaxDocumentBytes);
 }
 
 void TestStateStore::writeFailureLeavesOldFile_data()
@@ -468,7 +609,7 @@ void TestStateStore::writeFailureLeavesOldFile()
     QCOMPARE(written.count(), 0);
     QCOMPARE(store.writeCount(), 0);
     QVERIFY(!store.isDirty());
-    QCOMPARE(log.lines(), QStringList{QStringLiteral("WARN state store: %1 %2 %3")
+    QCOMPARE(log.lines(), QStringList{QStringLiteral("WARN state store: %1 \"%2\" \"%3\"")
                                           .arg(phrase, dataPath(), qt_error_string(errorCode))});
     QCOMPARE(entries(m_dir->path()) + entries(folder()), before);   // nothing left behind
     if (obstacle == TargetIsFolder)

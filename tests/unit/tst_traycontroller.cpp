@@ -125,13 +125,13 @@ void TrayControllerTest::noticesOnlyWhileShown()
     TrayController tray;
     tray.showAtStart();
     tray.showNotice("Interface failed to load", "Reinstall the app");
-    QVERIFY(log.contains("tray notice: Interface failed to load Reinstall the app"));
+    QVERIFY(log.contains("tray notice: \"Interface failed to load\" \"Reinstall the app\""));
     QCOMPARE(log.contains("tray notice skipped (tray hidden)"), expectNoTray());
 
     tray.setVisibleChecked(false);
     log.clear();
     tray.showNotice("Reminder", "Call Ann");
-    QVERIFY(log.contains("tray notice: Reminder Call Ann"));
+    QVERIFY(log.contains("tray notice: \"Reminder\" \"Call Ann\""));
     QVERIFY(log.contains("tray notice skipped (tray hidden)"));
 }
 

@@ -223,6 +223,7 @@ private slots:
         QTest::newRow("main, no name") << "main" << "" << "main";
         QTest::newRow("overlay, no name") << "overlay" << "" << "overlay";
         QTest::newRow("overlay naming main") << "overlay" << "main" << "main";
+        QTest::newRow("main naming an unknown surface") << "main" << "sidebar" << "";
     }
 
     void renderCrashWithoutSurfaceCountsForTheBridge()
@@ -235,8 +236,14 @@ private slots:
         controller.start();
         LogCapture log;
         controller.bridgeFor(bridge)->reportRenderCrash(reported, 2, 139);
-        QVERIFY(log.contains(QStringLiteral("render process terminated: %1 status 2 exit 139").arg(counted)));
-        QVERIFY(log.contains(QStringLiteral("render crash #1, reloading page: %1").arg(counted)));
+        if (counted.isEmpty()) {
+            // Neither counted nor reloaded: no page of that name exists.
+            QCOMPARE(log.lines(), QStringList{QStringLiteral(
+                         "render crash report for unknown surface ignored: \"%1\"").arg(reported)});
+            return;
+        }
+        QVERIFY(log.contains(QStringLiteral("render process terminated: \"%1\" status 2 exit 139").arg(counted)));
+        QVERIFY(log.contains(QStringLiteral("render crash #1, reloading page: \"%1\"").arg(counted)));
     }
 
     // Some channel clients pass an argument to everything: quitting still works.

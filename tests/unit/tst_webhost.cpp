@@ -240,7 +240,7 @@ private slots:
             action = action.arg(WebBridge::jsString(server.address("/framed")));
         page.eval(action);
 
-        const QString warning = "[web:main] blocked navigation: " + target;
+        const QString warning = "[web:main] blocked navigation: \"" + target + '"';
         if (toBrowser)
             QVERIFY(PageFixture::waitFor([&] { return !browser.opened.isEmpty(); }));
         if (blocked)
@@ -358,7 +358,7 @@ private slots:
         QCOMPARE(w->position(), area.center() - QPoint(size.width() / 2, size.height() / 2));
         QVERIFY(log.contains("main window kept hidden at startup"));
         // Not before the card is on screen: the web engine would hold up its reveal.
-        const int cardShown = log.indexOf("first frame revealed: overlay");
+        const int cardShown = log.indexOf("first frame revealed: \"overlay\"");
         QVERIFY(cardShown >= 0);
         QVERIFY(cardShown < log.indexOf("main window kept hidden at startup"));
         QCOMPARE(w->closeHidesToTray(), true);
@@ -372,7 +372,7 @@ private slots:
         QVERIFY(!w->flags().testFlag(Qt::WindowTransparentForInput));
         const int shown = log.indexOf("first run: showing main window once for the welcome guide");
         const int through = log.indexOf("main window input transparent: true");
-        const int revealed = log.indexOf("first frame revealed: main opacity: 100 topmost: false dock: -");
+        const int revealed = log.indexOf("first frame revealed: \"main\" opacity: 100 topmost: false dock: \"-\"");
         const int solid = log.indexOf("main window input transparent: false");
         QVERIFY(shown >= 0 && through > shown && revealed > through && solid > through);
         QCOMPARE(page.received("stateLoaded"), QJsonArray{QString()});
@@ -385,7 +385,7 @@ private slots:
         LogCapture log;
         PageFixture page;
         page.launch({}, QUrl(QStringLiteral("qrc:/fixtures/missing.html")));
-        QVERIFY(PageFixture::waitFor([&] { return log.contains("[web:main] load failed: "); }));
+        QVERIFY(PageFixture::waitFor([&] { return log.contains("[web:main] load failed: \""); }));
         MainWindowView *w = page.mainWindow();
         QVERIFY(w);
         QVERIFY(PageFixture::waitFor([&] { return w->isVisible() && w->opacity() == 1.0; }, 10000));

@@ -365,10 +365,12 @@ private slots:
         LogCapture log;
         PageFixture page;
         QVERIFY(page.start(document));
-        const QString prefix = QStringLiteral("page snapshot channel ready: main ");
+        const QString prefix = QStringLiteral("page snapshot channel ready: \"main\" ");
         QVERIFY(PageFixture::waitFor([&] { return log.contains(prefix); }));
         const QString line = log.lines().at(log.indexOf(prefix));
-        QCOMPARE(parse(line.mid(line.indexOf(prefix) + prefix.size())), expected);
+        // The snapshot's text is logged quoted, its quotes escaped as in JSON.
+        const QString quoted = line.mid(line.indexOf(prefix) + prefix.size());
+        QCOMPARE(parse(QJsonDocument::fromJson(('[' + quoted + ']').toUtf8()).array().first().toString()), expected);
         QCOMPARE(page.bridge().stateCounters().reports, 0);   // no document report
     }
 };

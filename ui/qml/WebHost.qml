@@ -67,7 +67,7 @@ Item {
         request.reject()
         if (isWebAddress(target))
             Qt.openUrlExternally(request.url)
-        console.warn(log("blocked navigation: " + target))
+        console.warn(log("blocked navigation: " + JSON.stringify(target)))
     }
 
     Repeater {
@@ -110,10 +110,10 @@ Item {
 
         onLoadingChanged: function(loadingInfo) {
             if (loadingInfo.status === WebEngineView.LoadSucceededStatus) {
-                console.info(root.log("loaded " + loadingInfo.url))
+                console.info(root.log("loaded " + JSON.stringify(loadingInfo.url.toString())))
                 webBridge.surfaceLoaded(root.surfaceName)
             } else if (loadingInfo.status === WebEngineView.LoadFailedStatus) {
-                console.warn(root.log("load failed: " + loadingInfo.errorString))
+                console.warn(root.log("load failed: " + JSON.stringify(loadingInfo.errorString)))
             }
         }
 

@@ -22,6 +22,7 @@ import { installHoverTips } from './view/tips.js';
 import { installTranslator } from './view/translator.js';
 import { createViewRegistry } from './view/views.js';
 import { createCaptureBox } from './view/capture.js';
+import { createNotice } from './view/notice.js';
 import { welcomeHtml, moreMenuHtml } from './view/templates.js';
 
 // Actions that manage their own popover: the click dispatch leaves it alone.
@@ -56,6 +57,7 @@ export function createPage({ win, doc, clock, env, timers = win }) {
   const pop = createPopover(byId('pop'), win);
   const modal = createModal({ veil: els.veil, card: byId('modalCard'), authRoot: byId('authModalRoot') });
   const { toast } = createToasts(byId('toastWrap'), timers);
+  const notice = createNotice(byId('noticeStrip'));
   modal.onBeforeClose(() => { state.pendingDelReport = null; });
 
   const capture = createCaptureBox(byId('captureBox'), {
@@ -232,6 +234,7 @@ export function createPage({ win, doc, clock, env, timers = win }) {
   registerAction('quit', () => quitApp());
   registerAction('showMain', () => showMain());
   registerAction('capture', () => openCapture());
+  registerAction('dismissNotice', () => notice.hide());
 
   function handleAction(act, el, ev) {
     const fn = actions.get(act);
@@ -348,6 +351,12 @@ export function createPage({ win, doc, clock, env, timers = win }) {
       if (features.settingsOpen && features.settingsOpen()) return;
       showMain();
       if (features.openSettings) features.openSettings(true);
+    },
+
+    // A notice about the start from the native side (an unusable task file).
+    applyNotice(json) {
+      const obj = parseIncoming(json);
+      if (obj && typeof obj.title === 'string' && obj.title) notice.show(obj);
     },
 
     // The native side calls this one without an existence check.

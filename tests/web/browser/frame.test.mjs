@@ -183,6 +183,32 @@ test('the tray notice strip follows the tray icon setting', async () => {
   await p.close();
 });
 
+test('a native notice stays over the welcome until dismissed, in either language', async () => {
+  const file = '/home/u/文档/清单/data.json.unreadable-20250301-090000';
+  for (const [lang, title, button] of [['zh', '任务文件无法读取', '知道了'],
+    ['en', 'Your task file could not be read', 'Got it']]) {
+    const p = await TodoPage.open(env, { query: MAIN, bridge: 'direct', lang });
+    // It may come before the state: a first run's empty document follows.
+    await p.receive('applyNotice', JSON.stringify({ title, text: 'kept', file }));
+    await p.receive('stateLoaded', '');
+    assert.equal(await p.visible('#noticeStrip'), true);
+    assert.equal(await p.visible('#beginUse'), true, 'the welcome is still there');
+    assert.deepEqual(await p.page.locator('#noticeStrip').evaluate((el) => [
+      el.querySelector('.notice-title').textContent, el.querySelector('.notice-file').textContent]),
+    [title, file], 'the file name is shown as it is, never translated');
+    assert.equal(await p.text('#noticeStrip .notice-close'), button);
+    // Redraws leave it; a blank or broken notice changes nothing.
+    await p.receive('applyState', JSON.stringify(nativeDoc()));
+    await p.receive('applyNotice', '{broken');
+    await p.receive('applyNotice', JSON.stringify({ title: '' }));
+    assert.equal(await p.text('#noticeStrip .notice-title'), title);
+    await p.click('#noticeStrip .notice-close');
+    assert.equal(await p.visible('#noticeStrip'), false);
+    assert.deepEqual(p.errors, []);
+    await p.close();
+  }
+});
+
 test('after midnight the Review badge shows nothing without any user action', async () => {
   process.env.TZ = 'Europe/Berlin';
   const night = new Date(2025, 2, 29, 23, 59, 50).getTime();   // the night the clocks go forward

@@ -26,6 +26,7 @@ const PHRASE_ROWS = [
   ['托盘图标已关闭', 'Tray icon is off'],
   ['关闭主窗口后将无法从托盘唤回，需要重新运行程序',
     'After closing the main window you cannot reopen it from the tray; run the app again'],
+  ['知道了', 'Got it'],
   ['建议反馈', 'Send feedback'],
   ['检查更新', 'Check for updates'],
   ['查看官网', 'View website'],
