@@ -4,6 +4,7 @@
 #include "app/renderrecovery.h"
 #include "app/settings.h"
 #include "app/traycontroller.h"
+#include "model/documentrules.h"
 #include "model/jsonshare.h"
 #include "mainwindowview.h"
 #include "model/overlaycontroller.h"
@@ -131,8 +132,10 @@ void AppBridge::start()
         m_overlayOpacity = clampOpacity(prefs.opacity);
 
     restoreNativeState(m_state);
-    if (usable)
+    if (usable) {
+        docrules::repair(m_state);   // here, where it comes in, not on every card edit
         storeState();   // the document now carries the registry's truth and fresh "_native"
+    }
 
     qInfo() << "state loaded:" << bytes.size() << "bytes from" << m_store->filePath()
             << "pinned:" << m_alwaysOnTop << "opacity:" << m_overlayOpacity;
@@ -281,7 +284,9 @@ void AppBridge::acceptFromPage(const QString &surface, const QString &json)
     const QJsonDocument parsed = QJsonDocument::fromJson(json.toUtf8(), &error);
     if (error.error != QJsonParseError::NoError || !parsed.isObject() || parsed.object().isEmpty())
         return;
-    if (adoptDocument(parsed.object())) {
+    QJsonObject document = parsed.object();
+    const bool repaired = docrules::repair(document);
+    if (adoptDocument(document)) {
         // The other side: with the native card, only a document from an overlay
         // page would go anywhere (to the main page); the card reloads below.
         pushStateToSurface(surface == QLatin1String(kMain) ? QStringLiteral("overlay")
@@ -291,6 +296,10 @@ void AppBridge::acceptFromPage(const QString &surface, const QString &json)
     } else {
         ++m_identicalSkipped;
     }
+    // A page that sent a document needing repair gets the repaired one back,
+    // so that it goes by the task ids the card goes by.
+    if (repaired)
+        pushStateToSurface(surface);
     if (m_reports % 20 == 0)
         logStateCounters("periodic");
 }

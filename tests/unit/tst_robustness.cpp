@@ -61,8 +61,9 @@ private slots:
             const QJsonObject held = f.bridge().currentDocument();
             if (held == before)
                 continue;   // nothing was committed (no such task, say)
-            QVERIFY2(brokenInvariant(held).isEmpty(),
-                     qPrintable(QStringLiteral("edit %1: %2").arg(i).arg(brokenInvariant(held))));
+            const QJsonObject cameIn = QJsonDocument::fromJson(doc).object();
+            QVERIFY2(brokenInvariant(held, cameIn).isEmpty(),
+                     qPrintable(QStringLiteral("edit %1: %2").arg(i).arg(brokenInvariant(held, cameIn))));
             // What was stored reads back the same on the next start.
             const QByteArray stored = f.fileBytes();
             f.restart();
