@@ -186,9 +186,7 @@ private slots:
     {
         QFETCH(QJsonObject, doc);
         ModelFixture f(compact(doc));
-        const QJsonObject cameIn = doc;
         const QJsonObject before = f.doc();
-        QVERIFY2(brokenInvariant(before, cameIn).isEmpty(), qPrintable(brokenInvariant(before, cameIn)));
         QJsonObject stored = QJsonDocument::fromJson(f.fileBytes()).object();
         stored.remove("_native");
         QCOMPARE(stored, before);   // mended where it came in, and kept so
@@ -207,6 +205,7 @@ private slots:
         docrules::putList(expected, "work", work);
         expected.insert("useTick", after.value("useTick"));
         QCOMPARE(QString::fromUtf8(compact(after)), QString::fromUtf8(compact(expected)));
+        QVERIFY2(brokenInvariant(before, doc).isEmpty(), qPrintable(brokenInvariant(before, doc)));
     }
 
     // Two tasks share an id: the one found first by id keeps it, the other
