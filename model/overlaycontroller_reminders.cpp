@@ -27,8 +27,8 @@ bool leftoverBarOn(const QJsonObject &doc)
 bool reminderDue(const QJsonObject &task, const dayrules::Day &day, bool carryEnabled)
 {
     const qint64 at = dayrules::stamp(task, kRemindAt);
-    return dayrules::inTodayList(task, day, carryEnabled) && at > 0 && at >= day.today0 && at <= day.now
-        && dayrules::stamp(task, kRemindedAt) <= 0;
+    return dayrules::inTodayList(task, day, carryEnabled) && at > 0 && at >= day.today0
+        && at <= day.now && dayrules::stamp(task, kRemindedAt) <= 0;
 }
 
 } // namespace

@@ -719,8 +719,9 @@ void fillHints(ViewState &view, bool english, bool openOutOfSight)
 {
     if (view.pendingRows.isEmpty()) {
         if (view.carryCount < 1) {
-            view.emptyHint = openOutOfSight ? texts::pick(english, "今天还没安排", "Nothing planned yet")
-                                            : texts::pick(english, "都清空了", "All clear");
+            view.emptyHint = openOutOfSight
+                ? texts::pick(english, "今天还没安排", "Nothing planned yet")
+                : texts::pick(english, "都清空了", "All clear");
             view.emptySubHint = texts::pick(english, "记一件下一件事，回车即可",
                                             "Add the next thing and press Enter");
         } else {

@@ -133,7 +133,11 @@ void AppBridge::start()
 
     restoreNativeState(m_state);
     if (usable) {
-        docrules::repair(m_state);   // here, where it comes in, not on every card edit
+        // Mended here, where it comes in, and not on every card edit.
+        if (docrules::repair(m_state)) {
+            m_stateTextStale = true;
+            qInfo() << "state repaired as read";
+        }
         storeState();   // the document now carries the registry's truth and fresh "_native"
     }
 
@@ -298,8 +302,10 @@ void AppBridge::acceptFromPage(const QString &surface, const QString &json)
     }
     // A page that sent a document needing repair gets the repaired one back,
     // so that it goes by the task ids the card goes by.
-    if (repaired)
+    if (repaired) {
+        qInfo() << "state repaired as received from page:" << surface;
         pushStateToSurface(surface);
+    }
     if (m_reports % 20 == 0)
         logStateCounters("periodic");
 }
