@@ -4,6 +4,7 @@
 #include "common/docgen.h"
 #include "common/invariants.h"
 #include "common/modelfixture.h"
+#include "common/testdocs.h"
 #include "model/documentrules.h"
 #include "model/overlaycontroller.h"
 #include "shell/appbridge.h"
@@ -19,10 +20,7 @@ QByteArray compact(const QJsonObject &doc)
     return QJsonDocument(doc).toJson(QJsonDocument::Compact);
 }
 
-QJsonObject makeTask(const QString &id, const QString &text)
-{
-    return docrules::newTask(id, text, ModelFixture::localMs(2026, 3, 11, 9, 0), 0);
-}
+using testdocs::makeTask;
 
 QJsonObject makeList(const QString &name, const QJsonArray &tasks)
 {
