@@ -118,9 +118,11 @@ bool doneToday(const Marks &m, const Day &d)
     return m.done() && m.completedAt() >= d.today0;
 }
 
-bool inTodayList(const Marks &m, const Day &d)
+bool inTodayList(const Marks &m, const Day &d, bool carryEnabled)
 {
-    return !m.done() && belongsToToday(m, d) && !deferredToday(m, d);
+    if (m.done() || deferredToday(m, d))
+        return false;
+    return carryEnabled ? belongsToToday(m, d) : !plannedLater(m, d);
 }
 
 namespace {
@@ -168,7 +170,10 @@ bool plannedToday(const QJsonObject &t, const Day &d) { return plannedToday(Mark
 bool plannedLater(const QJsonObject &t, const Day &d) { return plannedLater(Marks(t), d); }
 bool belongsToToday(const QJsonObject &t, const Day &d) { return belongsToToday(Marks(t), d); }
 bool doneToday(const QJsonObject &t, const Day &d) { return doneToday(Marks(t), d); }
-bool inTodayList(const QJsonObject &t, const Day &d) { return inTodayList(Marks(t), d); }
+bool inTodayList(const QJsonObject &t, const Day &d, bool carryEnabled)
+{
+    return inTodayList(Marks(t), d, carryEnabled);
+}
 bool isLeftover(const QJsonObject &t, const Day &d) { return isLeftover(Marks(t), d); }
 bool isUndecidedLeftover(const QJsonObject &t, const Day &d)
 {

@@ -62,7 +62,11 @@ bool plannedToday(const Marks &m, const Day &d);
 bool plannedLater(const Marks &m, const Day &d);
 bool belongsToToday(const Marks &m, const Day &d);
 bool doneToday(const Marks &m, const Day &d);
-bool inTodayList(const Marks &m, const Day &d);
+// Today's list. With the leftovers bar on: open, not set aside today, and
+// belonging to today. With the bar off the list is flat: leftovers stay in it,
+// so every open task is in it but those set aside today and those planned for
+// a later day.
+bool inTodayList(const Marks &m, const Day &d, bool carryEnabled);
 bool isLeftover(const Marks &m, const Day &d);
 bool isUndecidedLeftover(const Marks &m, const Day &d);
 bool doneYesterday(const Marks &m, const Day &d);
@@ -77,7 +81,7 @@ bool belongsToToday(const QJsonObject &t, const Day &d);
 bool doneToday(const QJsonObject &t, const Day &d);
 bool isDone(const QJsonObject &t);
 
-bool inTodayList(const QJsonObject &t, const Day &d);      // not done, not set aside, today's
+bool inTodayList(const QJsonObject &t, const Day &d, bool carryEnabled);
 bool isLeftover(const QJsonObject &t, const Day &d);       // the leftovers bar (carry on)
 bool isUndecidedLeftover(const QJsonObject &t, const Day &d);  // no decision taken today
 bool doneYesterday(const QJsonObject &t, const Day &d);

@@ -4,6 +4,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <vector>
 
 namespace docrules {
 
@@ -43,10 +44,9 @@ void ensureLists(QJsonObject &doc, bool english)
                      {"tasks", QJsonArray()}};
     doc.insert(kLists, QJsonObject{{"work", work}});
     doc.insert(kListOrder, QJsonArray{"work"});
-    if (doc.value(kDefaultList).toString().isEmpty())
-        doc.insert(kDefaultList, "work");
-    if (doc.value(kMainList).toString().isEmpty())
-        doc.insert(kMainList, "work");
+    // With no list before, whatever these held named none.
+    doc.insert(kDefaultList, "work");
+    doc.insert(kMainList, "work");
     if (!doc.value(kUseTick).isDouble())
         doc.insert(kUseTick, 1);
     QJsonObject w = win(doc);
@@ -259,8 +259,16 @@ namespace docrules {
 
 namespace {
 
-// Gives every task a unique string id; later duplicates get fresh ones.
-bool repairTaskIds(QJsonObject &all)
+// A task that had to take a new id, and the id it went by before.
+struct Renamed
+{
+    QString oldId;   // empty when the task had no usable id
+    QString newId;
+};
+
+// Gives every task a unique string id: later duplicates, in lookup order, get
+// fresh ones that no steps entry is kept under yet.
+std::vector<Renamed> repairTaskIds(QJsonObject &all, const QJsonObject &steps)
 {
     QSet<QString> seen;
     seen.reserve(1024);
@@ -275,30 +283,61 @@ bool repairTaskIds(QJsonObject &all)
                 seen.insert(id.toString());
         }
     }
-    if (clashes.isEmpty())
-        return false;
+    std::vector<Renamed> renamed;
     qint64 next = nextNumber(QStringList(seen.begin(), seen.end()), QLatin1Char('t'));
     for (const auto &[key, index] : clashes) {
+        QString id;
+        do
+            id = QStringLiteral("t%1").arg(next++);
+        while (steps.contains(id));
         QJsonObject list = all.value(key).toObject();
         QJsonArray tasks = list.value(kTasks).toArray();
         QJsonObject task = tasks.at(index).toObject();
-        task.insert(kId, QStringLiteral("t%1").arg(next++));
+        renamed.push_back({task.value(kId).toString(), id});
+        task.insert(kId, id);
         tasks.replace(index, task);
         list.insert(kTasks, tasks);
         all.insert(key, list);
     }
-    return true;
+    return renamed;
+}
+
+// A renumbered duplicate showed the steps kept under the id it shared: it
+// keeps them, as a copy with step ids of its own.
+bool copyStepsOfRenamed(QJsonObject &doc, const std::vector<Renamed> &renamed)
+{
+    QJsonObject steps = doc.value(kSteps).toObject();
+    qint64 next = 0;
+    bool changed = false;
+    for (const Renamed &r : renamed) {
+        const QJsonArray own = r.oldId.isEmpty() ? QJsonArray() : steps.value(r.oldId).toArray();
+        if (own.isEmpty())
+            continue;
+        if (!changed)
+            next = nextNumber(allStepIds(doc), QLatin1Char('s'));
+        QJsonArray copy;
+        for (const QJsonValue &s : own) {
+            QJsonObject step = s.toObject();
+            step.insert(kId, QStringLiteral("s%1").arg(next++));
+            copy.append(step);
+        }
+        steps.insert(r.newId, copy);
+        changed = true;
+    }
+    if (changed)
+        doc.insert(kSteps, steps);
+    return changed;
 }
 
 // Steps under each task id as an array of objects with unique string ids.
-void repairSteps(QJsonObject &doc)
+bool repairSteps(QJsonObject &doc)
 {
     const QJsonValue value = doc.value(kSteps);
     if (value.isUndefined())
-        return;
+        return false;
     if (!value.isObject()) {
         doc.remove(kSteps);
-        return;
+        return true;
     }
     QJsonObject steps = value.toObject();
     QSet<QString> seen;
@@ -322,7 +361,7 @@ void repairSteps(QJsonObject &doc)
         }
     }
     if (clean)
-        return;
+        return false;
 
     seen.clear();
     QJsonObject fixed;
@@ -353,19 +392,20 @@ void repairSteps(QJsonObject &doc)
         fixed.insert(taskId, array);
     }
     doc.insert(kSteps, fixed);
+    return true;
 }
 
-} // namespace
-
-void repair(QJsonObject &doc, bool english, bool checkTaskIds, bool checkSteps)
+// Lists of objects, each with an array of task objects, and unique task ids.
+bool repairLists(QJsonObject &doc)
 {
-    // Lists: an object of list objects, each with an array of task objects.
+    if (!doc.value(kLists).isObject())
+        return false;   // the first edit makes the "work" list
     QJsonObject all;
-    bool listsChanged = !doc.value(kLists).isObject();
+    bool changed = false;
     const QJsonObject given = lists(doc);
     for (auto it = given.constBegin(); it != given.constEnd(); ++it) {
         if (!it.value().isObject()) {
-            listsChanged = true;
+            changed = true;
             continue;
         }
         QJsonObject list = it.value().toObject();
@@ -373,44 +413,72 @@ void repair(QJsonObject &doc, bool english, bool checkTaskIds, bool checkSteps)
         const QJsonArray clean = tasksOf(list);
         if (!tasks.isArray() || clean.size() != tasks.toArray().size()) {
             list.insert(kTasks, clean);
-            listsChanged = true;
+            changed = true;
         }
         all.insert(it.key(), list);
     }
-    if (checkTaskIds)
-        listsChanged |= repairTaskIds(all);
-    if (listsChanged)
-        doc.insert(kLists, all);
-    ensureLists(doc, english);
+    const std::vector<Renamed> renamed = repairTaskIds(all, doc.value(kSteps).toObject());
+    if (!changed && renamed.empty())
+        return false;
+    doc.insert(kLists, all);
+    copyStepsOfRenamed(doc, renamed);
+    return true;
+}
 
-    // listOrder holds each list key once.
+// listOrder holding each list once; defaultList, mainList and win.listKey
+// naming lists. A defaultList that names a list no longer there stays so:
+// deleting a list then says the default list is missing, and the page's
+// restore picks another. A win without a listKey shows the default list.
+bool repairListKeys(QJsonObject &doc)
+{
     const QStringList order = orderedListKeys(doc);
+    if (order.isEmpty())
+        return false;   // the first edit makes the "work" list
+    bool changed = false;
     const QJsonArray givenOrder = doc.value(kListOrder).toArray();
     bool orderClean = doc.value(kListOrder).isArray() && givenOrder.size() == order.size();
     for (int i = 0; orderClean && i < order.size(); ++i)
         orderClean = givenOrder.at(i).toString() == order.at(i);
-    if (!orderClean)
+    if (!orderClean) {
         doc.insert(kListOrder, QJsonArray::fromStringList(order));
+        changed = true;
+    }
 
     const QJsonObject present = lists(doc);
-    const auto names = [&](QLatin1String key) {
-        const QJsonValue v = doc.value(key);
+    const auto names = [&](const QJsonValue &v) {
         return v.isString() && present.contains(v.toString());
     };
-    if (!names(kDefaultList))
+    if (doc.value(kDefaultList).toString().isEmpty()) {   // unset, or not a key at all
         doc.insert(kDefaultList, order.first());
-    if (!names(kMainList))
-        doc.insert(kMainList, doc.value(kDefaultList));
+        changed = true;
+    }
+    if (!names(doc.value(kMainList))) {
+        const QJsonValue fallback = doc.value(kDefaultList);
+        doc.insert(kMainList, names(fallback) ? fallback : QJsonValue(order.first()));
+        changed = true;
+    }
     QJsonObject w = win(doc);
-    if (!doc.value(kWin).isObject() || !present.contains(w.value(kListKey).toString())) {
+    if (w.contains(kListKey) && !names(w.value(kListKey))) {
         w.insert(kListKey, activeListKey(doc));
         doc.insert(kWin, w);
+        changed = true;
     }
-    if (!doc.value(kUseTick).isDouble())
+    if (!doc.value(kUseTick).isDouble()) {
         doc.insert(kUseTick, 1);
+        changed = true;
+    }
+    return changed;
+}
 
-    if (checkSteps)
-        repairSteps(doc);
+} // namespace
+
+bool repair(QJsonObject &doc)
+{
+    // Steps first: a renumbered task must not take an id that steps are kept under.
+    bool changed = repairSteps(doc);
+    changed |= repairLists(doc);
+    changed |= repairListKeys(doc);
+    return changed;
 }
 
 } // namespace docrules

@@ -64,11 +64,14 @@ QJsonObject newTask(const QString &id, const QString &text, qint64 createdAt, qi
 
 namespace docrules {
 
-// Restores the invariants every writer keeps (at least one list, a clean
-// listOrder, existing defaultList/mainList/win.listKey, task arrays of objects,
-// unique string task and step ids) on a document read from anywhere. A sound
-// document is left as it is. A caller that knows the task ids or the steps to
-// be sound may spare their checks.
-void repair(QJsonObject &doc, bool english, bool checkTaskIds = true, bool checkSteps = true);
+// Restores, on a document that comes in (the file read at start, a page's
+// saveState), what the card's rules rely on: lists of objects with task arrays
+// of objects, unique string task ids (a renumbered duplicate keeps a copy of
+// its steps), unique step ids, a clean listOrder, and defaultList, mainList and
+// win.listKey naming lists. A document without lists waits for the card's
+// first edit to make the "work" list; a defaultList naming a list that is gone
+// stays (deleting a list then says so). A sound document is left as it is;
+// true when anything changed.
+bool repair(QJsonObject &doc);
 
 } // namespace docrules

@@ -85,14 +85,10 @@ QJsonObject OverlayController::editableDocument() const
     return doc;
 }
 
-void OverlayController::commit(QJsonObject document)
+void OverlayController::commit(const QJsonObject &document)
 {
-    // The card's own operations never make a task id clash; only a document
-    // that came in with one needs the full id check. Steps can clash (an undo
-    // brings back ids given away since), so the index looks at the entries
-    // that changed and the full check runs only when it finds something.
-    m_index.updateSteps(document.value(QLatin1String("steps")));
-    docrules::repair(document, m_english, !m_index.idsSound(), !m_index.stepsSound());
+    // Nothing is repaired here: documents are repaired where they come in, and
+    // the card's own operations keep what the repair restores.
     m_host.acceptFromCard(document);
     load(m_host.currentDocument());
 }

@@ -157,7 +157,7 @@ private:
     // The operation skeleton: the host's document with lists ensured, and the
     // commit that hands it back and reloads.
     QJsonObject editableDocument() const;
-    void commit(QJsonObject document);
+    void commit(const QJsonObject &document);
     // Task lookup and new ids through the index of the last loaded document,
     // checked against doc (which is normally that document).
     docrules::TaskRef findTask(const QJsonObject &doc, const QString &id) const;

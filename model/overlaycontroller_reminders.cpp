@@ -17,12 +17,18 @@ namespace {
 const QLatin1String kRemindAt("remindAt");
 const QLatin1String kRemindedAt("remindedAt");
 
-// Due now: an open task of today whose reminder of today has come and not fired.
-bool reminderDue(const QJsonObject &task, const dayrules::Day &day)
+// Whether the document's leftovers bar is on: today's list depends on it.
+bool leftoverBarOn(const QJsonObject &doc)
+{
+    return doc.value(QLatin1String("carryEnabled")).toBool();
+}
+
+// Due now: a task of today's list whose reminder of today has come and not fired.
+bool reminderDue(const QJsonObject &task, const dayrules::Day &day, bool carryEnabled)
 {
     const qint64 at = dayrules::stamp(task, kRemindAt);
-    return dayrules::inTodayList(task, day) && at > 0 && at >= day.today0 && at <= day.now
-        && dayrules::stamp(task, kRemindedAt) <= 0;
+    return dayrules::inTodayList(task, day, carryEnabled) && at > 0 && at >= day.today0
+        && at <= day.now && dayrules::stamp(task, kRemindedAt) <= 0;
 }
 
 } // namespace
@@ -38,7 +44,7 @@ bool OverlayController::setRemind(const QString &id, double atMs)
 
     QJsonObject doc = editableDocument();
     const docrules::TaskRef ref = findTask(doc, id);
-    if (!ref.found() || !dayrules::inTodayList(ref.task, day))
+    if (!ref.found() || !dayrules::inTodayList(ref.task, day, leftoverBarOn(doc)))
         return false;
 
     QJsonObject task = ref.task;
@@ -78,13 +84,14 @@ void OverlayController::checkReminders()
     QJsonObject doc = editableDocument();
 
     QList<QPair<QString, QString>> fired;   // (id, text) in the order found
+    const bool carry = leftoverBarOn(doc);
     const QJsonObject all = docrules::lists(doc);
     for (auto it = all.constBegin(); it != all.constEnd(); ++it) {   // ascending key order
         QJsonArray tasks = docrules::tasksOf(it.value().toObject());
         bool listFired = false;
         for (int i = 0; i < tasks.size(); ++i) {
             QJsonObject task = tasks.at(i).toObject();
-            if (!reminderDue(task, day))
+            if (!reminderDue(task, day, carry))
                 continue;
             task.insert(kRemindedAt, double(day.now));
             tasks.replace(i, task);

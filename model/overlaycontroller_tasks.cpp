@@ -7,6 +7,7 @@
 #include "texts.h"
 
 #include <QJsonArray>
+#include <QSet>
 
 #include <cmath>
 
@@ -33,6 +34,32 @@ void reopenStepsIfAllDone(QJsonObject &doc, const QString &taskId)
     }
     steps.insert(taskId, array);
     doc.insert(kSteps, steps);
+}
+
+// Steps added since a deletion may have taken the step ids it freed: the
+// steps an undo brings back get fresh ids where theirs are in use.
+QJsonArray withFreeStepIds(const QJsonArray &restored, const QJsonObject &doc)
+{
+    QStringList all;
+    const QJsonObject steps = doc.value(kSteps).toObject();
+    for (auto it = steps.constBegin(); it != steps.constEnd(); ++it)
+        for (const QJsonValue &s : it.value().toArray())
+            all << s.toObject().value(QLatin1String("id")).toString();
+    QSet<QString> used(all.begin(), all.end());
+    for (const QJsonValue &s : restored)
+        all << s.toObject().value(QLatin1String("id")).toString();
+    qint64 next = docrules::nextNumber(all, QLatin1Char('s'));
+
+    QJsonArray out;
+    for (const QJsonValue &s : restored) {
+        QJsonObject step = s.toObject();
+        const QString id = step.value(QLatin1String("id")).toString();
+        if (used.contains(id))
+            step.insert(QLatin1String("id"), QStringLiteral("s%1").arg(next++));
+        used.insert(step.value(QLatin1String("id")).toString());
+        out.append(step);
+    }
+    return out;
 }
 
 // Plans are stored as their local day start; values beyond what a time stamp
@@ -217,7 +244,7 @@ void OverlayController::undoDelete()
 
     QJsonObject steps = doc.value(kSteps).toObject();
     if (m_undoSteps.isArray() && !m_undoSteps.toArray().isEmpty() && !steps.contains(id)) {
-        steps.insert(id, m_undoSteps);
+        steps.insert(id, withFreeStepIds(m_undoSteps.toArray(), doc));
         doc.insert(kSteps, steps);
     }
     commit(doc);

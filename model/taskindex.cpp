@@ -169,24 +169,10 @@ void TaskIndex::updateSteps(const QJsonValue &steps)
     QHash<QString, StepEntry> next;
     next.reserve(entries.size());
     for (auto it = entries.constBegin(); it != entries.constEnd(); ++it) {
-        const QString key = it.key();
-        const QJsonValue array = it.value();
-        auto old = m_stepEntries.find(key);
-        if (old != m_stepEntries.end() && jsonshare::same(old->array, array)) {
-            next.emplace(key, std::move(old.value()));
-            m_stepEntries.erase(old);
-            continue;
-        }
-        if (old != m_stepEntries.end()) {
-            countSteps(old.value(), -1);
-            m_stepEntries.erase(old);
-        }
-        StepEntry entry = readSteps(array);
-        countSteps(entry, +1);
-        next.emplace(key, std::move(entry));
+        const auto old = m_stepEntries.constFind(it.key());
+        const bool kept = old != m_stepEntries.constEnd() && jsonshare::same(old->array, it.value());
+        next.emplace(it.key(), kept ? old.value() : readSteps(it.value()));
     }
-    for (const StepEntry &gone : std::as_const(m_stepEntries))
-        countSteps(gone, -1);
     m_stepEntries = std::move(next);
 
     m_highestStepNumber = 0;
@@ -194,50 +180,15 @@ void TaskIndex::updateSteps(const QJsonValue &steps)
         m_highestStepNumber = qMax(m_highestStepNumber, entry.highest);
 }
 
-bool TaskIndex::stepsSound() const
-{
-    if (m_stepsValue.isUndefined())
-        return true;
-    return m_stepsValue.isObject() && m_malformedSteps == 0 && m_stepRepeats == 0;
-}
-
 TaskIndex::StepEntry TaskIndex::readSteps(const QJsonValue &array)
 {
     StepEntry entry;
     entry.array = array;
-    entry.wellFormed = array.isArray();
-    for (const QJsonValue &step : array.toArray()) {
-        const QJsonValue id = step.toObject().value(QLatin1String("id"));
-        const QString text = id.toString();
-        if (!step.isObject() || !id.isString() || text.isEmpty()) {
-            entry.wellFormed = false;
-            continue;
-        }
-        entry.ids.append(text);
-    }
-    entry.highest = docrules::nextNumber(entry.ids, QLatin1Char('s')) - 1;
+    QStringList ids;
+    for (const QJsonValue &step : array.toArray())
+        ids.append(step.toObject().value(QLatin1String("id")).toString());
+    entry.highest = docrules::nextNumber(ids, QLatin1Char('s')) - 1;
     return entry;
-}
-
-void TaskIndex::countSteps(const StepEntry &entry, int delta)
-{
-    if (!entry.wellFormed)
-        m_malformedSteps += delta;
-    for (const QString &id : entry.ids) {
-        if (delta > 0) {
-            int &n = m_stepIdCounts[id];
-            if (n++ > 0)
-                ++m_stepRepeats;
-            continue;
-        }
-        const auto it = m_stepIdCounts.find(id);
-        if (it == m_stepIdCounts.end())
-            continue;
-        if (--it.value() > 0)
-            --m_stepRepeats;
-        else
-            m_stepIdCounts.erase(it);
-    }
 }
 
 const ListFacts *TaskIndex::list(const QString &key) const

@@ -72,32 +72,24 @@ public:
     // Every task is an object with a non-empty string id used once.
     bool idsSound() const { return m_unnamed == 0 && m_repeats == 0; }
 
-    // Brings the step ids up to date with a "steps" value (update does it for
-    // the document's own); entries that share their array with the last value
-    // are not read again.
-    void updateSteps(const QJsonValue &steps);
-    // The steps value is missing, or holds arrays of step objects whose
-    // non-empty string ids are used once: what a repair would leave alone.
-    bool stepsSound() const;
     // The "steps" value the step ids were taken from.
     const QJsonValue &stepsValue() const { return m_stepsValue; }
     // The largest number n of a step id "s<n>" in it (0 when none).
     qint64 highestStepNumber() const { return m_highestStepNumber; }
 
 private:
-    // The step ids of one task's entry under "steps".
+    // The highest step number of one task's entry under "steps".
     struct StepEntry
     {
         QJsonValue array;
-        QStringList ids;
-        bool wellFormed = true;   // an array of objects with non-empty string ids
         qint64 highest = 0;
     };
 
     void updateList(ListFacts &facts, const QJsonValue &tasksValue);
     void count(const TaskFacts &task, int delta);
+    // Entries that share their array with the last "steps" value are not read again.
+    void updateSteps(const QJsonValue &steps);
     static StepEntry readSteps(const QJsonValue &array);
-    void countSteps(const StepEntry &entry, int delta);
 
     QHash<QString, ListFacts> m_lists;
     QStringList m_keys;       // m_lists' keys, ascending
@@ -111,8 +103,5 @@ private:
 
     QJsonValue m_stepsValue = QJsonValue(QJsonValue::Undefined);
     QHash<QString, StepEntry> m_stepEntries;
-    QHash<QString, int> m_stepIdCounts;
-    int m_malformedSteps = 0;     // entries that are not well formed
-    int m_stepRepeats = 0;
     qint64 m_highestStepNumber = 0;
 };

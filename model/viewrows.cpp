@@ -374,6 +374,7 @@ struct ListSummary
     QString name;
     QString color;
     DayKey day;
+    bool carryEnabled = false;    // the count follows today's list, which follows the bar
     int count = 0;
     std::vector<PlanRef> plans;   // in task order
     QHash<QString, TaskRows> rows;
@@ -395,6 +396,9 @@ struct ActiveSummary
     QVariantList done;
     QVariantList glanceDone;
     QVariantList glanceLeft;
+    // Open tasks of today or before that neither today's list nor the bar
+    // shows (set aside today while the bar is off).
+    int outOfSight = 0;
 };
 
 // What one build reads beside the task.
@@ -577,6 +581,7 @@ struct ActiveRows
     QVariantList done;
     std::vector<Keyed> glanceDone;
     std::vector<Keyed> glanceLeft;
+    int outOfSight = 0;
 };
 
 // Which of the active list's sets a task is in.
@@ -661,10 +666,13 @@ void walkList(ListSummary &summary, ActiveSummary *active, const ListFacts &fact
         if (!f.isObject)
             continue;
         const dayrules::Marks marks(f);
-        const bool pending = dayrules::inTodayList(marks, c.day);
+        const bool pending = dayrules::inTodayList(marks, c.day, c.carryEnabled);
         summary.count += pending ? 1 : 0;
         const bool plan = !pending && dayrules::isPlan(marks, c.day);   // today's are never plans
         const ActiveSets sets = active ? activeSets(marks, pending, c) : ActiveSets();
+        if (active && !pending && !sets.leftover && !marks.done()
+            && !dayrules::plannedLater(marks, c.day))
+            ++rows.outOfSight;
         if (!plan && !sets.any())
             continue;
 
@@ -701,14 +709,19 @@ void walkList(ListSummary &summary, ActiveSummary *active, const ListFacts &fact
     active->done = rows.done;
     active->glanceDone = sortedRows(rows.glanceDone);
     active->glanceLeft = sortedRows(rows.glanceLeft);
+    active->outOfSight = rows.outOfSight;
     active->valid = true;
 }
 
-void fillHints(ViewState &view, bool english)
+// openOutOfSight: open tasks that neither today's list nor the bar shows, so
+// that nothing is "all clear".
+void fillHints(ViewState &view, bool english, bool openOutOfSight)
 {
     if (view.pendingRows.isEmpty()) {
         if (view.carryCount < 1) {
-            view.emptyHint = texts::pick(english, "都清空了", "All clear");
+            view.emptyHint = openOutOfSight
+                ? texts::pick(english, "今天还没安排", "Nothing planned yet")
+                : texts::pick(english, "都清空了", "All clear");
             view.emptySubHint = texts::pick(english, "记一件下一件事，回车即可",
                                             "Add the next thing and press Enter");
         } else {
@@ -760,7 +773,7 @@ ViewState Builder::build(const QJsonObject &doc, const TaskIndex &index, const d
         cache.lists.clear();
         cache.active = ActiveSummary();
         view.taskFontPx = 14;
-        fillHints(view, english);
+        fillHints(view, english, false);
         return view;
     }
 
@@ -799,7 +812,8 @@ ViewState Builder::build(const QJsonObject &doc, const TaskIndex &index, const d
         ListSummary &summary = cache.lists[key];
         summary.seen = c.build;
         const bool summaryHolds = summary.valid && jsonshare::same(summary.tasks, tasks)
-            && summary.name == name && summary.color == color && summary.day == c.dayKey;
+            && summary.name == name && summary.color == color && summary.day == c.dayKey
+            && summary.carryEnabled == c.carryEnabled;
         ActiveSummary &rows = cache.active;
         const bool activeHolds = !isActive
             || (rows.valid && rows.key == key && jsonshare::same(rows.tasks, tasks)
@@ -820,6 +834,7 @@ ViewState Builder::build(const QJsonObject &doc, const TaskIndex &index, const d
             summary.name = name;
             summary.color = color;
             summary.day = c.dayKey;
+            summary.carryEnabled = c.carryEnabled;
             if (isActive) {
                 rows = ActiveSummary();
                 rows.key = key;
@@ -864,7 +879,7 @@ ViewState Builder::build(const QJsonObject &doc, const TaskIndex &index, const d
     view.glanceLeftRows = rows.glanceLeft;
     view.glancePlanRows = rows.glanceToday;
 
-    fillHints(view, english);
+    fillHints(view, english, rows.outOfSight > 0);
     return view;
 }
 

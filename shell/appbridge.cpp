@@ -4,6 +4,7 @@
 #include "app/renderrecovery.h"
 #include "app/settings.h"
 #include "app/traycontroller.h"
+#include "model/documentrules.h"
 #include "model/jsonshare.h"
 #include "mainwindowview.h"
 #include "model/overlaycontroller.h"
@@ -133,8 +134,14 @@ void AppBridge::start()
         m_overlayOpacity = clampOpacity(prefs.opacity);
 
     restoreNativeState(m_state);
-    if (usable)
+    if (usable) {
+        // Mended here, where it comes in, and not on every card edit.
+        if (docrules::repair(m_state)) {
+            m_stateTextStale = true;
+            qInfo() << "state repaired as read";
+        }
         storeState();   // the document now carries the registry's truth and fresh "_native"
+    }
 
     qInfo() << "state loaded:" << bytes.size() << "bytes from" << m_store->filePath()
             << "pinned:" << m_alwaysOnTop << "opacity:" << m_overlayOpacity;
@@ -284,7 +291,9 @@ void AppBridge::acceptFromPage(const QString &surface, const QString &json)
     const QJsonDocument parsed = QJsonDocument::fromJson(json.toUtf8(), &error);
     if (error.error != QJsonParseError::NoError || !parsed.isObject() || parsed.object().isEmpty())
         return;
-    if (adoptDocument(parsed.object())) {
+    QJsonObject document = parsed.object();
+    const bool repaired = docrules::repair(document);
+    if (adoptDocument(document)) {
         // The other side: with the native card, only a document from an overlay
         // page would go anywhere (to the main page); the card reloads below.
         pushStateToSurface(surface == QLatin1String(kMain) ? QStringLiteral("overlay")
@@ -293,6 +302,12 @@ void AppBridge::acceptFromPage(const QString &surface, const QString &json)
             m_model->load(m_state);
     } else {
         ++m_identicalSkipped;
+    }
+    // A page that sent a document needing repair gets the repaired one back,
+    // so that it goes by the task ids the card goes by.
+    if (repaired) {
+        qInfo() << "state repaired as received from page:" << surface;
+        pushStateToSurface(surface);
     }
     if (m_reports % 20 == 0)
         logStateCounters("periodic");

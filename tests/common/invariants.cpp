@@ -3,7 +3,7 @@
 #include <QJsonArray>
 #include <QSet>
 
-QString brokenInvariant(const QJsonObject &doc)
+QString brokenInvariant(const QJsonObject &doc, const QJsonObject &cameIn)
 {
     if (!doc.value("lists").isObject())
         return QStringLiteral("lists is not an object");
@@ -44,13 +44,17 @@ QString brokenInvariant(const QJsonObject &doc)
     if (ordered.size() != lists.size())
         return QStringLiteral("listOrder misses a list");
 
-    for (const char *key : {"defaultList", "mainList"}) {
-        const QJsonValue v = doc.value(key);
-        if (!v.isString() || !lists.contains(v.toString()))
-            return QStringLiteral("%1 names no list").arg(key);
-    }
-    const QJsonValue listKey = doc.value("win").toObject().value("listKey");
-    if (!listKey.isString() || !lists.contains(listKey.toString()))
+    const QJsonValue defaultList = doc.value("defaultList");
+    const bool cameGone = defaultList.isString() && !defaultList.toString().isEmpty()
+        && defaultList == cameIn.value("defaultList")
+        && !cameIn.value("lists").toObject().contains(defaultList.toString());
+    if (!cameGone && (!defaultList.isString() || !lists.contains(defaultList.toString())))
+        return QStringLiteral("defaultList names no list");
+    const QJsonValue mainList = doc.value("mainList");
+    if (!mainList.isString() || !lists.contains(mainList.toString()))
+        return QStringLiteral("mainList names no list");
+    const QJsonObject win = doc.value("win").toObject();
+    if (win.contains("listKey") && !lists.contains(win.value("listKey").toString()))
         return QStringLiteral("win.listKey names no list");
 
     const QJsonValue steps = doc.value("steps");

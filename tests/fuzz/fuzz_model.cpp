@@ -1,10 +1,12 @@
 // Input: one byte choosing the operation, one choosing its target, then the
-// document text. Any document must load, survive the operation with its
-// invariants intact, and load again.
+// document text. Any document, repaired as the controller repairs what comes
+// in, must load, survive the operation with its invariants intact, and load
+// again; a commit leaves every key that no card operation writes as it was.
 
 #include "common/invariants.h"
 #include "app/clock.h"
 #include "model/documenthost.h"
+#include "model/documentrules.h"
 #include "model/overlaycontroller.h"
 
 #include <QCoreApplication>
@@ -16,7 +18,8 @@
 
 namespace {
 
-// Holds the document the way the controller does, without a store or windows.
+// Holds the document the way the controller does, without a store or windows:
+// repaired where it comes in, taken as the card hands it back.
 class MemoryHost final : public DocumentHost
 {
 public:
@@ -101,6 +104,18 @@ void runOperation(OverlayController &m, const QJsonObject &doc, int op, int targ
     }
 }
 
+// The document keys some card operation writes; a commit rewrites no other.
+bool otherKeysKept(const QJsonObject &before, const QJsonObject &after)
+{
+    static const QStringList written = {
+        "lists", "listOrder", "useTick", "defaultList", "mainList", "win", "page",
+        "reportCat", "doneOpen", "carryEnabled", "steps"};
+    for (const QString &key : before.keys() + after.keys())
+        if (!written.contains(key) && before.value(key) != after.value(key))
+            return false;
+    return true;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -115,20 +130,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const qint64 now = 1773219600000;   // a Wednesday morning in March 2026
     ManualClock clock(now);
     MemoryHost host;
-    host.doc = QJsonDocument::fromJson(QByteArray(reinterpret_cast<const char *>(data + 2),
-                                                  int(size - 2)))
-                   .object();
+    const QJsonObject cameIn = QJsonDocument::fromJson(QByteArray(
+                                   reinterpret_cast<const char *>(data + 2), int(size - 2)))
+                                   .object();
+    host.doc = cameIn;
+    docrules::repair(host.doc);
     const QJsonObject before = host.doc;
+    QJsonObject repairedAgain = before;
+    if (docrules::repair(repairedAgain))
+        abort();   // a repaired document needs no second repair
 
     OverlayController model(host, clock, data[1] & 1);
     runOperation(model, before, data[0], data[1] >> 1, now);
     model.dayTick();
 
     if (host.committed) {
-        const QString broken = brokenInvariant(host.doc);
+        const QString broken = brokenInvariant(host.doc, cameIn);
         if (!broken.isEmpty()) {
             fprintf(stderr, "invariant broken after operation %d: %s\n", data[0] % 24,
                     qPrintable(broken));
+            abort();
+        }
+        if (!otherKeysKept(before, host.doc)) {
+            fprintf(stderr, "operation %d rewrote a key it does not write\n", data[0] % 24);
             abort();
         }
     }

@@ -58,7 +58,8 @@ QStringList holding(const Arg &t, const dayrules::Day &d)
     add("plannedLater", plannedLater(t, d));
     add("belongsToToday", belongsToToday(t, d));
     add("doneToday", doneToday(t, d));
-    add("inTodayList", inTodayList(t, d));
+    add("inTodayList", inTodayList(t, d, true));
+    add("inTodayListBarOff", inTodayList(t, d, false));
     add("isLeftover", isLeftover(t, d));
     add("isUndecidedLeftover", isUndecidedLeftover(t, d));
     add("doneYesterday", doneYesterday(t, d));
@@ -196,28 +197,29 @@ void TestDayRules::predicates_data()
 
     // Today's own tasks.
     row("created today", wed, task({{"createdAt", ms(at(2026, 3, 11, 8, 0))}}),
-        "belongsToToday inTodayList");
-    row("created at today0", wed, task({{"createdAt", ms(today0)}}), "belongsToToday inTodayList");
+        "belongsToToday inTodayList inTodayListBarOff");
+    row("created at today0", wed, task({{"createdAt", ms(today0)}}),
+        "belongsToToday inTodayList inTodayListBarOff");
     row("created today, set aside", wed,
         task({{"createdAt", ms(at(2026, 3, 11, 8, 0))}, {"deferredOn", ms(wed - kHour)}}),
         "deferredToday belongsToToday");
 
     // Leftovers and the carry marks.
     row("created 1 ms before today0", wed, task({{"createdAt", ms(today0 - 1)}}),
-        "isLeftover isUndecidedLeftover glanceLeftOver");
-    row("no createdAt", wed, task({}), "isLeftover isUndecidedLeftover glanceLeftOver");
+        "inTodayListBarOff isLeftover isUndecidedLeftover glanceLeftOver");
+    row("no createdAt", wed, task({}), "inTodayListBarOff isLeftover isUndecidedLeftover glanceLeftOver");
     row("carried today", wed,
         task({{"createdAt", ms(yesterday)}, {"carriedOn", ms(today0)}}),
-        "carriedToday belongsToToday inTodayList glanceLeftOver");
+        "carriedToday belongsToToday inTodayList inTodayListBarOff glanceLeftOver");
     row("carried yesterday", wed,
         task({{"createdAt", ms(yesterday)}, {"carriedOn", ms(today0 - 1)}}),
-        "isLeftover isUndecidedLeftover glanceLeftOver");
+        "inTodayListBarOff isLeftover isUndecidedLeftover glanceLeftOver");
     row("set aside today", wed,
         task({{"createdAt", ms(yesterday)}, {"deferredOn", ms(wed)}}),
         "deferredToday isLeftover glanceLeftOver");
     row("set aside yesterday", wed,
         task({{"createdAt", ms(yesterday)}, {"deferredOn", ms(yesterday)}}),
-        "isLeftover isUndecidedLeftover glanceLeftOver");
+        "inTodayListBarOff isLeftover isUndecidedLeftover glanceLeftOver");
     row("carried and set aside today", wed,
         task({{"createdAt", ms(yesterday)}, {"carriedOn", ms(wed)}, {"deferredOn", ms(wed)}}),
         "carriedToday deferredToday belongsToToday glanceLeftOver");
@@ -225,10 +227,10 @@ void TestDayRules::predicates_data()
     // Plans.
     row("planned today, created last week", wed,
         task({{"createdAt", ms(at(2026, 3, 4, 9, 0))}, {"planOn", ms(today0)}}),
-        "plannedToday belongsToToday inTodayList");
+        "plannedToday belongsToToday inTodayList inTodayListBarOff");
     row("planned today at its last ms", wed,
         task({{"createdAt", ms(yesterday)}, {"planOn", ms(tomorrow0 - 1)}}),
-        "plannedToday belongsToToday inTodayList");
+        "plannedToday belongsToToday inTodayList inTodayListBarOff");
     row("planned tomorrow, created today", wed,
         task({{"createdAt", ms(wed)}, {"planOn", ms(tomorrow0)}}), "plannedLater isPlan");
     row("planned tomorrow and carried", wed,
@@ -236,14 +238,15 @@ void TestDayRules::predicates_data()
         "carriedToday plannedLater isPlan");
     row("planned yesterday, open", wed,
         task({{"createdAt", ms(at(2026, 3, 9, 9, 0))}, {"planOn", ms(at(2026, 3, 10))}}),
-        "isLeftover isUndecidedLeftover glanceLeftOver");
+        "inTodayListBarOff isLeftover isUndecidedLeftover glanceLeftOver");
     row("planned yesterday, carried today", wed,
         task({{"createdAt", ms(at(2026, 3, 9, 9, 0))}, {"planOn", ms(at(2026, 3, 10))},
               {"carriedOn", ms(wed)}}),
-        "carriedToday belongsToToday inTodayList glanceLeftOver");
-    // A stale plan keeps a task out of today even when it was created today.
+        "carriedToday belongsToToday inTodayList inTodayListBarOff glanceLeftOver");
+    // A stale plan keeps a task out of today even when it was created today;
+    // only the flat list of the bar off shows it.
     row("planned yesterday, created today", wed,
-        task({{"createdAt", ms(wed)}, {"planOn", ms(at(2026, 3, 10))}}), "");
+        task({{"createdAt", ms(wed)}, {"planOn", ms(at(2026, 3, 10))}}), "inTodayListBarOff");
     row("plan archived", wed,
         task({{"createdAt", ms(wed)}, {"planOn", ms(tomorrow0)}, {"archivedAt", ms(wed)}}),
         "plannedLater");
@@ -270,7 +273,7 @@ void TestDayRules::predicates_data()
         task({{"createdAt", ms(wed)}, {"done", true}}), "belongsToToday");
     row("completedAt without done", wed,
         task({{"createdAt", ms(yesterday)}, {"completedAt", ms(wed)}}),
-        "isLeftover isUndecidedLeftover glanceLeftOver");
+        "inTodayListBarOff isLeftover isUndecidedLeftover glanceLeftOver");
     row("done today, created today", wed,
         task({{"createdAt", ms(wed)}, {"done", true}, {"completedAt", ms(wed)}}),
         "belongsToToday doneToday");
@@ -289,7 +292,7 @@ void TestDayRules::predicates_data()
         "plannedLater isPlan");
     row("spring switch sunday: its plan is today", at(2026, 3, 29, 20, 0),
         task({{"createdAt", ms(at(2026, 3, 28, 9, 0))}, {"planOn", ms(at(2026, 3, 29))}}),
-        "plannedToday belongsToToday inTodayList");
+        "plannedToday belongsToToday inTodayList inTodayListBarOff");
 }
 
 void TestDayRules::predicates()

@@ -95,6 +95,7 @@ private slots:
     void newReminderAfterFiringFiresAgain();
     void notDue_data();
     void notDue();
+    void leftoverInTheFlatListTakesAReminder();
 };
 
 void TestReminders::setRemind_data()
@@ -366,6 +367,25 @@ void TestReminders::notDue()
         for (const char *key : {"remindAt", "remindText", "remindFired"})
             QVERIFY2(!pending.contains(key), key);
     }
+}
+
+// With the leftovers bar off a leftover is in today's list, so it takes a
+// reminder, which fires like any other.
+void TestReminders::leftoverInTheFlatListTakesAReminder()
+{
+    QJsonObject doc = QJsonDocument::fromJson(oneList({taskObject("t4", "Left over", at(10, 8, 0))}))
+                          .object();
+    doc.insert("carryEnabled", false);
+    ModelFixture f(QJsonDocument(doc).toJson(QJsonDocument::Compact));
+    QSignalSpy reminds(&f.model(), &OverlayController::remindRequested);
+
+    QVERIFY(f.model().setRemind("t4", double(at(11, 10, 30))));
+    QCOMPARE(pendingRow(f.model(), "t4").value("remindText").toString(), QString("10:30"));
+    f.clock().setMs(at(11, 10, 30, 5));
+    f.model().dayTick();
+    QCOMPARE(reminds.size(), 1);
+    QCOMPARE(reminds.first().value(0).toString(), QString("t4"));
+    QCOMPARE(f.task("t4").value("remindedAt").toDouble(), double(at(11, 10, 30, 5)));
 }
 
 QTEST_MAIN(TestReminders)

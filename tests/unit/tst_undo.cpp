@@ -121,6 +121,7 @@ private slots:
     void undo_indexClamped();
     void undo_keepsStepsCreatedMeanwhile();
     void undo_freedIdTakenMeanwhile_keepsBothTasksApart();
+    void undo_freedStepIdTakenMeanwhile_newStepKeepsIt();
     void deleteToast_shortensText_data();
     void deleteToast_shortensText();
     void undo_withEmptySlotDoesNothing();
@@ -365,6 +366,32 @@ void TstUndo::undo_freedIdTakenMeanwhile_keepsBothTasksApart()
     QVERIFY(restoredStep != newStep);   // step ids stay unique
     const QJsonObject stored = storedDocument(f);
     QCOMPARE(docrules::findTask(stored, "t4").task.value("text").toString(), QString("Task 2"));
+}
+
+void TstUndo::undo_freedStepIdTakenMeanwhile_newStepKeepsIt()
+{
+    ModelFixture f(workWith(makeTasks(2), {{"steps", QJsonObject{{"t1", makeSteps({"s1", "s2"})}}}}));
+    f.model().deleteTask("t1");
+    // Step ids count from the highest one left: the next step takes "s1" again.
+    QVERIFY(f.model().addStep("t2", "Added meanwhile"));
+
+    f.model().undoDelete();
+
+    // The step added meanwhile keeps its id; the restored one that lost it
+    // gets a fresh one, and both keep their texts.
+    const QJsonObject steps = f.doc().value("steps").toObject();
+    const QJsonArray added = steps.value("t2").toArray();
+    QCOMPARE(added.size(), 1);
+    QCOMPARE(added.first().toObject().value("id").toString(), QString("s1"));
+    QCOMPARE(added.first().toObject().value("text").toString(), QString("Added meanwhile"));
+    QStringList restoredIds, restoredTexts;
+    for (const QJsonValue &step : steps.value("t1").toArray()) {
+        restoredIds << step.toObject().value("id").toString();
+        restoredTexts << step.toObject().value("text").toString();
+    }
+    QCOMPARE(restoredIds, QStringList({"s3", "s2"}));
+    QCOMPARE(restoredTexts, QStringList({"Step s1", "Step s2"}));
+    QCOMPARE(storedDocument(f).value("steps").toObject(), steps);
 }
 
 void TstUndo::deleteToast_shortensText_data()

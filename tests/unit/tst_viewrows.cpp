@@ -106,12 +106,16 @@ class TestViewRows : public QObject
 
 private slots:
     void initTestCase() { ModelFixture::useTimeZone("Europe/Berlin"); }
+    void init() { ModelFixture::useTimeZone("Europe/Berlin"); }   // a test may move to another zone
 
     // Rows and counters.
     void pendingRowsPutPriorityFirst();
     void doneRowsAndGlanceDone();
     void leftoversOnlyWithTheSwitch_data();
     void leftoversOnlyWithTheSwitch();
+    void earlierDaysWithTheBarOffAndOn_data();
+    void earlierDaysWithTheBarOffAndOn();
+    void switchingTheBarKeepsTheMarks();
     void glanceLeftStates_data();
     void glanceLeftStates();
     void tabsCountEachListsToday();
@@ -226,16 +230,21 @@ void TestViewRows::leftoversOnlyWithTheSwitch_data()
 {
     QTest::addColumn<QJsonValue>("carryEnabled");
     QTest::addColumn<QStringList>("leftovers");
-    QTest::newRow("on") << QJsonValue(true) << words("set old");
-    QTest::newRow("off") << QJsonValue(false) << QStringList();
-    QTest::newRow("missing") << QJsonValue(QJsonValue::Undefined) << QStringList();
-    QTest::newRow("not a boolean") << QJsonValue(QStringLiteral("yes")) << QStringList();
+    QTest::addColumn<QStringList>("pending");
+    // With the bar off today's list is flat: the open leftover stays in it,
+    // the one set aside today and the plan for tomorrow do not.
+    QTest::newRow("on") << QJsonValue(true) << words("set old") << words("kept");
+    QTest::newRow("off") << QJsonValue(false) << QStringList() << words("old kept");
+    QTest::newRow("missing") << QJsonValue(QJsonValue::Undefined) << QStringList() << words("old kept");
+    QTest::newRow("not a boolean") << QJsonValue(QStringLiteral("yes")) << QStringList()
+                                   << words("old kept");
 }
 
 void TestViewRows::leftoversOnlyWithTheSwitch()
 {
     QFETCH(QJsonValue, carryEnabled);
     QFETCH(QStringList, leftovers);
+    QFETCH(QStringList, pending);
 
     const qint64 now = wednesday();
     const QJsonArray tasks{
@@ -256,8 +265,8 @@ void TestViewRows::leftoversOnlyWithTheSwitch()
     QCOMPARE(m.carryEnabled(), carryEnabled.toBool());
     QCOMPARE(testdocs::rowIds(m.leftoverRows()), leftovers);
     QCOMPARE(m.carryCount(), int(leftovers.size()));
-    // Today's list is the same either way: only the carried task.
-    QCOMPARE(testdocs::rowIds(m.pendingRows()), words("kept"));
+    QCOMPARE(testdocs::rowIds(m.pendingRows()), pending);
+    QCOMPARE(m.pendingCount(), int(pending.size()));
     QCOMPARE(testdocs::rowOf(m.pendingRows(), "kept").value("carried").toBool(), true);
     QCOMPARE(testdocs::rowOf(m.pendingRows(), "kept").value("age").toString(), QStringLiteral("2d ago"));
     // The glance lists every leftover whatever the switch says.
@@ -272,6 +281,144 @@ void TestViewRows::leftoversOnlyWithTheSwitch()
         QCOMPARE(testdocs::rowOf(m.leftoverRows(), "old").value("age").toString(), QStringLiteral("3d ago"));
         QCOMPARE(sorted(keysOf(m.leftoverRows())), sorted(words("id text prio deferred age")));
     }
+}
+
+void TestViewRows::earlierDaysWithTheBarOffAndOn_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<QDate>("today");
+    QTest::addColumn<bool>("carry");
+    QTest::addColumn<QStringList>("pending");
+    QTest::addColumn<QStringList>("leftovers");
+    QTest::addColumn<double>("progress");
+    QTest::addColumn<QList<int>>("tabCounts");
+
+    // A Wednesday, the Mondays after both switches of Berlin (yesterday had 23
+    // and 25 hours), a zone without daylight saving, and New York's Monday
+    // after its spring switch.
+    const struct { const char *name; const char *zone; QDate today; } days[] = {
+        {"berlin wednesday", "Europe/Berlin", QDate(2026, 3, 11)},
+        {"berlin after the spring switch", "Europe/Berlin", QDate(2026, 3, 30)},
+        {"berlin after the autumn switch", "Europe/Berlin", QDate(2026, 10, 26)},
+        {"shanghai", "Asia/Shanghai", QDate(2026, 3, 11)},
+        {"new york after the spring switch", "America/New_York", QDate(2026, 3, 9)},
+    };
+    for (const auto &day : days) {
+        // Bar off: one flat list, priority first, then document order; only
+        // the task set aside today and tomorrow's plan stay out.
+        QTest::addRow("%s, bar off", day.name)
+            << QByteArray(day.zone) << day.today << false
+            << words("prio today yesterday lastweek carried planpast plantoday") << QStringList()
+            << 100.0 / 8 << QList<int>{7, 1};
+        QTest::addRow("%s, bar on", day.name)
+            << QByteArray(day.zone) << day.today << true << words("today carried plantoday")
+            << words("prio yesterday lastweek shelved planpast") << 100.0 / 4 << QList<int>{3, 0};
+    }
+}
+
+// Documents with tasks from yesterday and last week through the real model,
+// in several zones, with the leftovers bar off (the default) and on.
+void TestViewRows::earlierDaysWithTheBarOffAndOn()
+{
+    QFETCH(QByteArray, zone);
+    QFETCH(QDate, today);
+    QFETCH(bool, carry);
+    QFETCH(QStringList, pending);
+    QFETCH(QStringList, leftovers);
+    QFETCH(double, progress);
+    QFETCH(QList<int>, tabCounts);
+
+    ModelFixture::useTimeZone(zone.constData());
+    const auto local = [&](int daysBack, int hour, int minute = 0) {
+        return QDateTime(today.addDays(-daysBack), QTime(hour, minute)).toMSecsSinceEpoch();
+    };
+    const qint64 today0 = local(0, 0);
+    const QJsonArray tasks{
+        task("today", local(0, 8)),
+        task("prio", local(1, 15), {{"prio", true}, {"prioAt", ms(local(0, 7))}}),
+        task("yesterday", local(1, 15)),
+        task("lastweek", local(7, 9)),
+        task("shelved", local(1, 10), {{"deferredOn", ms(local(0, 7, 30))}}),
+        task("carried", local(3, 9), {{"carriedOn", ms(local(0, 7))}}),
+        task("planpast", local(5, 9), {{"planOn", ms(local(1, 0))}}),
+        task("plantoday", local(5, 9), {{"planOn", ms(today0)}}),
+        task("tomorrow", local(0, 8, 30), {{"planOn", ms(local(-1, 0))}}),
+        task("finished", local(1, 9), {{"done", true}, {"completedAt", ms(local(0, 8, 15))}}),
+        task("donebefore", local(2, 9), {{"done", true}, {"completedAt", ms(local(1, 20))}}),
+    };
+    QJsonObject doc = QJsonDocument::fromJson(document(tasks, {{"carryEnabled", carry}})).object();
+    QJsonObject lists = doc.value("lists").toObject();
+    lists.insert("home", list("home", "Home", "#7C9BE8", {task("homeold", local(2, 9))}));
+    doc.insert("lists", lists);
+    doc.insert("listOrder", QJsonArray{"work", "home"});
+    ModelFixture f(QJsonDocument(doc).toJson(QJsonDocument::Compact), local(0, 10));
+    const OverlayController &m = f.model();
+
+    QCOMPARE(testdocs::rowIds(m.pendingRows()), pending);
+    QCOMPARE(m.pendingCount(), int(pending.size()));
+    QCOMPARE(testdocs::rowIds(m.leftoverRows()), leftovers);
+    QCOMPARE(m.carryCount(), int(leftovers.size()));
+    QCOMPARE(testdocs::rowIds(m.doneRows()), words("finished"));
+    QCOMPARE(m.progress(), progress);
+    QCOMPARE(m.emptyHint(), QString());
+    QList<int> counts;
+    for (const QVariant &tab : m.tabs())
+        counts << tab.toMap().value("count").toInt();
+    QCOMPARE(counts, tabCounts);
+    // The glance's today is the card's today; its leftovers do not follow the bar.
+    QCOMPARE(testdocs::rowIds(m.glancePlanRows()), pending);
+    QCOMPARE(testdocs::rowIds(m.glanceLeftRows()),
+             words("lastweek planpast carried finished shelved prio yesterday"));
+    QCOMPARE(testdocs::rowIds(m.glanceDoneRows()), words("donebefore"));
+    QCOMPARE(testdocs::rowIds(m.planTomorrowRows()), words("tomorrow"));
+    // Leftovers in the flat list keep their age.
+    const QVariantList rows = carry ? m.leftoverRows() : m.pendingRows();
+    QCOMPARE(testdocs::rowOf(rows, "yesterday").value("age").toString(), QString("Yesterday"));
+    QCOMPARE(testdocs::rowOf(rows, "lastweek").value("age").toString(), QString("7d ago"));
+}
+
+// Switching the bar writes nothing but the switch: the marks taken today (here
+// from the glance while the bar is off) count again when it is on, and all of
+// them end at midnight.
+void TestViewRows::switchingTheBarKeepsTheMarks()
+{
+    const qint64 now = wednesday();
+    ModelFixture f(document({task("today", now - kHour), task("a", at(2026, 3, 10, 9, 0)),
+                             task("b", at(2026, 3, 4, 9, 0)), task("c", at(2026, 3, 10, 18, 0))},
+                            {{"carryEnabled", false}}));
+    OverlayController &m = f.model();
+    QCOMPARE(testdocs::rowIds(m.pendingRows()), words("today a b c"));
+    m.setCarry("a", "keep");
+    m.setCarry("b", "shelve");
+    QCOMPARE(testdocs::rowIds(m.pendingRows()), words("today a c"));
+    QCOMPARE(testdocs::rowOf(m.glanceLeftRows(), "b").value("state").toString(), QString("deferred"));
+
+    const QJsonObject marked = f.doc();
+    m.setCarryEnabled(true);
+    QCOMPARE(testdocs::rowIds(m.pendingRows()), words("today a"));
+    QCOMPARE(testdocs::rowOf(m.pendingRows(), "a").value("carried").toBool(), true);
+    QCOMPARE(testdocs::rowIds(m.leftoverRows()), words("b c"));
+    QCOMPARE(testdocs::rowOf(m.leftoverRows(), "b").value("deferred").toBool(), true);
+    QCOMPARE(testdocs::rowOf(m.leftoverRows(), "c").value("deferred").toBool(), false);
+    QJsonObject switched = f.doc();
+    QCOMPARE(switched.value("carryEnabled"), QJsonValue(true));
+    switched.insert("carryEnabled", false);
+    QCOMPARE(switched, marked);
+
+    m.setCarryEnabled(false);
+    QCOMPARE(testdocs::rowIds(m.pendingRows()), words("today a c"));
+    QCOMPARE(m.carryCount(), 0);
+
+    // After midnight every mark has run out: all four are leftovers, in the
+    // flat list with the bar off and undecided in the bar with it on.
+    f.clock().setMs(at(2026, 3, 12, 0, 0, 10));
+    m.dayTick();
+    QCOMPARE(testdocs::rowIds(m.pendingRows()), words("today a b c"));
+    QCOMPARE(testdocs::rowOf(m.pendingRows(), "today").value("age").toString(), QString("Yesterday"));
+    m.setCarryEnabled(true);
+    QCOMPARE(testdocs::rowIds(m.pendingRows()), QStringList());
+    QCOMPARE(testdocs::rowIds(m.leftoverRows()), words("today a b c"));
+    QCOMPARE(m.emptyHint(), QString("Nothing planned yet"));
 }
 
 void TestViewRows::glanceLeftStates_data()
@@ -595,8 +742,13 @@ void TestViewRows::hints_data()
         QTest::addRow("%s: leftovers waiting", language)
             << language << "leftovers" << (en ? "Nothing planned yet" : "今天还没安排")
             << (en ? "Keep or set aside leftovers first" : "遗留项可以先继续或搁置") << placeholder;
-        QTest::addRow("%s: leftovers, bar off", language) << language << "leftovers off" << clear
-                                                          << clearSub << placeholder;
+        // With the bar off the leftover is in today's list; set aside, it is
+        // still open, so nothing is "all clear".
+        QTest::addRow("%s: leftovers, bar off", language) << language << "leftovers off" << ""
+                                                          << "" << placeholder;
+        QTest::addRow("%s: leftover set aside, bar off", language)
+            << language << "leftovers set aside off" << (en ? "Nothing planned yet" : "今天还没安排")
+            << clearSub << placeholder;
     }
 }
 
@@ -613,7 +765,9 @@ void TestViewRows::hints()
         tasks.append(task("t1", wednesday() - kHour));
     if (state.startsWith("leftovers"))
         tasks.append(task("t1", at(2026, 3, 9, 9, 0)));
-    ModelFixture f(document(tasks, {{"carryEnabled", state != "leftovers off"}}), -1, language);
+    if (state.contains("set aside"))
+        tasks[0] = task("t1", at(2026, 3, 9, 9, 0), {{"deferredOn", ms(wednesday() - kHour)}});
+    ModelFixture f(document(tasks, {{"carryEnabled", !state.endsWith("off")}}), -1, language);
 
     QCOMPARE(f.model().emptyHint(), hint);
     QCOMPARE(f.model().emptySubHint(), subHint);

@@ -192,6 +192,38 @@ private slots:
                  (QJsonArray{"then the card", "from the page", "older"}));
     }
 
+    // A page document that needs mending (a task id twice) is mended where it
+    // comes in: the card, the file and the page itself then go by one set of ids.
+    void pageDocumentIsRepairedWhereItComesIn()
+    {
+        PageFixture page;
+        QVERIFY(page.start(compact(documentWith({task("t1", "older")}))));
+        const QString twin = QString::fromUtf8(compact(task("t1", "same id from the page")));
+        QVERIFY(page.eval("fixture.edit(function(s){s.lists.work.tasks.unshift(" + twin + ");})").toBool());
+        QVERIFY(PageFixture::waitFor([&] { return page.bridge().stateCounters().reports == 1; }));
+
+        // The first found keeps its id; the other takes the next free one.
+        const QJsonArray expected{"t1", "t2"};
+        const auto ids = [](const QJsonArray &tasks) {
+            QJsonArray out;
+            for (const QJsonValue &t : tasks)
+                out.append(t.toObject().value("id"));
+            return out;
+        };
+        QCOMPARE(ids(workTasks(page.storedDocument())), expected);
+        QCOMPARE(ids(workTasks(parse(page.bridge().stateText()))), expected);
+        QStringList rowIds;
+        for (const QVariant &row : page.bridge().model()->pendingRows())
+            rowIds << row.toMap().value("id").toString();
+        QCOMPARE(rowIds, (QStringList{"t1", "t2"}));
+
+        QVERIFY(PageFixture::waitFor([&] { return page.received("applyState").size() == 1; }));
+        QCOMPARE(page.received("applyState").at(0).toString(), page.bridge().stateText());
+        QCOMPARE(page.eval("state.lists.work.tasks.map(function(t){return t.id;})").toArray(), expected);
+        roundTrip(page);
+        QCOMPARE(page.bridge().stateCounters().reports, 1);   // the page sent nothing back
+    }
+
     // Documents that equal the held one once normalised are counted and
     // dropped: nothing is written, nothing reloaded, nothing sent.
     void identicalDocumentsAreSkippedAndCounted_data()
