@@ -782,13 +782,15 @@ void CardDialogsTest::escapeClosesTopmostOnly()
     f.key(Qt::Key_Escape);
     QCOMPARE(f.rootValue("menuKind").toInt(), 0);
 
-    // From the plan input: the picker first, then the panel.
+    // The picker holds the keys over the plan panel: Escape closes it first and
+    // gives them back to the plan input, then closes the panel.
     act(f, "openPlan");
     f.click(f.find("planDateChip"));
-    QVERIFY(hasFocus(f, "planInput"));
+    QVERIFY(f.find("monthPicker")->hasActiveFocus());
     f.key(Qt::Key_Escape);
     QCOMPARE(f.rootValue("planPickOpen").toBool(), false);
     QCOMPARE(f.rootValue("planOpen").toBool(), true);
+    QVERIFY(hasFocus(f, "planInput"));
     f.key(Qt::Key_Escape);
     QCOMPARE(f.rootValue("planOpen").toBool(), false);
     QVERIFY(f.window()->activeFocusItem() == f.root());

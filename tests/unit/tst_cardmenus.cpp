@@ -272,11 +272,11 @@ void CardMenusTest::windowLevelRows_data()
     QTest::newRow("more: desktop to normal") << int(MoreMenu) << "desktop" << "normal" << "";
     QTest::newRow("more: normal to top") << int(MoreMenu) << "normal" << "top" << "";
     QTest::newRow("context: top to normal") << int(WindowMenu) << "top" << "normal"
-                                            << "「Work」 · Normal level";
+                                            << "“Work” · Normal level";
     QTest::newRow("context: normal to desktop") << int(WindowMenu) << "normal" << "desktop"
-                                                << "「Work」 · Pinned to desktop";
+                                                << "“Work” · Pinned to desktop";
     QTest::newRow("context: desktop to top") << int(WindowMenu) << "desktop" << "top"
-                                             << "「Work」 · Pinned on top";
+                                             << "“Work” · Pinned on top";
 }
 
 // The level rows set the dock mode, move their check and leave the menu open.
@@ -401,7 +401,7 @@ void CardMenusTest::tabMenuOpensListDialog()
     CardFixture f(document());
     QQuickItem *menu = openMenu(f, TabMenu, 80, 57, "l1");
     QVERIFY(menu);
-    QCOMPARE(headerText(f, menu), QString("「Home」"));
+    QCOMPARE(headerText(f, menu), QString("“Home”"));
     QQuickItem *r = row(f, menu, mode);
     QVERIFY(r);
     QCOMPARE(r->property("label").toString(), label);
