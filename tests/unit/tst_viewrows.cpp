@@ -592,6 +592,10 @@ void TestViewRows::hints_data()
                                                    << placeholder;
         QTest::addRow("%s: nothing at all", language) << language << "empty" << clear << clearSub
                                                       << placeholder;
+        // Nothing is left to settle once every leftover is set aside.
+        QTest::addRow("%s: leftovers all set aside", language)
+            << language << "set aside" << (en ? "Nothing planned yet" : "今天还没安排") << clearSub
+            << placeholder;
         QTest::addRow("%s: leftovers waiting", language)
             << language << "leftovers" << (en ? "Nothing planned yet" : "今天还没安排")
             << (en ? "Keep or set aside leftovers first" : "遗留项可以先继续或搁置") << placeholder;
@@ -613,6 +617,8 @@ void TestViewRows::hints()
         tasks.append(task("t1", wednesday() - kHour));
     if (state.startsWith("leftovers"))
         tasks.append(task("t1", at(2026, 3, 9, 9, 0)));
+    if (state == "set aside")
+        tasks.append(task("t1", at(2026, 3, 9, 9, 0), {{"deferredOn", ms(wednesday() - kHour)}}));
     ModelFixture f(document(tasks, {{"carryEnabled", state != "leftovers off"}}), -1, language);
 
     QCOMPARE(f.model().emptyHint(), hint);

@@ -13,6 +13,8 @@ Loader {
     property int delay: 450
     property bool dismissed: false
 
+    objectName: "buttonTip"
+
     active: hovered && !dismissed && visible && text.length > 0
     onHoveredChanged: if (!hovered) dismissed = false
 
