@@ -24,10 +24,17 @@ Item {
                 input.forceActiveFocus()
         }
     }
-    // A plan row reached with the keys scrolls into view.
+    // A plan row reached with the keys scrolls into view; the keys of a row
+    // removed (they fall back to a scope around the panel) go to the input.
     Connections {
         target: panel.visible ? panel.Window.window : null
-        function onActiveFocusItemChanged() { CardFocus.reveal(groupsView, panel.Window.activeFocusItem) }
+        function onActiveFocusItemChanged() {
+            const item = panel.Window.activeFocusItem
+            if (item && !CardFocus.inside(item, panel))
+                CardFocus.reveal(groupsView, item)
+            else if (panel.Window.active)
+                input.forceActiveFocus()
+        }
     }
 
     function openPanel() {
