@@ -321,7 +321,6 @@ private slots:
     void speaksTheInterfaceLanguage_data();
     void speaksTheInterfaceLanguage();
     void rowTextsSitLikeTheirLabels();
-    void opensFromTheKeysAndClosesWithEscape();
 };
 
 void CardGlanceTest::sectionsShowTheModelsRows()
@@ -769,23 +768,6 @@ void CardGlanceTest::rowTextsSitLikeTheirLabels()
     QVERIFY(textTop >= 0 && labelTop >= 0);
     const qreal off = (textTop + textBottom) / 2.0 - (labelTop + labelBottom) / 2.0;
     QVERIFY2(std::abs(off) <= 1.5, qPrintable(QString("the text sits %1 px lower").arg(off)));
-}
-
-// Enter on the header's glance button opens it; the keys stay with the card,
-// so Escape closes it again.
-void CardGlanceTest::opensFromTheKeysAndClosesWithEscape()
-{
-    CardFixture f(everyKindOfRow());
-    f.call("focusRoot");
-    QQuickItem *button = f.keyUntil(Qt::Key_Tab, [](QQuickItem *item) {
-        return item->objectName() == QLatin1String("glanceButton");
-    });
-    QVERIFY(button);
-    f.key(Qt::Key_Return);
-    QVERIFY(f.rootValue("glanceOpen").toBool());
-    f.key(Qt::Key_Escape);
-    QVERIFY(!f.rootValue("glanceOpen").toBool());
-    QCOMPARE(f.bridge().overlayMode(), QString("expanded"));
 }
 
 QTEST_MAIN(CardGlanceTest)

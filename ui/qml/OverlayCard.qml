@@ -357,18 +357,6 @@ Item {
         shell.forceActiveFocus()
     }
 
-    // Keys whose holder went (a row made anew, a toast gone) come back to the
-    // card, so Escape and the shortcuts keep working.
-    Connections {
-        target: shell.Window.window
-        function onActiveFocusItemChanged() { Qt.callLater(shell.keepKeys) }
-    }
-    function keepKeys() {
-        const holder = shell.Window.activeFocusItem
-        if (shell.Window.active && (!holder || holder === shell.Window.contentItem))
-            focusRoot()
-    }
-
     // ---- Drawing ----
     CardShadow {
         x: shell.shadowMargin
