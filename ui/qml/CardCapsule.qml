@@ -47,6 +47,13 @@ Rectangle {
         font.bold: true
         color: "white"
     }
+    // Under the badge, which it would cross.
+    FocusRing {
+        shown: capsule.card.activeFocus
+        inset: 3
+        controlRadius: capsule.radius
+        border.color: Qt.rgba(1, 1, 1, 0.85)
+    }
     Rectangle {
         objectName: "capsuleBadge"
         visible: overlay.pendingCount > 0
@@ -82,11 +89,5 @@ Rectangle {
                 mouse.accepted = capsule.card.remindAlert
         }
         onClicked: capsule.card.openRemindAlert()
-    }
-    FocusRing {
-        shown: capsule.card.activeFocus
-        inset: 3
-        controlRadius: capsule.radius
-        border.color: Qt.rgba(1, 1, 1, 0.85)
     }
 }
