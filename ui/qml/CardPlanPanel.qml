@@ -13,8 +13,9 @@ Item {
 
     objectName: "planPanel"
     visible: card.planOpen && card.isExpanded
-    Keys.onUpPressed: CardFocus.move(panel, Window.activeFocusItem, false)
-    Keys.onDownPressed: CardFocus.move(panel, Window.activeFocusItem, true)
+    Keys.onPressed: function (event) {
+        event.accepted = CardFocus.arrowKey(panel, event, Window.activeFocusItem)
+    }
 
     // A chosen day goes on with the text being typed.
     Connections {

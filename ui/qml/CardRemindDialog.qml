@@ -89,10 +89,9 @@ Item {
         border.color: Qt.rgba(126 / 255, 84 / 255, 70 / 255, 0.14)
         Accessible.role: Accessible.Dialog
         Accessible.name: dialog.card.t("提醒时间", "Reminder time")
-        Keys.onUpPressed: CardFocus.move(panel, Window.activeFocusItem, false)
-        Keys.onLeftPressed: CardFocus.move(panel, Window.activeFocusItem, false)
-        Keys.onDownPressed: CardFocus.move(panel, Window.activeFocusItem, true)
-        Keys.onRightPressed: CardFocus.move(panel, Window.activeFocusItem, true)
+        Keys.onPressed: function (event) {
+            event.accepted = CardFocus.arrowKey(panel, event, Window.activeFocusItem)
+        }
         Keys.onReturnPressed: dialog.submit()
         Keys.onEnterPressed: dialog.submit()
 

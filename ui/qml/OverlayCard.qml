@@ -407,7 +407,6 @@ Item {
         // whole shape: cut shorter, its radius would shrink to half its height
         // and its corners stick out of the bar's and the capsule's.
         Rectangle {
-            objectName: "sheen"
             anchors.fill: parent
             radius: parent.radius
             gradient: Gradient {

@@ -23,8 +23,9 @@ Item {
     Accessible.role: Accessible.PopupMenu
     onOpenChanged: if (open) forceActiveFocus()
     Component.onCompleted: if (open) forceActiveFocus()
-    Keys.onUpPressed: CardFocus.move(menu, Window.activeFocusItem, false)
-    Keys.onDownPressed: CardFocus.move(menu, Window.activeFocusItem, true)
+    Keys.onPressed: function (event) {
+        event.accepted = CardFocus.arrowKey(menu, event, Window.activeFocusItem)
+    }
 
     // Sits a little lower than the panel so it shows under its bottom edge.
     Rectangle {

@@ -71,10 +71,11 @@ Item {
         border.color: Qt.rgba(126 / 255, 84 / 255, 70 / 255, 0.14)
         Accessible.role: Accessible.Dialog
         Accessible.name: title.text
-        Keys.onLeftPressed: CardFocus.move(panel, Window.activeFocusItem, false)
-        Keys.onRightPressed: CardFocus.move(panel, Window.activeFocusItem, true)
         Keys.onUpPressed: picker.stepWeek(Window.activeFocusItem, false)
         Keys.onDownPressed: picker.stepWeek(Window.activeFocusItem, true)
+        Keys.onPressed: function (event) {
+            event.accepted = CardFocus.arrowKey(panel, event, Window.activeFocusItem)
+        }
 
         MouseArea {
             anchors.fill: parent

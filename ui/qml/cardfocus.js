@@ -34,6 +34,16 @@ function move(container, from, forward) {
     return item !== null
 }
 
+// Up and Left step back from the item holding the keys, Down and Right on;
+// true when the key was one of them.
+function arrowKey(container, event, holder) {
+    const back = event.key === Qt.Key_Up || event.key === Qt.Key_Left
+    if (!back && event.key !== Qt.Key_Down && event.key !== Qt.Key_Right)
+        return false
+    move(container, holder, !back)
+    return true
+}
+
 // Scrolls flickable so that item, inside its content, is in view.
 function reveal(flickable, item) {
     if (!item || !inside(flickable.contentItem, item))
