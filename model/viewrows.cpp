@@ -713,21 +713,31 @@ void walkList(ListSummary &summary, ActiveSummary *active, const ListFacts &fact
     active->valid = true;
 }
 
+bool anyOpenLeftover(const QVariantList &leftoverRows)
+{
+    return std::any_of(leftoverRows.cbegin(), leftoverRows.cend(), [](const QVariant &row) {
+        return !row.toMap().value(kRowDeferred).toBool();
+    });
+}
+
 // openOutOfSight: open tasks that neither today's list nor the bar shows, so
 // that nothing is "all clear".
 void fillHints(ViewState &view, bool english, bool openOutOfSight)
 {
     if (view.pendingRows.isEmpty()) {
+        const QString addNext = texts::pick(english, "记一件下一件事，回车即可",
+                                            "Add the next thing and press Enter");
         if (view.carryCount < 1) {
             view.emptyHint = openOutOfSight
                 ? texts::pick(english, "今天还没安排", "Nothing planned yet")
                 : texts::pick(english, "都清空了", "All clear");
-            view.emptySubHint = texts::pick(english, "记一件下一件事，回车即可",
-                                            "Add the next thing and press Enter");
+            view.emptySubHint = addNext;
         } else {
             view.emptyHint = texts::pick(english, "今天还没安排", "Nothing planned yet");
-            view.emptySubHint = texts::pick(english, "遗留项可以先继续或搁置",
-                                            "Keep or set aside leftovers first");
+            // Once every leftover is set aside there is nothing left to settle.
+            view.emptySubHint = anyOpenLeftover(view.leftoverRows)
+                ? texts::pick(english, "遗留项可以先继续或搁置", "Keep or set aside leftovers first")
+                : addNext;
         }
     }
     view.inputPlaceholder = texts::pick(english, "添加任务，回车保存", "Add a task, press Enter");

@@ -9,6 +9,7 @@
 #include "window/overlaywindow.h"
 
 #include <QCursor>
+#include <QFont>
 #include <QGuiApplication>
 #include <QQmlContext>
 #include <QQmlError>
@@ -62,6 +63,13 @@ void AppBridge::createOverlaySurface()
     // distance fields at the card's small, never scaled sizes, and quicker
     // to prepare for the first frame.
     QQuickWindow::setTextRenderType(QQuickWindow::NativeTextRendering);
+    // In the page's typeface (web/css/base.css): Noto Sans CJK where it is
+    // installed, else the desktop's own.
+    QFont font = QGuiApplication::font();
+    font.setFamilies(QStringList{QStringLiteral("Noto Sans CJK SC"), QStringLiteral("PingFang SC"),
+                                 QStringLiteral("Microsoft YaHei")}
+                     + font.families());
+    QGuiApplication::setFont(font);
     m_overlayWindow = std::make_unique<OverlayWindow>();
     OverlayWindow *w = m_overlayWindow.get();
     w->setShadowMargin(geometry::kShadowMargin);

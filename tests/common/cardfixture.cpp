@@ -174,3 +174,33 @@ void CardFixture::settle(int ms)
     QCoreApplication::processEvents();
     QTest::qWait(ms);
 }
+
+QQuickItem *CardFixture::focusItem() const
+{
+    return window() ? window()->activeFocusItem() : nullptr;
+}
+
+QQuickItem *CardFixture::keyUntil(int key, const std::function<bool(QQuickItem *)> &wanted, int most)
+{
+    for (int i = 0; i < most; ++i) {
+        this->key(key);
+        if (QQuickItem *item = focusItem(); item && wanted(item))
+            return item;
+    }
+    return nullptr;
+}
+
+bool CardFixture::showsFocus(QQuickItem *control)
+{
+    if (!control || !control->hasActiveFocus())
+        return false;
+    for (QQuickItem *child : control->childItems())
+        if (child->objectName() == QLatin1String("focusRing") && child->isVisible())
+            return true;
+    return false;
+}
+
+QImage CardFixture::grab() const
+{
+    return window() ? window()->grabWindow() : QImage();
+}

@@ -2,10 +2,13 @@
 
 #include "common/modelfixture.h"
 
+#include <QImage>
 #include <QList>
 #include <QStringList>
 #include <QPointF>
 #include <QString>
+
+#include <functional>
 
 class QQuickItem;
 class QQuickWindow;
@@ -53,4 +56,14 @@ public:
 
     // Lets bindings, queued calls and "next turn" timers run.
     void settle(int ms = 30);
+
+    // The item holding the keys, if any.
+    QQuickItem *focusItem() const;
+    // Presses key until the item holding the keys is one that wanted accepts,
+    // at most `most` times; that item, or nullptr.
+    QQuickItem *keyUntil(int key, const std::function<bool(QQuickItem *)> &wanted, int most = 40);
+    // The control holds the keys and its focus ring shows it.
+    static bool showsFocus(QQuickItem *control);
+    // The window as drawn, in window pixels.
+    QImage grab() const;
 };

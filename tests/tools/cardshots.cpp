@@ -102,6 +102,7 @@ void shootLanguage(const QString &language)
         save(f, language, "expanded-empty");
     }
     CardFixture f({}, -1, language);
+    OverlayController &m = f.model();
     fillBusy(f, english);
     f.model().setDoneOpen(true);
     save(f, language, "expanded-busy");
@@ -125,6 +126,28 @@ void shootLanguage(const QString &language)
              if (QQuickItem *chip = f.find("planDateChip"))
                  f.click(chip);
          }},
+        // The keys walk the more menu to a row, and the colour dialog to a swatch.
+        {"menu-more-keys", [&] {
+             f.call("openMenu", {1, f.rootValue("cardW").toReal() - 252, 33, QString()});
+             f.settle();
+             for (int i = 0; i < 8; ++i)
+                 f.key(Qt::Key_Down);
+         }},
+        {"dialog-color-keys", [&] {
+             f.call("openListDialog", {QStringLiteral("work"), QStringLiteral("recolor")});
+             f.settle();
+             for (int i = 0; i < 3; ++i)
+                 f.key(Qt::Key_Tab);
+         }},
+        // A long task deleted: the quoted name goes to a line of its own.
+        {"toast-deleted", [&] {
+             const QString text = QString::fromUtf8(english ? "Prepare Friday's talk with the whole team"
+                                                            : "准备周五全组的分享提纲和幻灯片");
+             m.addTask(text);
+             for (const QVariant &row : m.pendingRows())
+                 if (row.toMap().value("text").toString() == text)
+                     m.deleteTask(row.toMap().value("id").toString());
+         }},
     };
     for (const auto &state : states) {
         state.second();
@@ -132,6 +155,7 @@ void shootLanguage(const QString &language)
         for (const char *close : {"closePlan", "closeRemind", "closeDialog", "closeMenus"})
             f.call(close);
         f.root()->setProperty("glanceOpen", false);
+        f.root()->setProperty("toastText", QString());
     }
 
     f.model().expand();
@@ -155,6 +179,15 @@ void shootLanguage(const QString &language)
     f.clock().advance(3 * kMinute);
     f.model().dayTick();
     save(f, language, "capsule-reminder");
+
+    // More open tasks than the badge counts.
+    CardFixture many({}, -1, language);
+    for (int i = 1; i <= 120; ++i)
+        many.model().addTask(QStringLiteral("%1").arg(i));
+    many.model().setCapsuleEnabled(true);
+    many.model().collapse();
+    waitForForm(many, "capsule");
+    save(many, language, "capsule-many");
 }
 
 } // namespace

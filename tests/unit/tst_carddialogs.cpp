@@ -150,6 +150,9 @@ private slots:
     void enterWaitsForComposition();
     void nameStopsAtTwentyCharacters();
     void listDialogCloses();
+    void staleNameErrorGoesOnceEdited_data();
+    void staleNameErrorGoesOnceEdited();
+    void keysWalkTheListDialog();
 
     // Reminder dialog
     void remindStartTime_data();
@@ -160,6 +163,7 @@ private slots:
     void remindErrors_data();
     void remindErrors();
     void remindClear();
+    void keysSetAReminder();
 
     // Plan panel and month picker
     void planAdd();
@@ -170,6 +174,7 @@ private slots:
     void monthPicker();
     void monthPickerYearRollOver_data();
     void monthPickerYearRollOver();
+    void keysReachPlanRowsAndDays();
 
     // Across them
     void escapeClosesTopmostOnly();
@@ -769,6 +774,144 @@ void CardDialogsTest::monthPickerYearRollOver()
 
 // ---- Across them ----
 
+void CardDialogsTest::staleNameErrorGoesOnceEdited_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<int>("key");   // the edit: a letter typed (0) or a key
+    QTest::newRow("new, a letter typed") << "new" << 0;
+    QTest::newRow("new, a letter erased") << "new" << int(Qt::Key_Backspace);
+    QTest::newRow("rename, a letter typed") << "rename" << 0;
+}
+
+// The error about a name stays while that name does and goes with the first edit.
+void CardDialogsTest::staleNameErrorGoesOnceEdited()
+{
+    QFETCH(QString, mode);
+    QFETCH(int, key);
+    CardFixture f(twoLists());
+    if (mode == "new")
+        act(f, "openNewListDialog");
+    else
+        act(f, "openListDialog", {"l1", mode});
+    f.type(mode == "new" ? "Home" : "Work");
+    f.key(Qt::Key_Return);
+    QCOMPARE(text(f.find("dialogError")), QString("A list with this name already exists"));
+    f.key(Qt::Key_Left);   // moving the cursor edits nothing
+    QVERIFY(f.find("dialogError"));
+
+    if (key == 0)
+        f.type("s");
+    else
+        f.key(key);
+    QVERIFY(!f.find("dialogError"));
+    QCOMPARE(f.rootValue("dialogError").toString(), QString());
+    QCOMPARE(f.rootValue("dialogOpen").toBool(), true);
+}
+
+// The colour dialog with the keys only: the arrows reach a swatch, Enter
+// chooses it, Tab reaches Save, Enter saves; focus never leaves the dialog.
+void CardDialogsTest::keysWalkTheListDialog()
+{
+    CardFixture f(twoLists());
+    act(f, "openListDialog", {"l1", "recolor"});
+    QQuickItem *panel = f.find("listDialogPanel");
+    QVERIFY(panel);
+    QCOMPARE(f.focusItem(), panel);
+
+    QQuickItem *green = f.keyUntil(Qt::Key_Right, [](QQuickItem *item) {
+        return item->objectName() == QLatin1String("paletteSwatch")
+            && item->property("color").value<QColor>() == QColor("#67BFA0");
+    });
+    QVERIFY(green);
+    QVERIFY(CardFixture::showsFocus(green));
+    f.key(Qt::Key_Return);
+    QCOMPARE(f.rootValue("dialogColor").toString().toUpper(), QString("#67BFA0"));
+    QCOMPARE(f.rootValue("dialogOpen").toBool(), true);
+
+    for (int i = 0; i < 12; ++i) {
+        f.key(Qt::Key_Tab);
+        QVERIFY(f.focusItem() && panel->isAncestorOf(f.focusItem()));
+        if (f.focusItem()->objectName() == QLatin1String("dialogConfirm"))
+            break;
+    }
+    QQuickItem *save = f.focusItem();
+    QCOMPARE(save->objectName(), QString("dialogConfirm"));
+    QVERIFY(CardFixture::showsFocus(save));
+    f.key(Qt::Key_Return);
+    QCOMPARE(f.rootValue("dialogOpen").toBool(), false);
+    QCOMPARE(f.doc().value("lists").toObject().value("l1").toObject().value("color").toString().toUpper(),
+             QString("#67BFA0"));
+    QCOMPARE(f.focusItem(), f.root());
+}
+
+// The reminder dialog with the keys only: Tab reaches the hour wheel, Down
+// turns it, Enter sets the reminder.
+void CardDialogsTest::keysSetAReminder()
+{
+    CardFixture f(oneTask());   // 10:00: the dialog suggests 10:30
+    act(f, "openRemind", {"t1", "", false});
+    QCOMPARE(f.focusItem(), f.find("remindPanel"));
+    QQuickItem *hours = f.keyUntil(Qt::Key_Tab, [](QQuickItem *item) {
+        return item->objectName() == QLatin1String("hourWheel");
+    });
+    QVERIFY(hours);
+    QVERIFY(CardFixture::showsFocus(hours));
+    f.key(Qt::Key_Down);
+    f.key(Qt::Key_Down);
+    QCOMPARE(wheelValue(f, "hourWheel"), 12);
+    QCOMPARE(f.focusItem(), hours);
+
+    f.key(Qt::Key_Return);
+    QCOMPARE(f.rootValue("remindOpen").toBool(), false);
+    QCOMPARE(qint64(f.task("t1").value("remindAt").toDouble()), march(11, 12, 30));
+}
+
+// The plan panel with the keys only: Down walks from the input to the plan
+// rows, Enter removes the row reached; the date chip opens the month picker,
+// where the arrows reach a day and Enter chooses it.
+void CardDialogsTest::keysReachPlanRowsAndDays()
+{
+    const QJsonArray work{makeTask("t1", "Tomorrow's", {{"planOn", double(march(12, 0, 0))}}),
+                          makeTask("t2", "Weekend", {{"planOn", double(march(14, 0, 0))}})};
+    CardFixture f(twoLists(work));
+    act(f, "openPlan");
+    QVERIFY(hasFocus(f, "planInput"));
+    QQuickItem *first = f.keyUntil(Qt::Key_Down, [](QQuickItem *item) {
+        return item->objectName() == QLatin1String("planRow");
+    });
+    QVERIFY(first);
+    QCOMPARE(first->property("taskId").toString(), QString("t1"));
+    QVERIFY(CardFixture::showsFocus(first));
+    f.key(Qt::Key_Down);
+    QCOMPARE(f.focusItem()->property("taskId").toString(), QString("t2"));
+    f.key(Qt::Key_Return);
+    QVERIFY(f.task("t2").isEmpty());
+    QVERIFY(!f.task("t1").isEmpty());
+    QVERIFY(hasFocus(f, "planInput"));   // the keys of the row removed
+
+    QQuickItem *chip = f.keyUntil(Qt::Key_Up, [](QQuickItem *item) {
+        return item->objectName() == QLatin1String("planDateChip");
+    });
+    QVERIFY(chip);
+    QVERIFY(CardFixture::showsFocus(chip));
+    f.key(Qt::Key_Return);
+    QCOMPARE(f.rootValue("planPickOpen").toBool(), true);
+    QQuickItem *tomorrow = f.keyUntil(Qt::Key_Right, [](QQuickItem *item) {
+        return item->objectName() == QLatin1String("dayCell");
+    });
+    QVERIFY(tomorrow);   // the days before it cannot be chosen
+    QCOMPARE(qint64(tomorrow->property("dayMs").toDouble()), march(12, 0, 0));
+    f.key(Qt::Key_Down);   // a week on
+    QCOMPARE(qint64(f.focusItem()->property("dayMs").toDouble()), march(19, 0, 0));
+    QVERIFY(CardFixture::showsFocus(f.focusItem()));
+    f.key(Qt::Key_Return);
+    QCOMPARE(f.rootValue("planPickOpen").toBool(), false);
+    QCOMPARE(qint64(f.rootValue("planDateMs").toDouble()), march(19, 0, 0));
+    QVERIFY(hasFocus(f, "planInput"));
+    f.key(Qt::Key_Escape);
+    QCOMPARE(f.rootValue("planOpen").toBool(), false);
+}
+
 void CardDialogsTest::escapeClosesTopmostOnly()
 {
     CardFixture f(oneTask());
@@ -782,13 +925,15 @@ void CardDialogsTest::escapeClosesTopmostOnly()
     f.key(Qt::Key_Escape);
     QCOMPARE(f.rootValue("menuKind").toInt(), 0);
 
-    // From the plan input: the picker first, then the panel.
+    // The picker holds the keys over the plan panel: Escape closes it first and
+    // gives them back to the plan input, then closes the panel.
     act(f, "openPlan");
     f.click(f.find("planDateChip"));
-    QVERIFY(hasFocus(f, "planInput"));
+    QVERIFY(f.find("monthPicker")->hasActiveFocus());
     f.key(Qt::Key_Escape);
     QCOMPARE(f.rootValue("planPickOpen").toBool(), false);
     QCOMPARE(f.rootValue("planOpen").toBool(), true);
+    QVERIFY(hasFocus(f, "planInput"));
     f.key(Qt::Key_Escape);
     QCOMPARE(f.rootValue("planOpen").toBool(), false);
     QVERIFY(f.window()->activeFocusItem() == f.root());

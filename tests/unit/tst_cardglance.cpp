@@ -8,11 +8,14 @@
 #include "shell/appbridge.h"
 #include "window/overlaywindow.h"
 
+#include <QAccessible>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QWheelEvent>
 #include <QtTest>
@@ -109,6 +112,66 @@ QByteArray twoDays()
         {"t1", QJsonArray{step("s4", "全脂", false), step("s5", "低脂", true)}},
     };
     return document(tasks, steps);
+}
+
+// Every kind of glance row, in English: finished yesterday (with steps), left
+// over open, finished this morning, carried and set aside (with steps), and
+// today's tasks (with steps).
+QByteArray everyKindOfRow()
+{
+    const QJsonArray tasks{
+        task("t1", "Buy milk", now() - kHour),
+        task("l1", "Fix the printer", at(2026, 3, 10, 10, 0)),
+        task("l2", "Answer the mail", at(2026, 3, 10, 9, 0),
+             {{"done", true}, {"completedAt", ms(at(2026, 3, 11, 8, 15))}}),
+        task("l3", "Sort the receipts", at(2026, 3, 9, 12, 0), {{"carriedOn", ms(now() - kHour)}}),
+        task("y1", "Write the weekly report", at(2026, 3, 9, 9, 0),
+             {{"done", true}, {"completedAt", ms(at(2026, 3, 10, 17, 30))}}),
+        task("l4", "Read the paper", at(2026, 3, 8, 12, 0), {{"deferredOn", ms(now() - 30 * kMinute)}}),
+    };
+    const QJsonObject steps{
+        {"y1", QJsonArray{step("s1", "Outline", true), step("s2", "Figures", false)}},
+        {"l4", QJsonArray{step("s3", "Chapter one", true)}},
+        {"t1", QJsonArray{step("s4", "Whole", false), step("s5", "Skimmed", true)}},
+    };
+    return document(tasks, steps);
+}
+
+// Visible texts and accessible names under an item.
+QStringList shownTexts(QQuickItem *item)
+{
+    QStringList out;
+    if (!item->isVisible())
+        return out;
+    const QVariant text = item->property("text");
+    if (text.isValid())
+        out << text.toString();
+    if (QAccessibleInterface *a = QAccessible::queryAccessibleInterface(item))
+        out << a->text(QAccessible::Name);
+    for (QQuickItem *child : item->childItems())
+        out << shownTexts(child);
+    return out;
+}
+
+// The rows of image, within rect, holding a pixel darker than limit: first and last.
+std::pair<int, int> inkRows(const QImage &image, const QRect &rect, int limit)
+{
+    int first = -1, last = -1;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            if (qGray(image.pixel(x, y)) < limit) {
+                if (first < 0)
+                    first = y;
+                last = y;
+                break;
+            }
+    return {first, last};
+}
+
+QRect sceneRect(QQuickItem *item, qreal width = -1)
+{
+    return QRectF(item->mapToScene(QPointF(0, 0)),
+                  QSizeF(width < 0 ? item->width() : width, item->height())).toAlignedRect();
 }
 
 QStringList words(const QString &text)
@@ -255,6 +318,9 @@ private slots:
     void closing();
     void headerPressDragsTheCard();
     void bodyScrollsToItsEnd();
+    void speaksTheInterfaceLanguage_data();
+    void speaksTheInterfaceLanguage();
+    void rowTextsSitLikeTheirLabels();
 };
 
 void CardGlanceTest::sectionsShowTheModelsRows()
@@ -638,6 +704,70 @@ void CardGlanceTest::bodyScrollsToItsEnd()
 
     wheel(f, body, 60);
     QTRY_COMPARE(body->property("contentY").toReal(), 0.0);
+}
+
+void CardGlanceTest::speaksTheInterfaceLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QStringList>("sections");
+    QTest::newRow("English") << "en" << "Glance"
+                             << QStringList{"Done yesterday", "Unfinished yesterday", "Today's plan"};
+    QTest::newRow("Chinese") << "zh" << "速览" << words("昨天完成 昨天没做完 今天计划");
+}
+
+// Titles, states, buttons, notes and accessible names speak the interface's
+// language: in English not one CJK character, with every row kind and step list shown.
+void CardGlanceTest::speaksTheInterfaceLanguage()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, title);
+    QFETCH(QStringList, sections);
+
+    CardFixture f(everyKindOfRow(), -1, language);
+    openGlance(f);
+    for (QQuickItem *toggle : f.findAll("glanceToggle"))
+        if (toggle->property("cursorShape").toInt() == Qt::PointingHandCursor)
+            f.click(toggle);
+    QCOMPARE(f.findAll("glanceStepRow").size(), 5);
+
+    QQuickItem *glance = f.find("glance");
+    QStringList titles;
+    for (QQuickItem *s : f.findAll("glanceSection"))
+        titles << textIn(f, s, "glanceTitle");
+    QCOMPARE(titles, sections);
+    const QStringList texts = shownTexts(glance);
+    QVERIFY(texts.contains(title));
+    if (language == "en") {
+        const QRegularExpression cjk(QStringLiteral("[\\x{3000}-\\x{303F}\\x{3400}-\\x{9FFF}\\x{FF00}-\\x{FFEF}]"));
+        for (const QString &text : texts)
+            QVERIFY2(!cjk.match(text).hasMatch(), qPrintable(text));
+        for (const char *label : {"Keep", "Set aside", "Undo", "Bring back", "Still open", "Carried over"})
+            QVERIFY2(texts.contains(label), label);
+    }
+}
+
+// A row's text is spaced out over its lines, yet its glyphs sit on the same
+// middle as those of the state label beside it (same words, 12 and 10 px).
+void CardGlanceTest::rowTextsSitLikeTheirLabels()
+{
+    CardFixture f(document({task("l1", "Set aside", at(2026, 3, 10, 10, 0),
+                                 {{"deferredOn", ms(now() - 30 * kMinute)}})}));
+    openGlance(f);
+    QQuickItem *row = rowIn(f, "left", "l1");
+    QVERIFY(row);
+    QQuickItem *text = f.find("glanceText", row);
+    QQuickItem *label = f.find("glanceState", row);
+    QVERIFY(text && label);
+    QCOMPARE(label->property("text").toString(), QString("Set aside"));
+    f.settle(100);
+    const QImage image = f.grab();
+    const auto [textTop, textBottom] =
+        inkRows(image, sceneRect(text, text->property("contentWidth").toReal()), 160);
+    const auto [labelTop, labelBottom] = inkRows(image, sceneRect(label).adjusted(2, 1, -2, -1), 190);
+    QVERIFY(textTop >= 0 && labelTop >= 0);
+    const qreal off = (textTop + textBottom) / 2.0 - (labelTop + labelBottom) / 2.0;
+    QVERIFY2(std::abs(off) <= 1.5, qPrintable(QString("the text sits %1 px lower").arg(off)));
 }
 
 QTEST_MAIN(CardGlanceTest)

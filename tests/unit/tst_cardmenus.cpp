@@ -1,7 +1,7 @@
 // The card's menus through the real card window and model: the more menu
 // (opacity, collapsed form, leftovers, window level, font size, window
 // actions), the all-lists menu, a tab's menu and the window context menu;
-// where they sit and how tall they may be; Escape and the menus mask.
+// where they sit and how tall they may be; Escape, the menus mask and the keys.
 
 #include "common/cardfixture.h"
 #include "model/overlaycontroller.h"
@@ -13,6 +13,7 @@
 #include <QJsonObject>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSet>
 #include <QWheelEvent>
 #include <QtTest>
 
@@ -169,6 +170,14 @@ private slots:
     void maskClosesMenus_data();
     void maskClosesMenus();
     void menuControlsAreAccessible();
+    void keysWalkAndActOnRows_data();
+    void keysWalkAndActOnRows();
+    void tabStaysInTheOpenMenu();
+    void moreMenuOpensFromTheKeysAndGivesThemBack();
+    void opacityLabelKeepsClearOfItsTrack_data();
+    void opacityLabelKeepsClearOfItsTrack();
+    void headersQuoteTheListName_data();
+    void headersQuoteTheListName();
 };
 
 // Dragging previews through the controller; only the release stores.
@@ -272,11 +281,11 @@ void CardMenusTest::windowLevelRows_data()
     QTest::newRow("more: desktop to normal") << int(MoreMenu) << "desktop" << "normal" << "";
     QTest::newRow("more: normal to top") << int(MoreMenu) << "normal" << "top" << "";
     QTest::newRow("context: top to normal") << int(WindowMenu) << "top" << "normal"
-                                            << "「Work」 · Normal level";
+                                            << "“Work” · Normal level";
     QTest::newRow("context: normal to desktop") << int(WindowMenu) << "normal" << "desktop"
-                                                << "「Work」 · Pinned to desktop";
+                                                << "“Work” · Pinned to desktop";
     QTest::newRow("context: desktop to top") << int(WindowMenu) << "desktop" << "top"
-                                             << "「Work」 · Pinned on top";
+                                             << "“Work” · Pinned on top";
 }
 
 // The level rows set the dock mode, move their check and leave the menu open.
@@ -401,7 +410,7 @@ void CardMenusTest::tabMenuOpensListDialog()
     CardFixture f(document());
     QQuickItem *menu = openMenu(f, TabMenu, 80, 57, "l1");
     QVERIFY(menu);
-    QCOMPARE(headerText(f, menu), QString("「Home」"));
+    QCOMPARE(headerText(f, menu), QString("“Home”"));
     QQuickItem *r = row(f, menu, mode);
     QVERIFY(r);
     QCOMPARE(r->property("label").toString(), label);
@@ -594,6 +603,154 @@ void CardMenusTest::menuControlsAreAccessible()
         checked += a->state().checked ? 1 : 0;
     }
     QCOMPARE(checked, 3);   // "top", "lg" and the collapsed form (leftovers are off)
+}
+
+// What a row changed, by the name of the value asked for.
+QString stateOf(CardFixture &f, const QString &what)
+{
+    if (what == "fontSize")
+        return f.model().fontSize();
+    if (what == "capsule")
+        return f.model().capsuleEnabled() ? "on" : "off";
+    if (what == "list")
+        return f.model().activeListKey();
+    if (what == "dialog")
+        return f.rootValue("dialogOpen").toBool() ? f.rootValue("dialogMode").toString() : "closed";
+    return f.bridge().dockMode();
+}
+
+void CardMenusTest::keysWalkAndActOnRows_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("key");          // the arrow that walks to the row
+    QTest::addColumn<QString>("target");   // the row's value, or a switch's name
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("more: a font size") << int(MoreMenu) << int(Qt::Key_Down) << "lg"
+                                       << "fontSize" << "lg";
+    QTest::newRow("more: the collapsed form switch")
+        << int(MoreMenu) << int(Qt::Key_Down) << "capsuleSwitch" << "capsule" << "off";
+    QTest::newRow("all lists, from the bottom up") << int(ListsMenu) << int(Qt::Key_Up) << "l1"
+                                                   << "list" << "l1";
+    QTest::newRow("tab menu") << int(TabMenu) << int(Qt::Key_Down) << "recolor" << "dialog"
+                              << "recolor";
+    QTest::newRow("window menu, from the bottom up") << int(WindowMenu) << int(Qt::Key_Up)
+                                                     << "normal" << "dock" << "normal";
+}
+
+// A menu opened with the pointer takes the keys: the arrows walk its rows,
+// the row reached shows it, and Enter does what a click does.
+void CardMenusTest::keysWalkAndActOnRows()
+{
+    QFETCH(int, kind);
+    QFETCH(int, key);
+    QFETCH(QString, target);
+    QFETCH(QString, what);
+    QFETCH(QString, expected);
+
+    CardFixture f(document());
+    QQuickItem *menu = kind == MoreMenu || kind == WindowMenu ? openMoreOrWindowMenu(f, kind)
+                                                              : openMenu(f, kind, 40, 60, "work");
+    QVERIFY(menu);
+    QCOMPARE(f.focusItem(), menu);
+    QQuickItem *reached = f.keyUntil(key, [&](QQuickItem *item) {
+        return item->objectName() == target || item->property("value").toString() == target;
+    });
+    QVERIFY(reached);
+    QVERIFY(menu->isAncestorOf(reached));
+    QVERIFY(CardFixture::showsFocus(reached));
+
+    f.key(Qt::Key_Return);
+    QCOMPARE(stateOf(f, what), expected);
+}
+
+// Tab walks the open menu's rows round and round, never the list beneath.
+void CardMenusTest::tabStaysInTheOpenMenu()
+{
+    CardFixture f(document());
+    QQuickItem *menu = openWindowMenu(f);
+    QVERIFY(menu);
+    QSet<QString> seen;
+    for (int i = 0; i < 12; ++i) {
+        f.key(Qt::Key_Tab);
+        QQuickItem *item = f.focusItem();
+        QVERIFY2(item && menu->isAncestorOf(item), qPrintable(QString("press %1").arg(i + 1)));
+        seen << item->property("value").toString();
+    }
+    QCOMPARE(seen, (QSet<QString>{"top", "desktop", "normal", "openMain", "closeWindow"}));
+}
+
+// The header's button opens the menu with Enter; Escape closes it and gives
+// the keys back to the button.
+void CardMenusTest::moreMenuOpensFromTheKeysAndGivesThemBack()
+{
+    CardFixture f(document());
+    f.call("focusRoot");
+    QQuickItem *button = f.keyUntil(Qt::Key_Tab, [](QQuickItem *item) {
+        return item->objectName() == QLatin1String("moreButton");
+    });
+    QVERIFY(button);
+    f.key(Qt::Key_Return);
+    QCOMPARE(f.rootValue("menuKind").toInt(), int(MoreMenu));
+    QCOMPARE(f.focusItem(), f.find("moreMenu"));
+    f.key(Qt::Key_Down);
+    QCOMPARE(f.focusItem(), f.find("opacitySlider"));
+    f.key(Qt::Key_Left);
+    QCOMPARE(f.bridge().overlayOpacity(), 91.0);   // 96 - 5, and stored
+    QCOMPARE(win(f).value("opacity").toDouble(), 91.0);
+
+    f.key(Qt::Key_Escape);
+    QCOMPARE(f.rootValue("menuKind").toInt(), 0);
+    QCOMPARE(f.focusItem(), button);
+}
+
+void CardMenusTest::opacityLabelKeepsClearOfItsTrack_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("English") << "en";
+    QTest::newRow("Chinese") << "zh";
+}
+
+// At 30 % the knob sits on the track's start: still clear of the label.
+void CardMenusTest::opacityLabelKeepsClearOfItsTrack()
+{
+    QFETCH(QString, language);
+    CardFixture f(document(), -1, language);
+    QQuickItem *menu = openMoreMenu(f);
+    QVERIFY(menu);
+    f.root()->setProperty("opacityValue", 30);
+    f.settle();
+    QQuickItem *label = f.find("opacityLabel", menu);
+    QQuickItem *knob = f.find("opacityKnob", menu);
+    QVERIFY(label && knob);
+    const qreal labelEnd = label->mapToScene(QPointF(label->property("contentWidth").toReal(), 0)).x();
+    const qreal knobStart = knob->mapToScene(QPointF(0, 0)).x();
+    QVERIFY2(knobStart - labelEnd >= 6, qPrintable(QString("gap %1").arg(knobStart - labelEnd)));
+}
+
+void CardMenusTest::headersQuoteTheListName_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("header");
+    QTest::newRow("tab menu, English") << "en" << int(TabMenu) << "“Home”";
+    QTest::newRow("tab menu, Chinese") << "zh" << int(TabMenu) << "「Home」";
+    QTest::newRow("window menu, English") << "en" << int(WindowMenu) << "“Work” · Pinned on top";
+    QTest::newRow("window menu, Chinese") << "zh" << int(WindowMenu) << "「Work」 · 已置顶";
+}
+
+void CardMenusTest::headersQuoteTheListName()
+{
+    QFETCH(QString, language);
+    QFETCH(int, kind);
+    QFETCH(QString, header);
+    CardFixture f(document(), -1, language);
+    QQuickItem *menu = kind == TabMenu ? openMenu(f, TabMenu, 80, 57, "l1") : openWindowMenu(f);
+    QVERIFY(menu);
+    QCOMPARE(headerText(f, menu), header);
+    if (kind == TabMenu)
+        QCOMPARE(QAccessible::queryAccessibleInterface(menu)->text(QAccessible::Name),
+                 header);
 }
 
 QTEST_MAIN(CardMenusTest)

@@ -91,6 +91,13 @@ QQuickItem *partOf(QQuickItem *row, const QString &name)
     return nullptr;
 }
 
+// The height of a row's title line: its text and 12, at least 30.
+qreal titleLineHeight(QQuickItem *row)
+{
+    QQuickItem *title = partOf(row, "taskTitle");
+    return title ? qMax(30.0, title->height() + 12) : 0;
+}
+
 QQuickItem *stepRowWithText(const CardFixture &f, QQuickItem *row, const QString &text)
 {
     for (QQuickItem *step : f.findAll("stepRow"))
@@ -479,7 +486,7 @@ void CardRowsTest::longTitleWraps()
     QCOMPARE(title->property("lineCount").toInt(), 2);
     QVERIFY(title->property("truncated").toBool());
     QCOMPARE(longRow->height(), title->height() + 12);
-    QCOMPARE(shortRow->height(), 30.0);
+    QCOMPARE(shortRow->height(), titleLineHeight(shortRow));
     QVERIFY(longRow->height() > shortRow->height());
     QCOMPARE(partOf(shortRow, "taskTitle")->property("lineCount").toInt(), 1);
 }
@@ -637,7 +644,7 @@ void CardRowsTest::newStep()
     QQuickItem *input = f.find("newStepInput", row);
     QVERIFY(input);
     QTRY_VERIFY(input->hasActiveFocus());
-    QCOMPARE(row->height(), 30.0 + 25 + 4);
+    QCOMPARE(row->height(), titleLineHeight(row) + 25 + 4);
 
     f.type(typed);
     finishEdit(f, finish);
@@ -680,7 +687,7 @@ void CardRowsTest::toggleStepUpdatesBadge()
     CardFixture f(testdocs::workDocument({makeTask("t1", "Report")}, steps));
     QQuickItem *row = taskRow(f, "t1");
     QCOMPARE(f.find("stepBadge", row)->property("text").toString(), QString("1/3"));
-    QCOMPARE(row->height(), 30.0 + 3 * 25 + 4);
+    QCOMPARE(row->height(), titleLineHeight(row) + 3 * 25 + 4);
     QQuickItem *review = stepRowWithText(f, row, "Review");
     QVERIFY(review);
     QVERIFY(!review->property("done").toBool());

@@ -1,6 +1,7 @@
 // The card scene through the real model and window: the quick-capture input,
 // tabs, leftovers, the done block, forms, toasts, reminder alerts, the Escape
-// order and the keyboard paths of the expanded card.
+// order, the keyboard paths of the card in its forms, and how its layers and
+// corners are drawn.
 
 #include "common/cardfixture.h"
 #include "common/testdocs.h"
@@ -8,6 +9,11 @@
 #include "shell/appbridge.h"
 
 #include <QAccessible>
+#include <QFile>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QRegularExpression>
+#include <QSignalSpy>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QQuickItem>
@@ -42,6 +48,47 @@ QByteArray documentWith(const QJsonArray &tasks)
                                      {"activeList", "work"},
                                      {"carryEnabled", true}})
         .toJson(QJsonDocument::Compact);
+}
+
+// "work" with tasks of long texts and "l1" (Home) with other ones, so that
+// switching lists changes what lies under the card's layers.
+QByteArray twoListsOfText()
+{
+    QJsonArray work, home;
+    for (int i = 1; i <= 8; ++i) {
+        work.append(testdocs::makeTask(QStringLiteral("t%1").arg(i),
+                                       QStringLiteral("WWWW MMMM %1 heavy words under everything").arg(i)));
+        home.append(testdocs::makeTask(QStringLiteral("h%1").arg(i), QStringLiteral("ii %1").arg(i)));
+    }
+    const QJsonObject lists{
+        {"work", QJsonObject{{"key", "work"}, {"name", "Work"}, {"color", "#FF7156"},
+                             {"lastUsed", 2}, {"tasks", work}}},
+        {"l1", QJsonObject{{"key", "l1"}, {"name", "A much longer list name"}, {"color", "#7C9BE8"},
+                           {"lastUsed", 1}, {"tasks", home}}}};
+    return QJsonDocument(QJsonObject{{"lists", lists},
+                                     {"listOrder", QJsonArray{"work", "l1"}},
+                                     {"activeList", "work"}})
+        .toJson(QJsonDocument::Compact);
+}
+
+// The pixels of an item as the window draws them, clear of its rounded corners.
+QImage drawn(CardFixture &f, QQuickItem *item, int inset = 14)
+{
+    f.settle(100);
+    const QRectF r(item->mapToScene(QPointF(0, 0)), item->size());
+    return f.grab().copy(r.toAlignedRect().adjusted(inset, inset, -inset, -inset));
+}
+
+// Channels of two pixels differ by at most tolerance.
+bool near(QRgb a, QRgb b, int tolerance)
+{
+    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance
+        && std::abs(qBlue(a) - qBlue(b)) <= tolerance && std::abs(qAlpha(a) - qAlpha(b)) <= tolerance;
+}
+
+QString pixelText(QRgb p)
+{
+    return QStringLiteral("argb(%1, %2, %3, %4)").arg(qAlpha(p)).arg(qRed(p)).arg(qGreen(p)).arg(qBlue(p));
 }
 
 // Tasks created yesterday and still open: the leftovers of today.
@@ -88,6 +135,18 @@ private slots:
     void escapeOrder();
     void keyboardPaths();
     void controlsAreAccessible();
+    void smallFormsExpandFromTheKeys_data();
+    void smallFormsExpandFromTheKeys();
+    void layersHideWhatLiesBeneath_data();
+    void layersHideWhatLiesBeneath();
+    void sheenStaysInsideTheCorners_data();
+    void sheenStaysInsideTheCorners();
+    void dialogMaskFollowsTheCorners();
+    void toastKeepsAQuotedNameTogether_data();
+    void toastKeepsAQuotedNameTogether();
+    void tipGoesWithItsControlOrItsPanel_data();
+    void tipGoesWithItsControlOrItsPanel();
+    void cardUsesThePagesTypeface();
 };
 
 void CardSceneTest::submitFromInput_data()
@@ -299,6 +358,9 @@ void CardSceneTest::capsuleBadge()
     QVERIFY(waitForForm(f, "capsule"));
     QQuickItem *count = f.find("capsuleCount");
     QCOMPARE(count ? count->property("text").toString() : QString(), badge);
+    // The count fits its badge with room on both sides.
+    if (count)
+        QVERIFY(count->implicitWidth() + 4 <= f.find("capsuleBadge")->width());
 }
 
 void CardSceneTest::reminderAlerts()
@@ -445,6 +507,220 @@ void CardSceneTest::controlsAreAccessible()
     f.model().collapse();
     QVERIFY(waitForForm(f, "capsule"));
     QCOMPARE(f.inaccessible({"capsule"}), QStringList());
+}
+
+void CardSceneTest::smallFormsExpandFromTheKeys_data()
+{
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("alert");
+    QTest::newRow("bar, Return") << "narrow" << int(Qt::Key_Return) << false;
+    QTest::newRow("bar, Space") << "narrow" << int(Qt::Key_Space) << false;
+    QTest::newRow("capsule, Enter") << "capsule" << int(Qt::Key_Enter) << false;
+    QTest::newRow("capsule, Space") << "capsule" << int(Qt::Key_Space) << false;
+    QTest::newRow("capsule alert, Return: at the task") << "capsule" << int(Qt::Key_Return) << true;
+    QTest::newRow("bar alert, Space: at the task") << "narrow" << int(Qt::Key_Space) << true;
+}
+
+// The bar and the capsule hold the keys (and show it with a ring); Enter or
+// Space expands them, on an alert at its task.
+void CardSceneTest::smallFormsExpandFromTheKeys()
+{
+    QFETCH(QString, form);
+    QFETCH(int, key);
+    QFETCH(bool, alert);
+
+    CardFixture f(documentWith({testdocs::makeTask("t1", "Call the plumber")}));
+    const QString id = QStringLiteral("t1");
+    f.model().setCapsuleEnabled(form == "capsule");
+    f.model().collapse();
+    QVERIFY(waitForForm(f, qPrintable(form)));
+    if (alert) {
+        QVERIFY(f.model().setRemind(id, double(f.clock().nowMs() + 5 * kMinute)));
+        f.clock().advance(6 * kMinute);
+        f.model().dayTick();
+        f.settle();
+        QVERIFY(f.rootValue("remindAlert").toBool());
+    }
+    QCOMPARE(f.focusItem(), f.root());
+    QQuickItem *shape = f.find(form == "capsule" ? "capsule" : "narrowBar");
+    QVERIFY(shape);
+    QVERIFY(f.find("focusRing", shape));
+
+    QSignalSpy flashes(&f.model(), &OverlayController::highlightChanged);
+    f.key(key);
+    QVERIFY(waitForForm(f, "expanded"));
+    QCOMPARE(flashes.isEmpty(), !alert);
+    if (alert)
+        QCOMPARE(f.model().highlightId(), id);
+}
+
+void CardSceneTest::layersHideWhatLiesBeneath_data()
+{
+    QTest::addColumn<QString>("layer");
+    QTest::addColumn<QString>("panel");
+    QTest::newRow("more menu") << "more" << "moreMenu";
+    QTest::newRow("list dialog (colour)") << "list dialog" << "listDialogPanel";
+    QTest::newRow("reminder dialog") << "reminder dialog" << "remindPanel";
+    QTest::newRow("the bar's reminder alert") << "alert" << "narrowAlert";
+}
+
+// A menu, a dialog and the bar's alert look the same whatever the card shows
+// beneath them: nothing of it shows through, whatever the card's opacity.
+void CardSceneTest::layersHideWhatLiesBeneath()
+{
+    QFETCH(QString, layer);
+    QFETCH(QString, panel);
+
+    CardFixture f(twoListsOfText());
+    if (layer == "more") {
+        f.call("openMenu", {1, f.rootValue("cardW").toReal() - 252, 33, QString()});
+    } else if (layer == "list dialog") {
+        f.call("openListDialog", {QStringLiteral("work"), QStringLiteral("recolor")});
+    } else if (layer == "reminder dialog") {
+        f.call("openRemind", {QStringLiteral("t1"), QString(), false});
+    } else {
+        f.model().collapseToNarrow();
+        QVERIFY(waitForForm(f, "narrow"));
+        QVERIFY(f.model().setRemind("t1", double(f.clock().nowMs() + 5 * kMinute)));
+        f.clock().advance(6 * kMinute);
+        f.model().dayTick();
+    }
+    f.settle();
+    QQuickItem *item = f.find(panel);
+    QVERIFY(item);
+    const QImage over = drawn(f, item);
+
+    f.model().switchList("l1");
+    QCOMPARE(f.model().activeListKey(), QString("l1"));
+    QVERIFY(f.find(panel));
+    const QImage overOther = drawn(f, item);
+    QVERIFY(!over.isNull());
+    QVERIFY(over == overOther);
+}
+
+void CardSceneTest::sheenStaysInsideTheCorners_data()
+{
+    QTest::addColumn<QString>("form");
+    QTest::newRow("bar") << "narrow";
+    QTest::newRow("capsule") << "capsule";
+}
+
+// Just outside the rounded corners only the shadow is drawn, alike at the top
+// (where the sheen starts) and at the bottom.
+void CardSceneTest::sheenStaysInsideTheCorners()
+{
+    QFETCH(QString, form);
+    CardFixture f;
+    f.model().setCapsuleEnabled(form == "capsule");
+    f.model().collapse();
+    QVERIFY(waitForForm(f, qPrintable(form)));
+    f.settle(100);
+    QQuickItem *card = f.find("card");
+    const QRect r = QRectF(card->mapToScene(QPointF(0, 0)), card->size()).toAlignedRect();
+    const QImage image = f.grab();
+    // 4 pixels in on the diagonal: out of the card by 2, but where a sheen cut
+    // shorter than the card would round its corner.
+    const QRgb top = image.pixel(r.left() + 4, r.top() + 4);
+    const QRgb bottom = image.pixel(r.left() + 4, r.bottom() - 4);
+    QVERIFY2(near(top, bottom, 6), qPrintable(pixelText(top) + " above, " + pixelText(bottom) + " below"));
+}
+
+// The dialog's mask darkens the card, not the window's corners around it.
+void CardSceneTest::dialogMaskFollowsTheCorners()
+{
+    CardFixture f;
+    f.settle(100);
+    QQuickItem *card = f.find("card");
+    const QPoint corner = card->mapToScene(QPointF(3, 3)).toPoint();
+    const QRgb before = f.grab().pixel(corner);
+    f.call("openNewListDialog");
+    f.settle(100);
+    QVERIFY(f.find("listDialogMask"));
+    const QRgb masked = f.grab().pixel(corner);
+    QVERIFY2(near(before, masked, 3), qPrintable(pixelText(before) + " then " + pixelText(masked)));
+    // Inside the card the mask does darken.
+    const QPoint inside = card->mapToScene(QPointF(card->width() / 2, 8)).toPoint();
+    f.call("closeDialog");
+    f.settle(100);
+    const QRgb open = f.grab().pixel(inside);
+    f.call("openNewListDialog");
+    f.settle(100);
+    QVERIFY(qGray(f.grab().pixel(inside)) < qGray(open) - 20);
+}
+
+void CardSceneTest::toastKeepsAQuotedNameTogether_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("too long for a line") << "准备周五的分享写提纲做幻灯片"
+                                         << QStringList{"已删除", "「准备周五的分享写提纲做幻…」"};
+    QTest::newRow("fits a line") << "买牛奶" << QStringList{"已删除「买牛奶」"};
+}
+
+// A Chinese toast too long for one line starts the quoted task on a new line,
+// so its end never stands alone.
+void CardSceneTest::toastKeepsAQuotedNameTogether()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, lines);
+    CardFixture f({}, -1, QStringLiteral("zh"));
+    f.model().addTask(text);
+    f.model().deleteTask(rowId(f.model().pendingRows(), 0));
+    f.settle();
+    QQuickItem *toast = f.find("toastText");
+    QVERIFY(toast);
+    QCOMPARE(toast->property("lineCount").toInt(), lines.size());
+    QCOMPARE(toast->property("text").toString().split(u'\n'), lines);
+}
+
+void CardSceneTest::tipGoesWithItsControlOrItsPanel_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::newRow("plan: its panel covers it") << "planButton";
+    QTest::newRow("more: its menu opens") << "moreButton";
+    QTest::newRow("glance: the header goes") << "glanceButton";
+}
+
+// A tip shown over a button goes when the button is pressed, and stays away
+// while the pointer rests there.
+void CardSceneTest::tipGoesWithItsControlOrItsPanel()
+{
+    QFETCH(QString, button);
+    CardFixture f;
+    QQuickItem *control = f.find(button);
+    QVERIFY(control);
+    QObject *tip = control->findChild<QObject *>("buttonTip");
+    QVERIFY(tip);
+    tip->setProperty("delay", 0);   // the hover delay, not what is tested
+    f.hover(control);
+    QTRY_VERIFY(f.find("cardTip"));
+
+    f.click(control);
+    QVERIFY(!f.find("cardTip"));
+    f.hover(control, QPointF(control->width() / 2 + 1, control->height() / 2));
+    f.settle(100);
+    QVERIFY(!f.find("cardTip"));
+}
+
+// The card draws its text in the page's typeface, where it is installed.
+void CardSceneTest::cardUsesThePagesTypeface()
+{
+    QFile css(QStringLiteral(":/web/css/base.css"));
+    QVERIFY(css.open(QIODevice::ReadOnly));
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("--font:\\s*\"([^\"]+)\"")).match(QString::fromUtf8(css.readAll()));
+    QVERIFY(m.hasMatch());
+    const QString family = m.captured(1);
+    if (!QFontDatabase::hasFamily(family))
+        QSKIP("the page's typeface is not installed here");
+
+    CardFixture f;
+    for (const char *name : {"headerListName", "taskInput"}) {
+        QQuickItem *item = f.find(name);
+        QVERIFY(item);
+        QCOMPARE(QFontInfo(item->property("font").value<QFont>()).family(), family);
+    }
 }
 
 QTEST_MAIN(CardSceneTest)

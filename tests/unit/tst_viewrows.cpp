@@ -739,6 +739,10 @@ void TestViewRows::hints_data()
                                                    << placeholder;
         QTest::addRow("%s: nothing at all", language) << language << "empty" << clear << clearSub
                                                       << placeholder;
+        // Nothing is left to settle once every leftover is set aside.
+        QTest::addRow("%s: leftovers all set aside", language)
+            << language << "leftovers set aside" << (en ? "Nothing planned yet" : "今天还没安排") << clearSub
+            << placeholder;
         QTest::addRow("%s: leftovers waiting", language)
             << language << "leftovers" << (en ? "Nothing planned yet" : "今天还没安排")
             << (en ? "Keep or set aside leftovers first" : "遗留项可以先继续或搁置") << placeholder;

@@ -1,6 +1,8 @@
 import QtQuick
 
 // The round capsule: a mark, the open count, and "!" during a reminder alert.
+// Enter or Space expands it while it holds the keys (the card root's), and a
+// white ring says so.
 Rectangle {
     id: capsule
 
@@ -45,19 +47,28 @@ Rectangle {
         font.bold: true
         color: "white"
     }
+    // Under the badge, which it would cross.
+    FocusRing {
+        shown: capsule.card.activeFocus
+        inset: 3
+        controlRadius: capsule.radius
+        border.color: Qt.rgba(1, 1, 1, 0.85)
+    }
     Rectangle {
         objectName: "capsuleBadge"
         visible: overlay.pendingCount > 0
         anchors.right: parent.right
         anchors.top: parent.top
         anchors.margins: 5
-        width: 16
+        // A pill as wide as "99+" needs, a circle for shorter counts.
+        width: Math.max(16, Math.ceil(count.implicitWidth) + 6)
         height: 16
         radius: 8
         color: "white"
         border.width: 1
         border.color: Qt.rgba(226 / 255, 84 / 255, 60 / 255, 0.22)
         Text {
+            id: count
             objectName: "capsuleCount"
             anchors.centerIn: parent
             text: overlay.pendingCount > 99 ? "99+" : String(overlay.pendingCount)

@@ -50,6 +50,8 @@ Item {
         Accessible.name: block.card.t("已完成", "Done") + " " + overlay.doneCount
         Accessible.onPressAction: overlay.setDoneOpen(!overlay.doneOpen)
         Keys.onSpacePressed: overlay.setDoneOpen(!overlay.doneOpen)
+        Keys.onReturnPressed: overlay.setDoneOpen(!overlay.doneOpen)
+        Keys.onEnterPressed: overlay.setDoneOpen(!overlay.doneOpen)
 
         Text {
             x: 4
@@ -83,6 +85,7 @@ Item {
             hoverEnabled: true
             onClicked: overlay.setDoneOpen(!overlay.doneOpen)
         }
+        FocusRing { inset: 0; controlRadius: doneHeader.radius }
     }
 
     ListView {

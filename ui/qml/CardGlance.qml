@@ -9,6 +9,7 @@ OverlayGlance {
     doneRows: overlay.glanceDoneRows
     leftRows: overlay.glanceLeftRows
     planRows: overlay.glancePlanRows
+    english: card.english
     onBack: card.glanceOpen = false
     onDragRequested: overlay.beginDrag()
     onToggleDone: function (taskId) { overlay.toggleTask(taskId) }

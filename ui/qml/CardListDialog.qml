@@ -1,9 +1,11 @@
 import QtQuick
+import "cardfocus.js" as CardFocus
 
 // The list dialog: create a list, rename it, change its colour or delete it.
 // Its state lives in the card root (dialogMode, dialogKey, dialogName,
 // dialogColor, dialogError); the model checks names and returns the error
 // texts shown here, and the dialog stays open until an operation succeeds.
+// It takes the keys: Tab and the arrows walk its controls, Enter acts.
 Item {
     id: dialog
 
@@ -26,13 +28,17 @@ Item {
         card.dialogColor = info.color ? String(info.color) : card.palette[0]
         card.dialogError = ""
         card.dialogOpen = true
-        if (card.dialogMode !== "recolor" && card.dialogMode !== "delete")
-            Qt.callLater(focusName)
+        Qt.callLater(takeKeys)
     }
 
-    function focusName() {
-        if (!card.dialogOpen || !hasName)
+    // The name when there is one, else the panel, from where Tab goes on.
+    function takeKeys() {
+        if (!card.dialogOpen)
             return
+        if (!hasName) {
+            panel.forceActiveFocus()
+            return
+        }
         nameInput.text = card.dialogName
         nameInput.forceActiveFocus()
         nameInput.selectAll()
@@ -89,6 +95,9 @@ Item {
         border.color: Qt.rgba(126 / 255, 84 / 255, 70 / 255, 0.14)
         Accessible.role: Accessible.Dialog
         Accessible.name: dialog.titleText()
+        Keys.onPressed: function (event) {
+            event.accepted = CardFocus.arrowKey(panel, event, Window.activeFocusItem)
+        }
 
         // Clicks inside the panel stay here.
         MouseArea {
@@ -169,6 +178,7 @@ Item {
                     width: parent.width - 18
                     anchors.verticalCenter: parent.verticalCenter
                     maximumLength: 20
+                    activeFocusOnTab: true
                     font.pixelSize: 13
                     color: dialog.card.ink
                     selectionColor: dialog.card.accentSoft
@@ -177,7 +187,11 @@ Item {
                     clip: true
                     Accessible.role: Accessible.EditableText
                     Accessible.name: dialog.card.t("清单名称", "List name")
-                    onTextEdited: dialog.card.dialogName = text
+                    // An error about the old name goes with it.
+                    onTextEdited: {
+                        dialog.card.dialogName = text
+                        dialog.card.dialogError = ""
+                    }
                     Keys.onReturnPressed: function (event) { dialog.enterPressed(event) }
                     Keys.onEnterPressed: function (event) { dialog.enterPressed(event) }
                     Text {

@@ -1,7 +1,8 @@
 import QtQuick
 
 // The narrow bar: the list, what is left of it, a restore button and the
-// day's progress; a reminder alert covers it while shown.
+// day's progress; a reminder alert covers it while shown. Enter or Space
+// expands it while it holds the keys (the card root's), and a ring says so.
 Item {
     id: bar
 
@@ -18,91 +19,98 @@ Item {
         onPressed: bar.card.openContextAt()
     }
 
-    Rectangle {
-        id: dot
-        x: 13
-        anchors.verticalCenter: parent.verticalCenter
-        width: 8
-        height: 8
-        radius: 4
-        color: overlay.activeListColor
-    }
-    Text {
-        x: dot.x + dot.width + 8
-        anchors.verticalCenter: parent.verticalCenter
-        width: Math.max(10, status.x - x - 8)
-        text: overlay.activeListName
-        font.pixelSize: 13
-        font.weight: Font.DemiBold
-        color: overlay.activeListColor
-        elide: Text.ElideRight
-    }
-    Text {
-        id: status
-        objectName: "narrowStatus"
-        anchors.right: restore.left
-        anchors.rightMargin: 8
-        anchors.verticalCenter: parent.verticalCenter
-        text: overlay.pendingCount > 0
-            ? bar.card.t("还剩 " + overlay.pendingCount + " 件", overlay.pendingCount + " left")
-            : bar.card.t("都完成了", "All done")
-        font.pixelSize: 11
-        color: bar.card.ink3
-    }
-    Rectangle {
-        id: restore
-        objectName: "restoreButton"
-        anchors.right: parent.right
-        anchors.rightMargin: 12
-        anchors.verticalCenter: parent.verticalCenter
-        width: 22
-        height: 22
-        radius: 7
-        color: restoreMouse.containsMouse ? Qt.rgba(126 / 255, 84 / 255, 70 / 255, 0.10)
-                                          : Qt.rgba(1, 1, 1, 0.5)
-        border.width: 1
-        border.color: Qt.rgba(126 / 255, 84 / 255, 70 / 255, 0.12)
-        Accessible.role: Accessible.Button
-        Accessible.name: bar.card.t("展开", "Expand")
-        Accessible.onPressAction: overlay.expand()
-        // A double chevron pointing up.
-        Canvas {
-            anchors.centerIn: parent
-            width: 12
-            height: 12
-            onPaint: {
-                const ctx = getContext("2d")
-                ctx.reset()
-                ctx.strokeStyle = "#8C7B72"
-                ctx.lineWidth = 1.4
-                ctx.lineCap = "round"
-                ctx.lineJoin = "round"
-                ctx.beginPath()
-                ctx.moveTo(3, 6); ctx.lineTo(6, 3); ctx.lineTo(9, 6)
-                ctx.moveTo(3, 9.5); ctx.lineTo(6, 6.5); ctx.lineTo(9, 9.5)
-                ctx.stroke()
+    // Hidden under the alert: drawn inside the translucent card, it would
+    // show through it.
+    Item {
+        anchors.fill: parent
+        visible: !bar.card.remindAlert
+
+        Rectangle {
+            id: dot
+            x: 13
+            anchors.verticalCenter: parent.verticalCenter
+            width: 8
+            height: 8
+            radius: 4
+            color: overlay.activeListColor
+        }
+        Text {
+            x: dot.x + dot.width + 8
+            anchors.verticalCenter: parent.verticalCenter
+            width: Math.max(10, status.x - x - 8)
+            text: overlay.activeListName
+            font.pixelSize: 13
+            font.weight: Font.DemiBold
+            color: overlay.activeListColor
+            elide: Text.ElideRight
+        }
+        Text {
+            id: status
+            objectName: "narrowStatus"
+            anchors.right: restore.left
+            anchors.rightMargin: 8
+            anchors.verticalCenter: parent.verticalCenter
+            text: overlay.pendingCount > 0
+                ? bar.card.t("还剩 " + overlay.pendingCount + " 件", overlay.pendingCount + " left")
+                : bar.card.t("都完成了", "All done")
+            font.pixelSize: 11
+            color: bar.card.ink3
+        }
+        Rectangle {
+            id: restore
+            objectName: "restoreButton"
+            anchors.right: parent.right
+            anchors.rightMargin: 12
+            anchors.verticalCenter: parent.verticalCenter
+            width: 22
+            height: 22
+            radius: 7
+            color: restoreMouse.containsMouse ? Qt.rgba(126 / 255, 84 / 255, 70 / 255, 0.10)
+                                              : Qt.rgba(1, 1, 1, 0.5)
+            border.width: 1
+            border.color: Qt.rgba(126 / 255, 84 / 255, 70 / 255, 0.12)
+            Accessible.role: Accessible.Button
+            Accessible.name: bar.card.t("展开", "Expand")
+            Accessible.onPressAction: overlay.expand()
+            // A double chevron pointing up.
+            Canvas {
+                anchors.centerIn: parent
+                width: 12
+                height: 12
+                onPaint: {
+                    const ctx = getContext("2d")
+                    ctx.reset()
+                    ctx.strokeStyle = "#8C7B72"
+                    ctx.lineWidth = 1.4
+                    ctx.lineCap = "round"
+                    ctx.lineJoin = "round"
+                    ctx.beginPath()
+                    ctx.moveTo(3, 6); ctx.lineTo(6, 3); ctx.lineTo(9, 6)
+                    ctx.moveTo(3, 9.5); ctx.lineTo(6, 6.5); ctx.lineTo(9, 9.5)
+                    ctx.stroke()
+                }
+            }
+            MouseArea {
+                id: restoreMouse
+                anchors.fill: parent
+                hoverEnabled: true
+                onClicked: overlay.expand()
             }
         }
-        MouseArea {
-            id: restoreMouse
-            anchors.fill: parent
-            hoverEnabled: true
-            onClicked: overlay.expand()
-        }
-    }
-    Rectangle {
-        x: 13
-        width: parent.width - 26
-        y: parent.height - 6 - height
-        height: 3
-        radius: 2
-        color: Qt.rgba(1, 113 / 255, 86 / 255, 0.16)
         Rectangle {
-            objectName: "narrowProgress"
-            height: parent.height
+            x: 13
+            width: parent.width - 26
+            y: parent.height - 6 - height
+            height: 3
             radius: 2
-            width: parent.width * Math.max(0, Math.min(100, overlay.progress)) / 100
-            color: bar.card.accent
+            color: Qt.rgba(1, 113 / 255, 86 / 255, 0.16)
+            Rectangle {
+                objectName: "narrowProgress"
+                height: parent.height
+                radius: 2
+                width: parent.width * Math.max(0, Math.min(100, overlay.progress)) / 100
+                color: bar.card.accent
+            }
         }
     }
 
@@ -150,5 +158,11 @@ Item {
             acceptedButtons: Qt.LeftButton
             onClicked: bar.card.openRemindAlert()
         }
+    }
+
+    FocusRing {
+        shown: bar.card.activeFocus
+        inset: 2
+        controlRadius: bar.card.cardRadius
     }
 }

@@ -1,9 +1,11 @@
 import QtQuick
 import "cardtime.js" as CardTime
+import "cardfocus.js" as CardFocus
 
 // The plan panel over the expanded card: capture a task for tomorrow or a
 // later day, and see every plan of all lists in three groups. The chosen day
-// and the error live in the card root (planDateMs, planError).
+// and the error live in the card root (planDateMs, planError). Tab and Up/Down
+// walk its controls and plan rows; Enter acts.
 Item {
     id: panel
 
@@ -11,6 +13,30 @@ Item {
 
     objectName: "planPanel"
     visible: card.planOpen && card.isExpanded
+    Keys.onPressed: function (event) {
+        event.accepted = CardFocus.arrowKey(panel, event, Window.activeFocusItem)
+    }
+
+    // A chosen day goes on with the text being typed.
+    Connections {
+        target: panel.card
+        function onPlanPickOpenChanged() {
+            if (!panel.card.planPickOpen && panel.card.planOpen)
+                input.forceActiveFocus()
+        }
+    }
+    // A plan row reached with the keys scrolls into view; the keys of a row
+    // removed (they fall back to a scope around the panel) go to the input.
+    Connections {
+        target: panel.visible ? panel.Window.window : null
+        function onActiveFocusItemChanged() {
+            const item = panel.Window.activeFocusItem
+            if (item && !CardFocus.inside(item, panel))
+                CardFocus.reveal(groupsView, item)
+            else if (panel.Window.active)
+                input.forceActiveFocus()
+        }
+    }
 
     function openPanel() {
         if (!card.isExpanded)
@@ -65,8 +91,10 @@ Item {
         onWheel: function (wheel) { wheel.accepted = true }
     }
 
+    // Under the month picker nothing takes the pointer or the keys.
     Item {
         id: header
+        enabled: !panel.card.planPickOpen
         x: 14
         y: 10
         width: panel.width - 28
@@ -104,6 +132,7 @@ Item {
 
     Rectangle {
         id: addBar
+        enabled: !panel.card.planPickOpen
         x: 14
         y: 42
         width: panel.width - 28
@@ -132,6 +161,7 @@ Item {
             selectedTextColor: panel.card.ink
             selectByMouse: true
             clip: true
+            activeFocusOnTab: true
             Accessible.role: Accessible.EditableText
             Accessible.name: panel.card.t("记下明天或以后要做的事", "Capture something for later")
             Keys.onReturnPressed: function (event) { panel.enterPressed(event) }
@@ -161,6 +191,10 @@ Item {
             Accessible.role: Accessible.Button
             Accessible.name: panel.card.t("计划日期：", "Plan day: ") + text
             Accessible.onPressAction: picker.open()
+            activeFocusOnTab: true
+            Keys.onReturnPressed: picker.open()
+            Keys.onEnterPressed: picker.open()
+            Keys.onSpacePressed: picker.open()
             Text {
                 id: chipLabel
                 anchors.centerIn: parent
@@ -175,6 +209,7 @@ Item {
                 cursorShape: Qt.PointingHandCursor
                 onClicked: picker.open()
             }
+            FocusRing { controlRadius: chip.radius }
         }
         DialogButton {
             id: addButton
@@ -213,6 +248,7 @@ Item {
     Flickable {
         id: groupsView
         objectName: "planList"
+        enabled: !panel.card.planPickOpen
         x: 8
         y: 100
         width: panel.width - 16

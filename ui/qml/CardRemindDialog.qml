@@ -1,9 +1,12 @@
 import QtQuick
 import "cardtime.js" as CardTime
+import "cardfocus.js" as CardFocus
 
 // The reminder dialog: a time later today for one task, picked on two
 // wrapping wheels or with a quick button. The card root holds its state
-// (remindOpen, remindTaskId, remindError, remindHasExisting).
+// (remindOpen, remindTaskId, remindError, remindHasExisting). It takes the
+// keys: Tab and Left/Right walk its controls, Up/Down turn a wheel, Enter on a
+// button acts and elsewhere sets the reminder.
 Item {
     id: dialog
 
@@ -23,6 +26,10 @@ Item {
                                                       : CardTime.suggestedTime(card.nowMs())
         hourWheel.jumpTo(start.hour)
         minuteWheel.jumpTo(start.minute)
+        Qt.callLater(function () {
+            if (dialog.card.remindOpen)
+                panel.forceActiveFocus()
+        })
     }
 
     function quick(minutes) {
@@ -82,6 +89,11 @@ Item {
         border.color: Qt.rgba(126 / 255, 84 / 255, 70 / 255, 0.14)
         Accessible.role: Accessible.Dialog
         Accessible.name: dialog.card.t("提醒时间", "Reminder time")
+        Keys.onPressed: function (event) {
+            event.accepted = CardFocus.arrowKey(panel, event, Window.activeFocusItem)
+        }
+        Keys.onReturnPressed: dialog.submit()
+        Keys.onEnterPressed: dialog.submit()
 
         // Clicks inside the panel stay here.
         MouseArea {

@@ -18,12 +18,12 @@ OverlayMenu {
     panelMaxHeight: Math.max(0, card.cardH - 42)
     x: Math.max(4, Math.min(card.menuX, card.cardW - width - 4))
     y: Math.max(4, Math.min(card.menuY, card.cardH - height - 4))
-    Accessible.name: "「" + listName + "」"
+    Accessible.name: card.quoted(listName)
 
     MenuSection {
         objectName: "menuHeader"
         card: menu.card
-        text: "「" + menu.listName + "」"
+        text: menu.card.quoted(menu.listName)
     }
     Repeater {
         model: [

@@ -69,6 +69,8 @@ Item {
                         Accessible.onPressAction: band.activate(key)
                         Keys.onSpacePressed: band.activate(key)
                         Keys.onReturnPressed: band.activate(key)
+                        Keys.onEnterPressed: band.activate(key)
+                        onActiveFocusChanged: if (activeFocus) band.reveal(tab)
 
                         Rectangle {
                             x: 8
@@ -101,6 +103,7 @@ Item {
                                 }
                             }
                         }
+                        FocusRing { inset: 0; controlRadius: 7 }
                         onActiveChanged: if (active) band.reveal(tab)
                         Component.onCompleted: if (active) band.reveal(tab)
                     }
@@ -198,6 +201,7 @@ Item {
         Accessible.onPressAction: band.card.openNewListDialog()
         Keys.onSpacePressed: band.card.openNewListDialog()
         Keys.onReturnPressed: band.card.openNewListDialog()
+        Keys.onEnterPressed: band.card.openNewListDialog()
         TaskRowGlyph {
             anchors.centerIn: parent
             width: 15
@@ -210,5 +214,6 @@ Item {
             hoverEnabled: true
             onClicked: band.card.openNewListDialog()
         }
+        FocusRing { inset: 0; controlRadius: 7 }
     }
 }

@@ -3,15 +3,26 @@ import QtQuick
 // A button's tip: shown after `delay` ms of hover, drawn above everything in
 // the window (no list or card clip cuts it) and kept inside it. It exists
 // only while hovered, so buttons cost the card's first frame next to nothing
-// for it. Fill the button with it.
+// for it. Fill the button with it. It goes with the button, and a press sends
+// it away until the pointer leaves: what the press opens shows instead.
 Loader {
     id: tip
 
     property string text: ""
     property bool hovered: false
     property int delay: 450
+    property bool dismissed: false
 
-    active: hovered && text.length > 0
+    objectName: "buttonTip"
+
+    active: hovered && !dismissed && visible && text.length > 0
+    onHoveredChanged: if (!hovered) dismissed = false
+
+    // Sees presses without taking them from the button.
+    PointHandler {
+        acceptedButtons: Qt.AllButtons
+        onActiveChanged: if (active) tip.dismissed = true
+    }
     sourceComponent: Item {
         Timer {
             interval: tip.delay

@@ -28,14 +28,20 @@ Rectangle {
         sourceComponent: Row {
             spacing: 8
             Text {
+                id: message
                 objectName: "toastText"
                 width: toast.width - 24 - (undo.visible ? undo.width + 8 : 0)
                 anchors.verticalCenter: parent.verticalCenter
-                text: toast.card.toastText
+                text: toast.brokenBeforeQuote(toast.card.toastText, oneLine.advanceWidth > width)
                 font.pixelSize: 13
                 color: "#FFF8F5"
                 lineHeight: 1.4
                 wrapMode: Text.Wrap
+                TextMetrics {
+                    id: oneLine
+                    font: message.font
+                    text: toast.card.toastText
+                }
             }
             Rectangle {
                 id: undo
@@ -51,6 +57,8 @@ Rectangle {
                 Accessible.name: toast.card.t("撤销", "Undo")
                 Accessible.onPressAction: toast.undo()
                 Keys.onSpacePressed: toast.undo()
+                Keys.onReturnPressed: toast.undo()
+                Keys.onEnterPressed: toast.undo()
                 Text {
                     anchors.centerIn: parent
                     text: toast.card.t("撤销", "Undo")
@@ -63,8 +71,16 @@ Rectangle {
                     hoverEnabled: true
                     onClicked: toast.undo()
                 }
+                FocusRing { controlRadius: undo.radius }
             }
         }
+    }
+
+    // A message too long for one line puts a quoted name (「…」) on a line of
+    // its own rather than leaving its last characters alone on the next.
+    function brokenBeforeQuote(text, tooLong) {
+        const at = text.indexOf("「")
+        return tooLong && at > 0 ? text.slice(0, at) + "\n" + text.slice(at) : text
     }
 
     function undo() {

@@ -26,7 +26,7 @@ OverlayMenu {
     MenuSection {
         objectName: "menuHeader"
         card: menu.card
-        text: "「" + overlay.activeListName + "」 · " + menu.levelText
+        text: menu.card.quoted(overlay.activeListName) + " · " + menu.levelText
     }
     MenuDockRows { card: menu.card }
     MenuSeparator { card: menu.card }

@@ -14,12 +14,16 @@ Item {
     Accessible.role: Accessible.Button
     Accessible.name: card.t("关闭", "Close")
     Accessible.onPressAction: closer.clicked()
+    activeFocusOnTab: true
+    Keys.onReturnPressed: closer.clicked()
+    Keys.onEnterPressed: closer.clicked()
+    Keys.onSpacePressed: closer.clicked()
 
     Text {
         anchors.centerIn: parent
         text: "×"
         font.pixelSize: closer.glyphPx
-        color: area.containsMouse ? closer.card.accentDeep : closer.card.ink3
+        color: area.containsMouse || closer.activeFocus ? closer.card.accentDeep : closer.card.ink3
     }
     MouseArea {
         id: area
@@ -28,4 +32,5 @@ Item {
         cursorShape: Qt.PointingHandCursor
         onClicked: closer.clicked()
     }
+    FocusRing { inset: 0; controlRadius: 7 }
 }

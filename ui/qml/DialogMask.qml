@@ -19,8 +19,11 @@ MouseArea {
     Accessible.name: card.t("关闭", "Close")
     Accessible.onPressAction: mask.dismissed()
 
+    // Over the whole card, so it wears the card's corners.
     Rectangle {
+        objectName: "maskShade"
         anchors.fill: parent
+        radius: mask.card.cardRadius
         color: Qt.rgba(46 / 255, 37 / 255, 35 / 255, mask.shade)
     }
 }

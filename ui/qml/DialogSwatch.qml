@@ -22,6 +22,10 @@ Rectangle {
     Accessible.checkable: true
     Accessible.checked: chosen
     Accessible.onPressAction: swatch.picked()
+    activeFocusOnTab: true
+    Keys.onReturnPressed: swatch.picked()
+    Keys.onEnterPressed: swatch.picked()
+    Keys.onSpacePressed: swatch.picked()
 
     Rectangle {
         visible: swatch.chosen
@@ -40,4 +44,5 @@ Rectangle {
         cursorShape: Qt.PointingHandCursor
         onClicked: swatch.picked()
     }
+    FocusRing { inset: -4; controlRadius: swatch.radius }
 }

@@ -4,6 +4,7 @@ import QtQuick
 Rectangle {
     id: button
 
+    property Item glance
     readonly property string text: "✓"
     signal clicked()
 
@@ -14,7 +15,7 @@ Rectangle {
     border.width: 1
     border.color: Qt.rgba(126 / 255, 84 / 255, 70 / 255, 0.16)
     Accessible.role: Accessible.Button
-    Accessible.name: "标记完成"
+    Accessible.name: glance.t("标记完成", "Mark done")
     Accessible.onPressAction: button.clicked()
 
     OverlayCheck {

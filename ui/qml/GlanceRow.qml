@@ -6,6 +6,7 @@ import QtQuick
 Item {
     id: row
 
+    property Item glance
     property var rowData: ({})
     property string kind: "plan"   // "done", "left" or "plan"
     // Lost with the row whenever the model republishes its rows.
@@ -62,17 +63,15 @@ Item {
             return Math.max(24, h + 6)
         }
 
-        Text {
+        GlanceText {
             id: label
             objectName: "glanceText"
             anchors.verticalCenter: parent.verticalCenter
+            anchors.verticalCenterOffset: inkShift
             width: Math.max(0, tail.x - 6)
             text: row.text
             font.pixelSize: 12
             color: row.kind === "done" ? "#6B5D57" : "#2E2523"
-            wrapMode: Text.Wrap
-            maximumLineCount: 2
-            elide: Text.ElideRight
             lineHeight: 1.45
         }
 
@@ -86,7 +85,8 @@ Item {
             cursorShape: row.hasSteps ? Qt.PointingHandCursor : Qt.ArrowCursor
             onClicked: row.toggleSteps()
             Accessible.role: row.hasSteps ? Accessible.Button : Accessible.StaticText
-            Accessible.name: row.hasSteps ? (row.expanded ? "收起子任务：" : "展开子任务：") + row.text
+            Accessible.name: row.hasSteps ? (row.expanded ? row.glance.t("收起子任务：", "Hide steps: ")
+                                                          : row.glance.t("展开子任务：", "Show steps: ")) + row.text
                                           : row.text
             Accessible.onPressAction: row.toggleSteps()
         }
@@ -99,6 +99,7 @@ Item {
             spacing: row.kind === "done" ? 5 : 4
 
             GlanceStepBadge {
+                glance: row.glance
                 visible: row.hasSteps
                 anchors.verticalCenter: parent.verticalCenter
                 done: row.stepDone
@@ -113,7 +114,7 @@ Item {
                 font.pixelSize: 11
                 color: "#A39289"
                 Accessible.role: Accessible.StaticText
-                Accessible.name: "完成于 " + text
+                Accessible.name: row.glance.t("完成于 ", "Finished at ") + text
             }
 
             GlanceLabel {
@@ -129,13 +130,14 @@ Item {
                 objectName: "glanceCarried"
                 visible: row.kind === "plan" && row.rowData && row.rowData.carried === true
                 anchors.verticalCenter: parent.verticalCenter
-                text: "带到今天"
+                text: row.glance.t("带到今天", "Carried over")
                 color: Qt.rgba(124 / 255, 155 / 255, 232 / 255, 0.16)
                 textColor: "#3D5EA8"
             }
 
             GlanceCheckButton {
                 objectName: "glanceDone"
+                glance: row.glance
                 visible: row.kind === "plan"
                          || (row.kind === "left" && (row.carryState === "open" || row.carryState === "carried"))
                 anchors.verticalCenter: parent.verticalCenter
@@ -145,7 +147,7 @@ Item {
                 objectName: "glanceKeep"
                 visible: row.kind === "left" && row.carryState === "open"
                 anchors.verticalCenter: parent.verticalCenter
-                text: "继续"
+                text: row.glance.t("继续", "Keep")
                 accent: true
                 onClicked: row.setCarry(row.taskId, "keep")
             }
@@ -153,21 +155,21 @@ Item {
                 objectName: "glanceShelve"
                 visible: row.kind === "left" && row.carryState === "open"
                 anchors.verticalCenter: parent.verticalCenter
-                text: "搁置"
+                text: row.glance.t("搁置", "Set aside")
                 onClicked: row.setCarry(row.taskId, "shelve")
             }
             GlanceTextButton {
                 objectName: "glanceUndo"
                 visible: row.kind === "left" && row.carryState === "carried"
                 anchors.verticalCenter: parent.verticalCenter
-                text: "撤回"
+                text: row.glance.t("撤回", "Undo")
                 onClicked: row.setCarry(row.taskId, "undo")
             }
             GlanceTextButton {
                 objectName: "glanceBringBack"
                 visible: row.kind === "left" && row.carryState === "deferred"
                 anchors.verticalCenter: parent.verticalCenter
-                text: "带回"
+                text: row.glance.t("带回", "Bring back")
                 accent: true
                 onClicked: row.setCarry(row.taskId, "unshelve")
             }
@@ -176,6 +178,7 @@ Item {
 
     GlanceStepList {
         id: stepList
+        glance: row.glance
         visible: row.showSteps
         y: head.height + 2
         width: row.width

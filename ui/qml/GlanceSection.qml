@@ -5,6 +5,7 @@ import QtQuick
 Rectangle {
     id: section
 
+    property Item glance
     property string kind: "plan"   // "done", "left" or "plan"
     property string title: ""
     property string emptyText: ""
@@ -61,7 +62,8 @@ Rectangle {
                 font.pixelSize: 11
                 color: "#A39289"
                 Accessible.role: Accessible.StaticText
-                Accessible.name: section.count + " 项"
+                Accessible.name: section.glance.t(section.count + " 项",
+                                                  section.count + (section.count === 1 ? " item" : " items"))
             }
         }
 
@@ -86,6 +88,7 @@ Rectangle {
                 delegate: GlanceRow {
                     required property var modelData
                     width: content.width
+                    glance: section.glance
                     kind: section.kind
                     rowData: modelData
                     onToggleDone: function (taskId) { section.toggleDone(taskId) }

@@ -4,6 +4,7 @@ import QtQuick
 Rectangle {
     id: badge
 
+    property Item glance
     property int done: 0
     property int total: 0
     readonly property string text: done + "/" + total
@@ -14,7 +15,7 @@ Rectangle {
     radius: 5
     color: "#3E9B63"
     Accessible.role: Accessible.StaticText
-    Accessible.name: "子任务 " + text
+    Accessible.name: glance.t("子任务 ", "Steps ") + text
 
     Text {
         id: label

@@ -4,6 +4,7 @@ import QtQuick
 Column {
     id: list
 
+    property Item glance
     property var steps: []
 
     spacing: 1
@@ -20,7 +21,7 @@ Column {
             width: list.width
             height: Math.max(20, stepText.height + 4)
             Accessible.role: Accessible.StaticText
-            Accessible.name: done ? text + "（已完成）" : text
+            Accessible.name: done ? text + list.glance.t("（已完成）", " (done)") : text
 
             Rectangle {
                 x: 22
@@ -39,17 +40,15 @@ Column {
                     strokeWidth: 1.5
                 }
             }
-            Text {
+            GlanceText {
                 id: stepText
                 x: 41
                 anchors.verticalCenter: parent.verticalCenter
+                anchors.verticalCenterOffset: inkShift
                 width: Math.max(0, stepRow.width - 41 - 6)
                 text: stepRow.text
                 font.pixelSize: 11
                 color: stepRow.done ? "#A39289" : "#6B5D57"
-                wrapMode: Text.Wrap
-                maximumLineCount: 2
-                elide: Text.ElideRight
                 lineHeight: 1.4
             }
         }

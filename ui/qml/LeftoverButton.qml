@@ -21,6 +21,8 @@ Rectangle {
     Accessible.name: label
     Accessible.onPressAction: clicked()
     Keys.onSpacePressed: clicked()
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
 
     Text {
         id: text
@@ -35,4 +37,5 @@ Rectangle {
         hoverEnabled: true
         onClicked: button.clicked()
     }
+    FocusRing { controlRadius: button.radius }
 }

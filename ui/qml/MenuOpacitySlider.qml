@@ -23,8 +23,14 @@ Item {
     Accessible.description: Math.round(value) + "%"
     Accessible.onIncreaseAction: { slider.preview(value + 5); slider.commit() }
     Accessible.onDecreaseAction: { slider.preview(value - 5); slider.commit() }
+    // Left and Right step it by 5 %; Up and Down stay the menu's.
+    activeFocusOnTab: true
+    Keys.onLeftPressed: { slider.preview(value - 5); slider.commit() }
+    Keys.onRightPressed: { slider.preview(value + 5); slider.commit() }
 
     Text {
+        id: label
+        objectName: "opacityLabel"
         x: 9
         anchors.verticalCenter: parent.verticalCenter
         text: slider.card.t("不透明度", "Opacity")
@@ -35,9 +41,11 @@ Item {
     Item {
         id: track
         objectName: "opacityTrack"
-        x: 58
+        // Starts at 58, or later where the label is wider: the knob, centred
+        // on the track's start at 30 %, keeps 6 pixels from the label.
+        x: Math.max(58, Math.ceil(label.x + label.implicitWidth) + 12)
         y: (slider.height - height) / 2
-        width: Math.max(1, slider.width - 58 - 44)
+        width: Math.max(1, slider.width - x - 44)
         height: 22
 
         Rectangle {
@@ -92,4 +100,5 @@ Item {
         font.pixelSize: 11
         color: slider.card.ink3
     }
+    FocusRing { inset: 1; controlRadius: 7 }
 }

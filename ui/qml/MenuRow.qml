@@ -25,12 +25,16 @@ Item {
     Accessible.checkable: checkable
     Accessible.checked: checked
     Accessible.onPressAction: row.activated()
+    activeFocusOnTab: true
+    Keys.onReturnPressed: row.activated()
+    Keys.onEnterPressed: row.activated()
+    Keys.onSpacePressed: row.activated()
 
     Rectangle {
         anchors.fill: parent
         anchors.margins: 1
         radius: 7
-        visible: row.hovered
+        visible: row.hovered || row.activeFocus
         color: row.destructive ? Qt.rgba(226 / 255, 84 / 255, 60 / 255, 0.08)
                                : Qt.rgba(1, 113 / 255, 86 / 255, 0.07)
     }
@@ -72,4 +76,5 @@ Item {
         hoverEnabled: true
         onClicked: row.activated()
     }
+    FocusRing { inset: 1; controlRadius: 7 }
 }

@@ -23,12 +23,16 @@ Item {
     Accessible.checked: checked
     Accessible.onPressAction: row.toggled()
     Accessible.onToggleAction: row.toggled()
+    activeFocusOnTab: true
+    Keys.onReturnPressed: row.toggled()
+    Keys.onEnterPressed: row.toggled()
+    Keys.onSpacePressed: row.toggled()
 
     Rectangle {
         anchors.fill: parent
         anchors.margins: 1
         radius: 7
-        visible: row.hovered
+        visible: row.hovered || row.activeFocus
         color: Qt.rgba(1, 113 / 255, 86 / 255, 0.07)
     }
 
@@ -85,4 +89,5 @@ Item {
         hoverEnabled: true
         onClicked: row.toggled()
     }
+    FocusRing { inset: 1; controlRadius: 7 }
 }

@@ -1,5 +1,6 @@
 import QtQuick
 import ui
+import "cardfocus.js" as CardFocus
 
 // The floating card: the expanded list, the narrow bar and the capsule, with
 // its shadow, toasts, reminder alerts, menus and dialogs. It holds no task
@@ -50,6 +51,7 @@ Item {
     property real menuX: 0
     property real menuY: 0
     property string menuListKey: ""
+    property Item keysBeforeMenu: null  // gets the keys back when the menu closes
     property real opacityValue: 100
     property string toastText: ""
     property bool toastUndo: false
@@ -75,6 +77,7 @@ Item {
     property int planPickMonth: 0
     property var planPickCells: []
     property string planError: ""
+    readonly property bool layerOpen: menuKind !== 0 || dialogOpen || remindOpen || planOpen
 
     readonly property int openLeftCount: {
         let n = 0
@@ -87,6 +90,8 @@ Item {
 
     // ---- Functions other parts of the scene use ----
     function t(zh, en) { return english ? en : zh }
+    // A name quoted as the language quotes it.
+    function quoted(name) { return t("「" + name + "」", "“" + name + "”") }
     function nowMs() { return overlay.nowMs() }
     function focusRoot() { shell.forceActiveFocus() }
 
@@ -104,9 +109,23 @@ Item {
         menuY = y
         if (kind === 1)
             opacityValue = Math.round(appBridge.overlayOpacity)
+        if (menuKind === 0)
+            keysBeforeMenu = shell.Window.activeFocusItem
         menuKind = kind
     }
-    function closeMenus() { menuKind = 0 }
+    function closeMenus() {
+        if (menuKind === 0)
+            return
+        const hadKeys = CardFocus.inside(layers, shell.Window.activeFocusItem)
+        menuKind = 0
+        if (!hadKeys)
+            return
+        const back = keysBeforeMenu
+        if (back && back.visible && back.enabled)
+            back.forceActiveFocus()
+        else
+            focusRoot()
+    }
 
     // The closers hand the keys back to the card: an input inside may have held them.
     function closeDialog() {
@@ -267,6 +286,19 @@ Item {
     }
 
     Keys.onEscapePressed: escapePressed()
+    // The bar and the capsule expand on Enter or Space (an alert opens at its task).
+    Keys.onReturnPressed: function (event) { smallFormKey(event) }
+    Keys.onEnterPressed: function (event) { smallFormKey(event) }
+    Keys.onSpacePressed: function (event) { smallFormKey(event) }
+    function smallFormKey(event) {
+        event.accepted = !isExpanded
+        if (!event.accepted)
+            return
+        if (remindAlert)
+            openRemindAlert()
+        else
+            overlay.expand()
+    }
     Keys.onPressed: function (event) {
         if (!isExpanded || glanceOpen || menuKind !== 0 || dialogOpen || remindOpen || planOpen)
             return
@@ -399,15 +431,18 @@ Item {
         border.color: Qt.rgba(1, 1, 1, 0.78)
         clip: true
         opacity: shell.planOpen ? 1 : 0.94
+        // What an open layer covers takes no pointer and no Tab key.
+        enabled: !shell.layerOpen
 
-        // The sheen fades out at 42 % of the card's height; nothing is drawn below.
+        // The sheen fades out at 42 % of the card's height but has the card's
+        // whole shape: cut shorter, its radius would shrink to half its height
+        // and its corners stick out of the bar's and the capsule's.
         Rectangle {
-            width: parent.width
-            height: parent.height * 0.42
+            anchors.fill: parent
             radius: parent.radius
             gradient: Gradient {
                 GradientStop { position: 0; color: Qt.rgba(1, 1, 1, 0.50) }
-                GradientStop { position: 1; color: Qt.rgba(1, 1, 1, 0) }
+                GradientStop { position: 0.42; color: Qt.rgba(1, 1, 1, 0) }
             }
         }
 
@@ -675,8 +710,20 @@ Item {
             scene: "CardCapsule.qml"
             initial: ({card: shell})
         }
+    }
 
-        // ---- Popups ----
+    // Menus, dialogs, the plan panel and toasts lie over the card, not inside
+    // it: the card's opacity applies to each of its items on its own, so the
+    // list would show through anything drawn within it.
+    Item {
+        id: layers
+        objectName: "cardLayers"
+        x: card.x
+        y: card.y
+        width: card.width
+        height: card.height
+        clip: true
+
         MouseArea {
             objectName: "menuMask"
             z: 30

@@ -3,13 +3,16 @@ import QtQuick
 // Yesterday and today at a glance: what was finished yesterday, what was left
 // over (with its state and the actions that settle it) and today's plan. It
 // only reads the rows it is given and reports the user's choices as signals.
-// Its texts are Chinese only.
+// It speaks English when told so.
 Item {
     id: glance
 
     property var doneRows: []
     property var leftRows: []
     property var planRows: []
+    property bool english: false
+
+    function t(zh, en) { return english ? en : zh }
 
     signal back()
     signal dragRequested()
@@ -19,7 +22,7 @@ Item {
     readonly property color lineColor: Qt.rgba(126 / 255, 84 / 255, 70 / 255, 0.12)
 
     Accessible.role: Accessible.Pane
-    Accessible.name: "速览"
+    Accessible.name: title.text
 
     // ---- Header: a drag handle with the title and the close button ----
     Item {
@@ -28,7 +31,7 @@ Item {
         width: parent.width
         height: 34
         Accessible.role: Accessible.TitleBar
-        Accessible.name: "速览 昨天 · 今天"
+        Accessible.name: title.text + " " + subtitle.text
 
         MouseArea {
             anchors.fill: parent
@@ -38,15 +41,16 @@ Item {
             id: title
             x: 12
             anchors.verticalCenter: parent.verticalCenter
-            text: "速览"
+            text: glance.t("速览", "Glance")
             font.pixelSize: 13
             font.weight: Font.DemiBold
             color: "#2E2523"
         }
         Text {
+            id: subtitle
             x: title.x + title.width + 7
             anchors.verticalCenter: parent.verticalCenter
-            text: "昨天 · 今天"
+            text: glance.t("昨天 · 今天", "Yesterday · Today")
             font.pixelSize: 11
             color: "#A39289"
         }
@@ -58,7 +62,7 @@ Item {
             width: 24
             height: 24
             Accessible.role: Accessible.Button
-            Accessible.name: "关闭速览"
+            Accessible.name: glance.t("关闭速览", "Close glance")
             Accessible.onPressAction: glance.back()
             Text {
                 anchors.centerIn: parent
@@ -94,7 +98,7 @@ Item {
         contentWidth: width
         contentHeight: sections.y + sections.height + 16
         Accessible.role: Accessible.List
-        Accessible.name: "昨天和今天"
+        Accessible.name: glance.t("昨天和今天", "Yesterday and today")
 
         Column {
             id: sections
@@ -105,9 +109,10 @@ Item {
 
             GlanceSection {
                 width: parent.width
+                glance: glance
                 kind: "done"
-                title: "昨天完成"
-                emptyText: "昨天没有完成的"
+                title: glance.t("昨天完成", "Done yesterday")
+                emptyText: glance.t("昨天没有完成的", "Nothing finished yesterday")
                 dotColor: "#67BFA0"
                 rowSpacing: 1
                 rows: glance.doneRows
@@ -116,9 +121,10 @@ Item {
             }
             GlanceSection {
                 width: parent.width
+                glance: glance
                 kind: "left"
-                title: "昨天没做完"
-                emptyText: "昨天没有遗留的"
+                title: glance.t("昨天没做完", "Unfinished yesterday")
+                emptyText: glance.t("昨天没有遗留的", "Nothing left over from yesterday")
                 dotColor: "#EFB057"
                 rowSpacing: 2
                 rows: glance.leftRows
@@ -127,9 +133,10 @@ Item {
             }
             GlanceSection {
                 width: parent.width
+                glance: glance
                 kind: "plan"
-                title: "今天计划"
-                emptyText: "今天还没安排，回列表加一件"
+                title: glance.t("今天计划", "Today's plan")
+                emptyText: glance.t("今天还没安排，回列表加一件", "Nothing planned for today - add one in the list")
                 dotColor: "#7C9BE8"
                 rowSpacing: 1
                 rows: glance.planRows
@@ -160,11 +167,13 @@ Item {
             spacing: 3
             GlanceNote {
                 width: parent.width
-                text: "这里看昨天和今天：昨天做完的、之前没做完的，以及今天的计划。今天早上才补完的，仍算在「昨天没做完」里。"
+                text: glance.t("这里看昨天和今天：昨天做完的、之前没做完的，以及今天的计划。今天早上才补完的，仍算在「昨天没做完」里。",
+                               "Yesterday and today at a glance: what you finished yesterday, what was left unfinished, and today's plan. A task finished only this morning still counts as “Unfinished yesterday”.")
             }
             GlanceNote {
                 width: parent.width
-                text: "「搁置」只是先不放进今天的清单，任务不会丢；想放回来点「带回」。"
+                text: glance.t("「搁置」只是先不放进今天的清单，任务不会丢；想放回来点「带回」。",
+                               "“Set aside” only keeps a task out of today's list - it is not lost; tap “Bring back” to return it.")
             }
         }
     }

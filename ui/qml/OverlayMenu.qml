@@ -1,8 +1,10 @@
 import QtQuick
+import "cardfocus.js" as CardFocus
 
 // The card's menu panel: a white rounded panel over a soft shadow whose rows
 // (the default content, laid out in a column) scroll inside it when they are
-// taller than the panel may be, so a menu never leaves the card.
+// taller than the panel may be, so a menu never leaves the card. It takes the
+// keys when it opens: Up and Down (and Tab) walk its rows, Enter acts.
 Item {
     id: menu
 
@@ -19,6 +21,11 @@ Item {
     z: 40
 
     Accessible.role: Accessible.PopupMenu
+    onOpenChanged: if (open) forceActiveFocus()
+    Component.onCompleted: if (open) forceActiveFocus()
+    Keys.onPressed: function (event) {
+        event.accepted = CardFocus.arrowKey(menu, event, Window.activeFocusItem)
+    }
 
     // Sits a little lower than the panel so it shows under its bottom edge.
     Rectangle {
@@ -63,6 +70,13 @@ Item {
             Connections {
                 target: menu
                 function onOpenChanged() { scroller.contentY = 0 }
+            }
+            // A row reached with the keys scrolls into view.
+            Connections {
+                target: menu.open ? menu.Window.window : null
+                function onActiveFocusItemChanged() {
+                    CardFocus.reveal(scroller, menu.Window.activeFocusItem)
+                }
             }
 
             Column {

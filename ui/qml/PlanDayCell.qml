@@ -29,6 +29,10 @@ Rectangle {
                              : ""
     Accessible.ignored: day === 0
     Accessible.onPressAction: if (cell.enabled) cell.picked(cell.dayMs)
+    activeFocusOnTab: true
+    Keys.onReturnPressed: cell.picked(cell.dayMs)
+    Keys.onEnterPressed: cell.picked(cell.dayMs)
+    Keys.onSpacePressed: cell.picked(cell.dayMs)
 
     Text {
         anchors.centerIn: parent
@@ -44,4 +48,5 @@ Rectangle {
         cursorShape: Qt.PointingHandCursor
         onClicked: cell.picked(cell.dayMs)
     }
+    FocusRing { inset: 0; controlRadius: cell.radius }
 }

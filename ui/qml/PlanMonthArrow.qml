@@ -15,12 +15,16 @@ Item {
     Accessible.role: Accessible.Button
     Accessible.name: label
     Accessible.onPressAction: arrow.clicked()
+    activeFocusOnTab: true
+    Keys.onReturnPressed: arrow.clicked()
+    Keys.onEnterPressed: arrow.clicked()
+    Keys.onSpacePressed: arrow.clicked()
 
     Text {
         anchors.centerIn: parent
         text: arrow.glyph
         font.pixelSize: 18
-        color: area.containsMouse ? arrow.card.accentDeep : arrow.card.ink2
+        color: area.containsMouse || arrow.activeFocus ? arrow.card.accentDeep : arrow.card.ink2
     }
     MouseArea {
         id: area
@@ -29,4 +33,5 @@ Item {
         cursorShape: Qt.PointingHandCursor
         onClicked: arrow.clicked()
     }
+    FocusRing { inset: 0; controlRadius: 7 }
 }

@@ -1,9 +1,11 @@
 import QtQuick
 import "cardtime.js" as CardTime
+import "cardfocus.js" as CardFocus
 
 // The plan panel's month picker: a month grid, Monday first, from which the
 // plan day is chosen. Its month and cells live in the card root
-// (planPickYear, planPickMonth 0-11, planPickCells).
+// (planPickYear, planPickMonth 0-11, planPickCells). It takes the keys: Tab
+// and Left/Right walk the arrows and days, Up/Down go a week back or on.
 Item {
     id: picker
 
@@ -16,6 +18,21 @@ Item {
         const day = new Date(CardTime.planDay(card.planDateMs, card.nowMs()))
         show(day.getFullYear(), day.getMonth())
         card.planPickOpen = true
+        panel.forceActiveFocus()
+    }
+
+    // The same weekday a week back or on, when it can be chosen.
+    function stepWeek(from, forward) {
+        let i = days.count - 1
+        while (i >= 0 && days.itemAt(i) !== from)
+            --i
+        if (i < 0) {
+            CardFocus.move(panel, from, forward)
+            return
+        }
+        const cell = days.itemAt(i + (forward ? 7 : -7))
+        if (cell && cell.enabled)
+            cell.forceActiveFocus()
     }
 
     function show(year, month) {
@@ -54,6 +71,11 @@ Item {
         border.color: Qt.rgba(126 / 255, 84 / 255, 70 / 255, 0.14)
         Accessible.role: Accessible.Dialog
         Accessible.name: title.text
+        Keys.onUpPressed: picker.stepWeek(Window.activeFocusItem, false)
+        Keys.onDownPressed: picker.stepWeek(Window.activeFocusItem, true)
+        Keys.onPressed: function (event) {
+            event.accepted = CardFocus.arrowKey(panel, event, Window.activeFocusItem)
+        }
 
         MouseArea {
             anchors.fill: parent
@@ -124,6 +146,7 @@ Item {
                 columns: 7
                 spacing: 2
                 Repeater {
+                    id: days
                     model: picker.card.planPickCells
                     delegate: PlanDayCell {
                         required property var modelData

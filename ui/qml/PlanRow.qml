@@ -1,7 +1,8 @@
 import QtQuick
 
 // One planned task in the plan panel: its list's dot, the text, the day and
-// list under it, and a delete button.
+// list under it, and a delete button. Reached with the keys, Enter or Delete
+// removes it (the toast can undo that).
 Rectangle {
     id: row
 
@@ -16,10 +17,16 @@ Rectangle {
     objectName: "planRow"
     height: 44
     radius: 8
-    color: hover.hovered ? "#FFF3ED" : "transparent"
+    color: hover.hovered || activeFocus ? "#FFF3ED" : "transparent"
 
     Accessible.role: Accessible.ListItem
     Accessible.name: text + ", " + detail
+    activeFocusOnTab: true
+    Keys.onReturnPressed: row.remove()
+    Keys.onEnterPressed: row.remove()
+    Keys.onDeletePressed: row.remove()
+
+    function remove() { overlay.deletePlanTask(taskId) }
 
     HoverHandler { id: hover }
 
@@ -60,19 +67,20 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         Accessible.role: Accessible.Button
         Accessible.name: row.card.t("删除", "Delete") + " " + row.text
-        Accessible.onPressAction: overlay.deletePlanTask(row.taskId)
+        Accessible.onPressAction: row.remove()
         Text {
             anchors.centerIn: parent
             text: "×"
             font.pixelSize: 15
-            color: removeArea.containsMouse ? row.card.accentDeep : row.card.ink3
+            color: removeArea.containsMouse || row.activeFocus ? row.card.accentDeep : row.card.ink3
         }
         MouseArea {
             id: removeArea
             anchors.fill: parent
             hoverEnabled: true
             cursorShape: Qt.PointingHandCursor
-            onClicked: overlay.deletePlanTask(row.taskId)
+            onClicked: row.remove()
         }
     }
+    FocusRing { inset: 0; controlRadius: row.radius }
 }

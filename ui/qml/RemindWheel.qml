@@ -3,7 +3,8 @@ import "cardtime.js" as CardTime
 
 // One wrapping wheel of the reminder time picker: three rows visible, the
 // middle one is the value. A tap on a row chooses it; the mouse wheel moves
-// one step per notch, wrapping at the ends; dragging spins it.
+// one step per notch, wrapping at the ends; dragging spins it. With the keys,
+// Up and Down move it one step the way the mouse wheel does.
 Item {
     id: dial
 
@@ -23,6 +24,9 @@ Item {
     Accessible.description: CardTime.twoDigits(value)
     Accessible.onIncreaseAction: step(1)
     Accessible.onDecreaseAction: step(-1)
+    activeFocusOnTab: true
+    Keys.onUpPressed: step(-1)
+    Keys.onDownPressed: step(1)
 
     function wrap(v) { return ((v % count) + count) % count }
     function step(n) { value = wrap(value + n) }
@@ -113,4 +117,5 @@ Item {
         target: null
         onWheel: function (event) { dial.takeWheel(event.angleDelta.y) }
     }
+    FocusRing { inset: 0; controlRadius: 7 }
 }

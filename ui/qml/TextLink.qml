@@ -17,10 +17,13 @@ Text {
     Accessible.name: label
     Accessible.onPressAction: clicked()
     Keys.onSpacePressed: clicked()
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
     MouseArea {
         id: mouse
         anchors.fill: parent
         hoverEnabled: true
         onClicked: link.clicked()
     }
+    FocusRing { controlRadius: 4 }
 }

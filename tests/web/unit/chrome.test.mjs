@@ -28,10 +28,18 @@ test('titles of the frame', () => {
     [{ view: 'lists' }, true, 'Lists', '2 lists · 2 pending'],
     [{ view: 'report', reports: [{}, {}, {}] }, false, '报告', '仅留档 · 共 3 份'],
     [{ view: 'report', reports: [] }, true, 'Reports', 'Archive · 0 reports'],
+    [{ view: 'report', reports: [{}] }, true, 'Reports', 'Archive · 1 report'],
   ];
   for (const [extra, en, title, sub] of cases) {
     assert.deepEqual(titlesFor(stateWith(extra), { en }), { title, sub }, JSON.stringify(extra) + en);
   }
+});
+
+test('one list is counted in the singular', () => {
+  const s = stateWith({ view: 'lists' });
+  delete s.lists.l1;
+  s.listOrder = s.listOrder.filter((key) => key !== 'l1');
+  assert.deepEqual(titlesFor(s, { en: true }), { title: 'Lists', sub: '1 list · 1 pending' });
 });
 
 test('the first-run card stands in for Review only', () => {

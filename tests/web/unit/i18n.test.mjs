@@ -33,6 +33,12 @@ test('every rule, in its order', () => {
   for (const [zh, en] of cases) assert.equal(translate(' ' + zh + ' '), ' ' + en + ' ', zh);
 });
 
+test('one list or report is counted in the singular', () => {
+  assert.equal(translate('1 个清单 · 1 件待办'), '1 list · 1 pending');
+  assert.equal(translate('仅留档 · 共 1 份'), 'Archive · 1 report');
+  assert.equal(translate('11 个清单 · 1 件待办'), '11 lists · 1 pending');
+});
+
 test('phrases inside composed sentences, longest first', () => {
   const cases = [
     ['共 12条记录', '共 12 records'],

@@ -3,6 +3,7 @@
 
 import { startOfDay, addDays } from './days.js';
 import { orderedKeys } from './state.js';
+import { countOf } from './text.js';
 
 export const VIEWS = Object.freeze(['review', 'lists', 'report']);
 
@@ -57,12 +58,12 @@ export function titlesFor(state, { en }) {
       const pending = pendingCount(state);
       return {
         title: t('清单', 'Lists'),
-        sub: en ? `${lists} lists · ${pending} pending` : `${lists} 个清单 · ${pending} 件待办`,
+        sub: en ? `${countOf(lists, 'list')} · ${pending} pending` : `${lists} 个清单 · ${pending} 件待办`,
       };
     }
     case 'report': {
       const n = Array.isArray(state.reports) ? state.reports.length : 0;
-      return { title: t('报告', 'Reports'), sub: en ? `Archive · ${n} reports` : `仅留档 · 共 ${n} 份` };
+      return { title: t('报告', 'Reports'), sub: en ? `Archive · ${countOf(n, 'report')}` : `仅留档 · 共 ${n} 份` };
     }
     default:
       return { title: t('回顾', 'Review'), sub: '' };

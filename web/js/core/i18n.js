@@ -3,6 +3,8 @@
 // script builds choose their language themselves; the rules and phrases cover
 // the few composed texts.
 
+import { countOf } from './text.js';
+
 // Exact interface texts. Where one Chinese text has two English forms in
 // different places (换色: the row button "Color", the dialog title "Change
 // color"), the table keeps the static one and script builds the other.
@@ -167,8 +169,8 @@ export const PHRASES = new Map(PHRASE_ROWS);
 
 // Texts with numbers or values inside, tried in order on the trimmed text.
 export const RULES = [
-  [/^(\d+) 个清单 · (\d+) 件待办$/, (m) => `${m[1]} lists · ${m[2]} pending`],
-  [/^仅留档 · 共 (\d+) 份$/, (m) => `Archive · ${m[1]} reports`],
+  [/^(\d+) 个清单 · (\d+) 件待办$/, (m) => `${countOf(m[1], 'list')} · ${m[2]} pending`],
+  [/^仅留档 · 共 (\d+) 份$/, (m) => `Archive · ${countOf(m[1], 'report')}`],
   [/^回看 · ([\s\S]*)$/, (m) => `Reviewing · ${m[1]}`],
   [/^(\d+) 件待办 · 今天完成 (\d+) 件$/, (m) => `${m[1]} pending · ${m[2]} done today`],
   [/^(\d+) 条$/, (m) => `${m[1]} items`],

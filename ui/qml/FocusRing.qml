@@ -1,0 +1,18 @@
+import QtQuick
+
+// Shows which control holds the keys: a thin accent ring around its parent
+// (inside it where a clip would cut an outer one).
+Rectangle {
+    property real inset: -2
+    property real controlRadius: 0
+    property bool shown: parent.activeFocus
+
+    objectName: "focusRing"
+    anchors.fill: parent
+    anchors.margins: inset
+    radius: Math.max(0, controlRadius - inset)
+    visible: shown
+    color: "transparent"
+    border.width: 1.5
+    border.color: Qt.rgba(1, 113 / 255, 86 / 255, 0.6)
+}
