@@ -276,6 +276,7 @@ class CardRowsTest : public QObject
     Q_OBJECT
 private slots:
     void tickTask();
+    void earlierDaysTasksShowTheirAge();
     void priorityFlag();
     void deleteClearsSelection();
     void renameTask_data();
@@ -309,6 +310,24 @@ private slots:
     void dataKeysAfterEditorCloses_data();
     void dataKeysAfterEditorCloses();
 };
+
+void CardRowsTest::earlierDaysTasksShowTheirAge()
+{
+    // The leftover bar is off by default: earlier days' open tasks stand in
+    // today's list, and only they say how old they are.
+    const qint64 yesterday = ModelFixture::localMs(2026, 3, 10, 9, 0);
+    const qint64 lastWeek = ModelFixture::localMs(2026, 3, 4, 9, 0);
+    CardFixture f(testdocs::workDocument({makeTask("t1", "Today's task"),
+                                          makeTask("t2", "Yesterday's", {{"createdAt", double(yesterday)}}),
+                                          makeTask("t3", "Last week's", {{"createdAt", double(lastWeek)}})}));
+    const auto age = [&](const QString &id) {
+        QQuickItem *tag = partOf(taskRow(f, id), "ageTag");
+        return tag && tag->isVisible() ? tag->property("label").toString() : QString();
+    };
+    QCOMPARE(age("t1"), QString());
+    QCOMPARE(age("t2"), QString("Yesterday"));
+    QCOMPARE(age("t3"), QString("7d ago"));
+}
 
 void CardRowsTest::tickTask()
 {

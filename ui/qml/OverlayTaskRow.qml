@@ -43,6 +43,8 @@ Item {
     readonly property string remindText: taskData && taskData.remindText ? String(taskData.remindText) : ""
     readonly property bool remindFired: !!taskData && taskData.remindFired === true
     readonly property bool hasRemind: remindText.length > 0
+    // How long ago an earlier day's task was made ("Yesterday", "3d ago").
+    readonly property string ageText: taskData && taskData.age ? String(taskData.age) : ""
     readonly property bool hovered: hover.hovered
     readonly property bool hasSteps: stepTotal > 0
     readonly property int stepCount: steps ? steps.length : 0
@@ -313,6 +315,18 @@ Item {
         y: (row.titleHeight - height) / 2
         height: 18
         spacing: 2
+
+        // Made only for earlier days' tasks: most rows have no age.
+        Loader {
+            anchors.verticalCenter: parent.verticalCenter
+            active: row.ageText.length > 0
+            sourceComponent: Tag {
+                objectName: "ageTag"
+                label: row.ageText
+                fill: Qt.rgba(239 / 255, 176 / 255, 87 / 255, 0.16)
+                ink: "#8A5A18"
+            }
+        }
 
         TaskRowButton {
             id: remindButton
