@@ -12,6 +12,7 @@
 #include "window/fontwarmup.h"
 #include "platform/autostart.h"
 #include "platform/terminationwatcher.h"
+#include "platform/windowmanager.h"
 #include "state/statestore.h"
 
 #include <QApplication>
@@ -79,6 +80,7 @@ AppBridge::~AppBridge()
     m_terminationWatcher.reset();
     m_mainWindow.reset();
     m_overlayWindow.reset();
+    m_compositor.reset();
     m_mainBridge.reset();
     m_overlayBridge.reset();
     m_model.reset();
@@ -143,6 +145,9 @@ void AppBridge::start()
                                                   appLanguage() == QLatin1String("en"));
 
     if (m_surfacesEnabled) {
+        m_compositor = std::make_unique<platform::wm::CompositorWatch>();
+        connect(m_compositor.get(), &platform::wm::CompositorWatch::runningChanged, this,
+                &AppBridge::followCompositor);
         createSurfaces();
         scheduleStartupChecks();
         watchDisplayChanges();
