@@ -32,27 +32,26 @@ OtherApplication::~OtherApplication()
 
 bool OtherApplication::installed()
 {
-    return !QStandardPaths::findExecutable(QStringLiteral("xmessage")).isEmpty()
-        && !QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty();
+    return !QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty();
 }
 
 bool OtherApplication::startFocused(const QRect &geometry)
 {
     m_geometry = geometry;
-    const QString place = QStringLiteral("%1x%2+%3+%4")
-                              .arg(geometry.width()).arg(geometry.height())
-                              .arg(geometry.x()).arg(geometry.y());
-    m_process.start(QStringLiteral("xmessage"), {"-geometry", place, "work in progress"});
+    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_process.start(QStringLiteral(OTHERWINDOW_PATH),
+                    {QString::number(geometry.x()), QString::number(geometry.y()),
+                     QString::number(geometry.width()), QString::number(geometry.height())});
     if (!m_process.waitForStarted())
         return false;
     // Clicked until the window manager has mapped it and given it the focus.
+    const QByteArray pid = QByteArray::number(m_process.processId());
     const QDeadlineTimer deadline(10000);
     while (!deadline.hasExpired()) {
         if (click()) {
             const quint64 focused = focusedWindow();
-            const QByteArray ours =
-                run(QStringLiteral("xdotool"), {"search", "--class", "Xmessage"});
-            if (focused != 0 && ours.split('\n').contains(QByteArray::number(focused))) {
+            if (focused != 0
+                && run(QStringLiteral("xdotool"), {"getwindowpid", QString::number(focused)}) == pid) {
                 m_window = focused;
                 return true;
             }
@@ -62,12 +61,11 @@ bool OtherApplication::startFocused(const QRect &geometry)
     return false;
 }
 
-// On its message, away from its button (which would close it).
 bool OtherApplication::click()
 {
-    const QPoint text = m_geometry.topLeft() + QPoint(12, 12);
+    const QPoint centre = m_geometry.center();
     return QProcess::execute(QStringLiteral("xdotool"),
-                             {"mousemove", QString::number(text.x()), QString::number(text.y()),
+                             {"mousemove", QString::number(centre.x()), QString::number(centre.y()),
                               "click", "1"})
         == 0;
 }

@@ -8,8 +8,8 @@
 // it (xdotool); 0 when it cannot be read.
 quint64 focusedWindow();
 
-// Another program's window that the user works in (xmessage), focused by a
-// real click, as a terminal or an editor would be.
+// Another program's ordinary window that the user works in (a terminal, an
+// editor), focused by a real click.
 class OtherApplication
 {
 public:
@@ -18,7 +18,7 @@ public:
     OtherApplication(const OtherApplication &) = delete;
     OtherApplication &operator=(const OtherApplication &) = delete;
 
-    static bool installed();   // xmessage and xdotool
+    static bool installed();   // xdotool, which finds and clicks it
     // Started at that place and clicked; true once it has the focus.
     bool startFocused(const QRect &geometry);
     // A real click on it again.

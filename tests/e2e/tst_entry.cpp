@@ -163,7 +163,7 @@ private slots:
     void startLeavesTheFocus()
     {
         if (qEnvironmentVariableIsEmpty("DISPLAY") || !OtherApplication::installed())
-            QSKIP("needs a display, xmessage and xdotool");
+            QSKIP("needs a display and xdotool");
         QFETCH(QStringList, args);
         QVERIFY(QDir().mkpath(m_home->dataDir("plintock")));
         QFile document(m_home->dataDir("plintock") + "/data.json");

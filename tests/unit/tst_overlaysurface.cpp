@@ -394,7 +394,7 @@ private slots:
         QTRY_COMPARE(hasState(w, "_NET_WM_STATE_ABOVE"), above);
         QTRY_COMPARE(hasState(w, "_NET_WM_STATE_BELOW"), below);
         QCOMPARE(w->isDesktopMounted(), below);
-        QCOMPARE(platform::wm::desktopOf(w->winId()) == 0xFFFFFFFFu, below);
+        QCOMPARE(platform::wm::desktopOf(w->winId()) == 0xFFFFFFFFu, dock != QLatin1String("normal"));
         QCOMPARE(serverOpacity(w->winId()), 0.96);
         QTRY_VERIFY(cardDrawnAt(expected));
     }
@@ -639,7 +639,7 @@ private slots:
     {
         REQUIRE_MANAGER();
         if (!OtherApplication::installed())
-            QSKIP("xmessage and xdotool are needed");
+            QSKIP("xdotool is needed");
         OtherApplication work;
         QVERIFY(work.startFocused(QRect(900, 300, 300, 120)));
 
@@ -650,13 +650,15 @@ private slots:
         QCOMPARE(focusedWindow(), work.window());
         QVERIFY(!w->isActive());
 
-        QVERIFY(movePointer(QPoint(300 + 235, 200 + 320)));   // the empty list
-        QVERIFY(xdotool({"click", "1"}));
-        QTRY_COMPARE(focusedWindow(), quint64(w->winId()));
-        QTRY_VERIFY(w->isActive());
-
-        QVERIFY(work.click());
-        QTRY_COMPARE(focusedWindow(), work.window());
+        // A click on the card, again after working elsewhere.
+        for (int round = 0; round < 2; ++round) {
+            QVERIFY(movePointer(QPoint(300 + 235, 200 + 320)));   // the empty list
+            QVERIFY(xdotool({"click", "1"}));
+            QTRY_COMPARE(focusedWindow(), quint64(w->winId()));
+            QTRY_VERIFY(w->isActive());
+            QVERIFY(work.click());
+            QTRY_COMPARE(focusedWindow(), work.window());
+        }
         m_bridge->hideOverlay();
         m_bridge->showOverlay();
         QTRY_COMPARE(focusedWindow(), quint64(w->winId()));
