@@ -297,13 +297,13 @@ void AppBridge::saveOverlayMode(const QString &form)
         m_model->load(m_state);
 }
 
-// Without a compositing manager the windows' see-through margins would show
-// black: both windows follow it, in place (the card does not move).
 bool AppBridge::compositing() const
 {
     return !m_compositor || m_compositor->isRunning();
 }
 
+// Without a compositing manager the windows' see-through margins would show
+// black: both windows follow it, in place (the card does not move).
 void AppBridge::followCompositor(bool running)
 {
     qInfo() << "compositing manager running:" << running;

@@ -1,6 +1,7 @@
 #include "screenprobe.h"
 
 #include <QGuiApplication>
+#include <QHash>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProcess>
@@ -26,6 +27,22 @@ bool Backdrop::showAndWait()
 void Backdrop::paintEvent(QPaintEvent *)
 {
     QPainter(this).fillRect(QRect(QPoint(), size()), m_colour);
+}
+
+QRect serverGeometry(WId id)
+{
+    QGuiApplication::sync();
+    QProcess p;
+    p.start(QStringLiteral("xdotool"), {"getwindowgeometry", "--shell", QString::number(id)});
+    if (!p.waitForFinished(10000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return {};
+    QHash<QString, int> v;
+    for (const QByteArray &line : p.readAllStandardOutput().split('\n')) {
+        const int eq = line.indexOf('=');
+        if (eq > 0)
+            v.insert(QString::fromLatin1(line.left(eq)), line.mid(eq + 1).toInt());
+    }
+    return QRect(v.value("X"), v.value("Y"), v.value("WIDTH"), v.value("HEIGHT"));
 }
 
 QColor screenPixel(const QPoint &point)

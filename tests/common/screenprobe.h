@@ -23,6 +23,10 @@ private:
     QColor m_colour;
 };
 
+// Where the X server shows the window (root coordinates), once it has every
+// request made so far; empty when it cannot be read (xdotool).
+QRect serverGeometry(WId id);
+
 // The colour the display shows at a point (root coordinates), once the
 // display has every request made so far; invalid when it cannot be read.
 QColor screenPixel(const QPoint &point);

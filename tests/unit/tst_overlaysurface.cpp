@@ -105,22 +105,6 @@ bool movePointer(const QPoint &p)
     return xdotool({"mousemove", QString::number(p.x()), QString::number(p.y())});
 }
 
-// Where the X server shows the window (root coordinates).
-QRect serverGeometry(WId id)
-{
-    const auto out = runClient(QStringLiteral("xdotool"),
-                               {"getwindowgeometry", "--shell", QString::number(id)});
-    if (!out)
-        return {};
-    QHash<QString, int> v;
-    for (const QByteArray &line : out->split('\n')) {
-        const int eq = line.indexOf('=');
-        if (eq > 0)
-            v.insert(QString::fromLatin1(line.left(eq)), line.mid(eq + 1).toInt());
-    }
-    return QRect(v.value("X"), v.value("Y"), v.value("WIDTH"), v.value("HEIGHT"));
-}
-
 // The window's opacity as the display holds it, in hundredths (1 when it
 // sets none, -1 when the window cannot be read).
 double serverOpacity(WId id)

@@ -394,7 +394,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(w));
         QVERIFY(PageFixture::waitFor([&] { return w->opacity() == 1.0; }));
         w->setPosition(150, 150);
-        QVERIFY(PageFixture::waitFor([&] { return w->geometry().topLeft() == QPoint(150, 150); }));
+        QVERIFY(PageFixture::waitFor([&] { return serverGeometry(w->winId()).topLeft() == QPoint(150, 150); }));
         const QPoint margin(150 + 3, 150 + 3);
         const QPoint cutCorner(150 + 11, 150 + 11);   // the card's corner pixel
         const QPoint inside(150 + 500, 150 + 400);
@@ -434,7 +434,7 @@ private slots:
         QVERIFY(!w->flags().testFlag(Qt::WindowTransparentForInput));
         const QRect bigger(100, 100, 1300, 860);
         w->setGeometry(bigger);
-        QVERIFY(PageFixture::waitFor([&] { return w->geometry() == bigger; }));
+        QVERIFY(PageFixture::waitFor([&] { return serverGeometry(w->winId()) == bigger; }));
 
         PressRecorder recorder(w);
         const QRect inner = bigger.adjusted(30, 30, -30, -30);   // inside the card, past its corners
@@ -459,7 +459,7 @@ private slots:
         page.bridge().showMainWindow();
         QVERIFY(QTest::qWaitForWindowExposed(w));
         w->setPosition(900, 400);
-        QVERIFY(PageFixture::waitFor([&] { return w->geometry() == QRect(900, 400, 960, 640); }));
+        QVERIFY(PageFixture::waitFor([&] { return serverGeometry(w->winId()) == QRect(900, 400, 960, 640); }));
 
         const auto restore = qScopeGuard([&, output = output, mode = mode] {
             xrandr({"--output", output, "--mode", mode});
@@ -469,10 +469,11 @@ private slots:
             QSKIP("the display cannot change its mode");
         QVERIFY(PageFixture::waitFor([&] { return w->screen()->availableGeometry().width() <= 1280; }));
         const QRect area = w->screen()->availableGeometry();
-        QVERIFY(PageFixture::waitFor([&] { return area.contains(w->geometry()); }));
-        QCOMPARE(w->size(), QSize(960, 640));
-        QCOMPARE(w->geometry().right(), area.right());    // moved in no further than needed
-        QCOMPARE(w->geometry().bottom(), area.bottom());
+        QVERIFY(PageFixture::waitFor([&] { return area.contains(serverGeometry(w->winId())); }));
+        const QRect shown = serverGeometry(w->winId());
+        QCOMPARE(shown.size(), QSize(960, 640));
+        QCOMPARE(shown.right(), area.right());    // moved in no further than needed
+        QCOMPARE(shown.bottom(), area.bottom());
         QVERIFY(log.contains(QStringLiteral("main window clamped to QRect(%1,%2 960x640) in")
                                  .arg(area.right() + 1 - 960).arg(area.bottom() + 1 - 640)));
         const QRect card = page.bridge().overlayWindow()->windowRect().adjusted(10, 10, -10, -10);
