@@ -148,6 +148,18 @@ QObject *defaultProfileSettings(QQmlEngine &engine)
     return holder ? holder->property("settings").value<QObject *>() : nullptr;
 }
 
+// The main window shown and revealed (its first frame drawn); null when not.
+MainWindowView *revealedMainWindow(PageFixture &page)
+{
+    if (!page.start(kDocument))
+        return nullptr;
+    MainWindowView *w = page.mainWindow();
+    page.bridge().showMainWindow();
+    if (!QTest::qWaitForWindowExposed(w) || !PageFixture::waitFor([&] { return w->opacity() == 1.0; }))
+        return nullptr;
+    return w;
+}
+
 void callFromPage(PageFixture &page, const QString &callArguments)
 {
     page.eval("fixture.call(" + callArguments + "), true");
@@ -388,11 +400,8 @@ private slots:
         Backdrop backdrop(QRect(100, 100, 1100, 800), below);
         QVERIFY(backdrop.showAndWait());
         PageFixture page;
-        QVERIFY(page.start(kDocument));
-        MainWindowView *w = page.mainWindow();
-        page.bridge().showMainWindow();
-        QVERIFY(QTest::qWaitForWindowExposed(w));
-        QVERIFY(PageFixture::waitFor([&] { return w->opacity() == 1.0; }));
+        MainWindowView *w = revealedMainWindow(page);
+        QVERIFY(w);
         w->setPosition(150, 150);
         QVERIFY(PageFixture::waitFor([&] { return serverGeometry(w->winId()).topLeft() == QPoint(150, 150); }));
         const QPoint margin(150 + 3, 150 + 3);
@@ -426,11 +435,8 @@ private slots:
         if (!hasTool("xdotool"))
             QSKIP("xdotool is needed");
         PageFixture page;
-        QVERIFY(page.start(kDocument));
-        MainWindowView *w = page.mainWindow();
-        page.bridge().showMainWindow();
-        QVERIFY(QTest::qWaitForWindowExposed(w));
-        QVERIFY(PageFixture::waitFor([&] { return w->opacity() == 1.0; }));
+        MainWindowView *w = revealedMainWindow(page);
+        QVERIFY(w);
         QVERIFY(!w->flags().testFlag(Qt::WindowTransparentForInput));
         const QRect bigger(100, 100, 1300, 860);
         w->setGeometry(bigger);
@@ -454,10 +460,8 @@ private slots:
             QSKIP("the display reports no output");
         LogCapture log;
         PageFixture page;
-        QVERIFY(page.start(kDocument));
-        MainWindowView *w = page.mainWindow();
-        page.bridge().showMainWindow();
-        QVERIFY(QTest::qWaitForWindowExposed(w));
+        MainWindowView *w = revealedMainWindow(page);
+        QVERIFY(w);
         w->setPosition(900, 400);
         QVERIFY(PageFixture::waitFor([&] { return serverGeometry(w->winId()) == QRect(900, 400, 960, 640); }));
 
