@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QAbstractNativeEventFilter>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -25,6 +27,8 @@ bool setAbove(QWindow *window, bool on);            // kept above other windows
 bool setBelow(QWindow *window, bool on);            // kept below other windows
 bool setOnAllDesktops(QWindow *window, bool on);    // sticky, on every workspace
 bool setSkipTaskbarAndPager(QWindow *window, bool on);
+// The window manager keeps the window on every workspace.
+bool isOnAllDesktops(QWindow *window);
 
 // The window exists, is mapped and not hidden (iconified) by the window manager.
 bool isShown(QWindow *window);
@@ -37,6 +41,37 @@ bool reshow(QWindow *window);
 // The native window of this QWindow still exists on the display (off X11:
 // whether Qt holds a platform window for it).
 bool nativeWindowExists(QWindow *window);
+
+// Gives pointer input back to the whole window, whatever size it takes later.
+// Clearing Qt::WindowTransparentForInput leaves input limited to the size the
+// window had at that moment; call this right after.
+bool resetInputShape(QWindow *window);
+
+// A compositing manager runs on the display (the _NET_WM_CM_S<screen>
+// selection has an owner): see-through window pixels show what lies below.
+// True off X11, where there is nothing to fall back from.
+bool compositingManagerRunning();
+
+// Follows the compositing manager starting and stopping on the display.
+class CompositorWatch : public QObject, private QAbstractNativeEventFilter
+{
+    Q_OBJECT
+public:
+    explicit CompositorWatch(QObject *parent = nullptr);
+    ~CompositorWatch() override;
+
+    bool isRunning() const { return m_running; }
+
+signals:
+    void runningChanged(bool running);
+
+private:
+    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
+
+    bool m_running = true;
+    quint32 m_selection = 0;      // the _NET_WM_CM_S<screen> atom; 0 off X11
+    quint8 m_notifyEvent = 0;     // the selection-notify event code of XFIXES
+};
 
 // The window manager's state names of a window ("_NET_WM_STATE_ABOVE", ...),
 // and its workspace (0xFFFFFFFF = all), for diagnostics and tests.

@@ -5,6 +5,7 @@
 
 #include <xcb/xcb.h>
 #include <xcb/xcb_ewmh.h>
+#include <xcb/xfixes.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -37,6 +38,7 @@ struct Ewmh
     int screen = 0;
     xcb_window_t root = XCB_NONE;
     xcb_atom_t wmState = XCB_NONE;   // ICCCM WM_STATE
+    xcb_atom_t cmSelection = XCB_NONE;   // _NET_WM_CM_S<screen>
     bool ready = false;
 
     ~Ewmh()
@@ -52,6 +54,13 @@ xcb_connection_t *qtConnection()
         return nullptr;
     auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     return x11 ? x11->connection() : nullptr;
+}
+
+xcb_atom_t internAtom(xcb_connection_t *conn, const QByteArray &name)
+{
+    auto atom = reply(xcb_intern_atom_reply(
+        conn, xcb_intern_atom(conn, 0, uint16_t(name.size()), name.constData()), nullptr));
+    return atom ? atom->atom : XCB_NONE;
 }
 
 // The atoms and the default screen, interned once per connection.
@@ -79,10 +88,8 @@ Ewmh *ewmhFor()
             screen = 0;
         e->screen = screen;
         e->root = e->ewmh.screens[screen]->root;
-        static const char name[] = "WM_STATE";
-        auto atom = reply(xcb_intern_atom_reply(
-            conn, xcb_intern_atom(conn, 0, sizeof(name) - 1, name), nullptr));
-        e->wmState = atom ? atom->atom : XCB_NONE;
+        e->wmState = internAtom(conn, QByteArrayLiteral("WM_STATE"));
+        e->cmSelection = internAtom(conn, "_NET_WM_CM_S" + QByteArray::number(screen));
     }
     cached = std::move(e);
     return cached->ready ? cached.get() : nullptr;
@@ -239,6 +246,14 @@ bool hasHiddenState(Ewmh *e, xcb_window_t id)
     return std::find(atoms.begin(), atoms.end(), e->ewmh._NET_WM_STATE_HIDDEN) != atoms.end();
 }
 
+// The XFIXES extension of the display, which Qt's own connection has
+// already negotiated; nothing when the display lacks it.
+const xcb_query_extension_reply_t *xfixes(Ewmh *e)
+{
+    const xcb_query_extension_reply_t *ext = xcb_get_extension_data(e->conn, &xcb_xfixes_id);
+    return ext && ext->present ? ext : nullptr;
+}
+
 } // namespace
 
 quintptr desktopHost()
@@ -303,6 +318,12 @@ bool setOnAllDesktops(QWindow *window, bool on)
     return changeStates(window, on, e->ewmh._NET_WM_STATE_STICKY);
 }
 
+bool isOnAllDesktops(QWindow *window)
+{
+    const xcb_window_t id = idOf(window, false);
+    return id != XCB_NONE && desktopOf(id) == kAllDesktops;
+}
+
 bool isShown(QWindow *window)
 {
     Ewmh *e = ewmhFor();
@@ -351,6 +372,78 @@ bool nativeWindowExists(QWindow *window)
     if (!e)
         return window && window->handle();   // no X11 to ask: trust Qt's own handle
     return mapState(e, idOf(window, false), nullptr);
+}
+
+bool resetInputShape(QWindow *window)
+{
+    Ewmh *e = ewmhFor();
+    const xcb_window_t id = idOf(window, false);
+    if (!e || id == XCB_NONE || !xfixes(e))
+        return false;
+    // No input shape at all: input follows the window's own shape and size.
+    xcb_xfixes_set_window_shape_region(e->conn, id, XCB_SHAPE_SK_INPUT, 0, 0, XCB_NONE);
+    xcb_flush(e->conn);
+    return true;
+}
+
+bool compositingManagerRunning()
+{
+    Ewmh *e = ewmhFor();
+    if (!e || e->cmSelection == XCB_NONE)
+        return true;
+    auto owner = reply(xcb_get_selection_owner_reply(
+        e->conn, xcb_get_selection_owner(e->conn, e->cmSelection), nullptr));
+    return owner && owner->owner != XCB_NONE;
+}
+
+CompositorWatch::CompositorWatch(QObject *parent)
+    : QObject(parent)
+{
+    m_running = compositingManagerRunning();
+    Ewmh *e = ewmhFor();
+    const xcb_query_extension_reply_t *ext = e ? xfixes(e) : nullptr;
+    if (!ext || e->cmSelection == XCB_NONE)
+        return;
+    m_selection = e->cmSelection;
+    m_notifyEvent = uint8_t(ext->first_event + XCB_XFIXES_SELECTION_NOTIFY);
+    xcb_xfixes_select_selection_input(e->conn, e->root, e->cmSelection,
+                                      XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER
+                                          | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY
+                                          | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
+    xcb_flush(e->conn);
+    QCoreApplication::instance()->installNativeEventFilter(this);
+}
+
+CompositorWatch::~CompositorWatch()
+{
+    if (m_selection == 0)
+        return;
+    if (QCoreApplication *app = QCoreApplication::instance())
+        app->removeNativeEventFilter(this);
+    if (Ewmh *e = ewmhFor()) {
+        xcb_xfixes_select_selection_input(e->conn, e->root, m_selection, 0);
+        xcb_flush(e->conn);
+    }
+}
+
+bool CompositorWatch::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *)
+{
+    if (m_selection == 0 || eventType != "xcb_generic_event_t")
+        return false;
+    const auto *event = static_cast<const xcb_generic_event_t *>(message);
+    if ((event->response_type & 0x7f) != m_notifyEvent)
+        return false;
+    const auto *notify = static_cast<const xcb_xfixes_selection_notify_event_t *>(message);
+    if (notify->selection != m_selection)
+        return false;
+    // Asked again: a lost owner (window destroyed, client gone) is reported
+    // with the old owner's name.
+    const bool running = compositingManagerRunning();
+    if (running != m_running) {
+        m_running = running;
+        emit runningChanged(running);
+    }
+    return false;   // Qt follows the selection too
 }
 
 QStringList stateNames(quintptr windowId)

@@ -13,9 +13,9 @@ PACKAGES=(
   qml6-module-qtquick-templates qml6-module-qtquick-window qml6-module-qtquick-layouts
   qml6-module-qtqml-workerscript qml6-module-qtwebengine qml6-module-qtwebchannel
   qml6-module-qttest
-  libxcb1-dev libxcb-ewmh-dev libsodium-dev qtkeychain-qt6-dev libqrcodegencpp-dev
+  libxcb1-dev libxcb-ewmh-dev libxcb-xfixes0-dev libsodium-dev qtkeychain-qt6-dev libqrcodegencpp-dev
   libbenchmark-dev clang libclang-rt-14-dev
-  xvfb xauth openbox trayer xcompmgr xdotool wmctrl x11-utils dbus dbus-x11 fonts-noto-cjk util-linux
+  xvfb xauth openbox trayer xcompmgr xdotool wmctrl x11-utils x11-xserver-utils dbus dbus-x11 fonts-noto-cjk util-linux
   chromium nodejs npm
 )
 

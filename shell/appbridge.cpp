@@ -13,6 +13,7 @@
 #include "window/fontwarmup.h"
 #include "platform/autostart.h"
 #include "platform/terminationwatcher.h"
+#include "platform/windowmanager.h"
 #include "state/statestore.h"
 
 #include <QApplication>
@@ -80,6 +81,7 @@ AppBridge::~AppBridge()
     m_terminationWatcher.reset();
     m_mainWindow.reset();
     m_overlayWindow.reset();
+    m_compositor.reset();
     m_mainBridge.reset();
     m_overlayBridge.reset();
     m_model.reset();
@@ -152,6 +154,9 @@ void AppBridge::start()
                                                   appLanguage() == QLatin1String("en"));
 
     if (m_surfacesEnabled) {
+        m_compositor = std::make_unique<platform::wm::CompositorWatch>();
+        connect(m_compositor.get(), &platform::wm::CompositorWatch::runningChanged, this,
+                &AppBridge::followCompositor);
         createSurfaces();
         scheduleStartupChecks();
         watchDisplayChanges();

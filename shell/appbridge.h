@@ -25,6 +25,7 @@ class QWindow;
 class TerminationWatcher;
 class WebBridge;
 namespace core { class StateStore; }
+namespace platform::wm { class CompositorWatch; }
 
 // The program's single controller: owns every long-lived object, holds the
 // current state document and runs start-up and shutdown.
@@ -84,8 +85,8 @@ public:
     // The main window is the card shell (transparent margin, page-drawn corners)
     // everywhere but on Windows 11.
     bool mainShellCard() const;
-    double mainShadowMargin() const { return 10; }
-    double mainCardRadius() const { return 12; }
+    double mainShadowMargin() const;
+    double mainCardRadius() const;
     QString dockMode() const { return m_window.dockMode; }
     const geometry::WindowMemory &windowMemory() const { return m_window; }
     OverlayWindow *overlayWindow() const { return m_overlayWindow.get(); }
@@ -226,9 +227,13 @@ private:
     void revealOverlay();
     void watchDisplayChanges();
     void onDisplayEnvironmentChanged();
+    void clampMainWindowToScreen();
     void saveNativeState();
     void saveOverlayMode(const QString &form);
     void holdSettleGuard(int ms);
+    void followCompositor(bool running);
+    // A compositing manager draws see-through margins (assumed until it is watched).
+    bool compositing() const;
 
     void restoreNativeState(const QJsonObject &document);
     void normalize(QJsonObject &document) const;
@@ -249,6 +254,7 @@ private:
     std::unique_ptr<WebBridge> m_mainBridge;
     std::unique_ptr<OverlayWindow> m_overlayWindow;
     std::unique_ptr<MainWindowView> m_mainWindow;
+    std::unique_ptr<platform::wm::CompositorWatch> m_compositor;
     std::unique_ptr<TerminationWatcher> m_terminationWatcher;
     std::unique_ptr<QTimer> m_snapshotTimer;
     std::unique_ptr<RenderRecovery> m_recovery;

@@ -64,6 +64,16 @@ bool AppBridge::mainShellCard() const
     return !isWindows11();
 }
 
+double AppBridge::mainShadowMargin() const
+{
+    return MainWindowView::kShadowMargin;
+}
+
+double AppBridge::mainCardRadius() const
+{
+    return MainWindowView::kCardRadius;
+}
+
 void AppBridge::setCurrentPage(const QString &page)
 {
     if (page == m_currentPage)
@@ -164,11 +174,13 @@ void AppBridge::createMainSurface()
                    qMax(area.top(), qMin(area.bottom() + 1 - size.height(), centred.y())));
 
     w->setCloseHidesToTray(m_trayIconEnabled);
+    w->setCompositing(compositing());
     w->setOpacity(0);
     qInfo() << "main window kept hidden at startup";
 
     connect(w, &MainWindowView::hiddenToTray, this, [] { qInfo() << "main window hidden to tray"; });
     connect(w, &MainWindowView::closeToQuit, this, &AppBridge::quit);
+    connect(w, &QWindow::screenChanged, this, &AppBridge::onDisplayEnvironmentChanged);
 }
 
 void AppBridge::showMainWindow()

@@ -3,8 +3,10 @@
 
 #include "appbridge.h"
 
+#include "mainwindowview.h"
 #include "model/overlaycontroller.h"
 #include "pagescripts.h"
+#include "platform/windowmanager.h"
 #include "webbridge.h"
 #include "window/overlaywindow.h"
 
@@ -73,6 +75,7 @@ void AppBridge::createOverlaySurface()
     m_overlayWindow = std::make_unique<OverlayWindow>();
     OverlayWindow *w = m_overlayWindow.get();
     w->setShadowMargin(geometry::kShadowMargin);
+    w->setCompositing(compositing());
     w->setInitialProperties({{QStringLiteral("surfaceName"), QString::fromLatin1(kOverlay)}});
     w->rootContext()->setContextProperty(QStringLiteral("appBridge"), this);
     w->rootContext()->setContextProperty(QStringLiteral("webBridge"), m_overlayBridge.get());
@@ -308,6 +311,22 @@ void AppBridge::saveOverlayMode(const QString &form)
         m_model->load(m_state);
 }
 
+bool AppBridge::compositing() const
+{
+    return !m_compositor || m_compositor->isRunning();
+}
+
+// Without a compositing manager the windows' see-through margins would show
+// black: both windows follow it, in place (the card does not move).
+void AppBridge::followCompositor(bool running)
+{
+    qInfo() << "compositing manager running:" << running;
+    if (m_overlayWindow)
+        m_overlayWindow->setCompositing(running);
+    if (m_mainWindow)
+        m_mainWindow->setCompositing(running);
+}
+
 void AppBridge::watchDisplayChanges()
 {
     auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
@@ -351,5 +370,20 @@ void AppBridge::onDisplayEnvironmentChanged()
     w->requestUpdate();
     clampOverlayToScreen();
     m_window.anchor = {w->windowRect().topLeft(), true};
+    clampMainWindowToScreen();
     saveNativeState();
+}
+
+void AppBridge::clampMainWindowToScreen()
+{
+    MainWindowView *w = m_mainWindow.get();
+    if (!w)
+        return;
+    const Screens screens = currentScreens();
+    const std::optional<geometry::MainClamp> clamp =
+        geometry::clampMainWindow(screens.list, screens.primary, w->geometry());
+    if (!clamp)
+        return;
+    w->setGeometry(clamp->geometry);
+    qInfo() << "main window clamped to" << clamp->geometry << "in" << clamp->area;
 }

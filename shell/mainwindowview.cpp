@@ -1,13 +1,14 @@
 #include "mainwindowview.h"
 
 #include "app/settings.h"
+#include "platform/windowmanager.h"
+#include "window/cardshape.h"
 
 #include <QCloseEvent>
 
 namespace {
 const QSize kDefaultSize(960, 640);
 const QSize kMinimumSize(760, 520);
-const char kOpaqueBackground[] = "#FFF8F5";
 }
 
 MainWindowView::MainWindowView(QWindow *parent)
@@ -19,7 +20,7 @@ MainWindowView::MainWindowView(QWindow *parent)
         flags |= Qt::NoDropShadowWindowHint;
     setFlags(flags);
     // The card shell draws its card and shadow inside a transparent margin.
-    setColor(isWindows11() ? QColor(QString::fromLatin1(kOpaqueBackground)) : QColor(Qt::transparent));
+    setColor(isWindows11() ? cardshape::kOpaqueBackground : QColor(Qt::transparent));
     setResizeMode(QQuickView::SizeRootObjectToView);
     resize(kDefaultSize);
     setMinimumSize(kMinimumSize);
@@ -37,6 +38,24 @@ void MainWindowView::closeEvent(QCloseEvent *event)
     emit closeToQuit();
 }
 
+void MainWindowView::setCompositing(bool composited)
+{
+    m_composited = composited;
+    applyCardShape();
+}
+
+void MainWindowView::resizeEvent(QResizeEvent *event)
+{
+    QQuickView::resizeEvent(event);
+    applyCardShape();
+}
+
+void MainWindowView::applyCardShape()
+{
+    if (!isWindows11())   // the card shell, with its margin
+        cardshape::apply(*this, m_composited, kShadowMargin, kCardRadius);
+}
+
 void setMainInputTransparent(QWindow *window, bool on)
 {
     if (!window || !window->handle())
@@ -45,5 +64,7 @@ void setMainInputTransparent(QWindow *window, bool on)
         return;
     // Changes the input shape of the live window; it is neither hidden nor recreated.
     window->setFlag(Qt::WindowTransparentForInput, on);
+    if (!on)
+        platform::wm::resetInputShape(window);   // the whole window, at every later size
     qInfo() << "main window input transparent:" << on;
 }

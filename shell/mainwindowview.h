@@ -16,6 +16,12 @@ public:
 
     bool closeHidesToTray() const { return m_closeHidesToTray; }
     void setCloseHidesToTray(bool hides) { m_closeHidesToTray = hides; }
+    // Whether a compositing manager draws the card shell's see-through margin;
+    // without one the window takes the card's shape over an opaque background.
+    void setCompositing(bool composited);
+
+    static constexpr int kShadowMargin = 10;
+    static constexpr int kCardRadius = 12;
 
 signals:
     void hiddenToTray();
@@ -23,9 +29,13 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void applyCardShape();
+
     bool m_closeHidesToTray = true;
+    bool m_composited = true;
 };
 
 // Lets pointer input pass through the window (while it is shown but still

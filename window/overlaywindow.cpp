@@ -2,7 +2,9 @@
 
 #include "app/settings.h"
 #include "platform/windowmanager.h"
+#include "window/cardshape.h"
 #include "window/desktoplayer.h"
+#include "window/geometry.h"
 
 #include <QCursor>
 #include <QDateTime>
@@ -105,6 +107,9 @@ OverlayWindow::OverlayWindow(QWindow *parent)
     setFormat(surface);
     setColor(Qt::transparent);
     setResizeMode(QQuickView::SizeRootObjectToView);
+    // Every show leaves the keyboard where the user works; a click on the
+    // card or an explicit activation gives it the focus.
+    setProperty("_q_showWithoutActivating", true);
 
     m_settleTimer.setObjectName(QStringLiteral("settleTimer"));
     m_settleTimer.setSingleShot(true);
@@ -152,6 +157,7 @@ void OverlayWindow::setShadowMargin(int margin)
 {
     m_shadowMargin = qMax(0, margin);
     updateSizeConstraints();
+    applyCardShape();
 }
 
 void OverlayWindow::setAlwaysOnTop(bool onTop)
@@ -182,8 +188,16 @@ void OverlayWindow::setInputTransparent(bool transparent)
         return;
     // Changes the input shape of the live window; no hide, no re-creation.
     setFlag(Qt::WindowTransparentForInput, transparent);
+    if (!transparent)
+        platform::wm::resetInputShape(this);   // the whole card, at every later size
     reassertWindowLevel();
     qInfo() << "overlay input transparent:" << transparent;
+}
+
+void OverlayWindow::setCompositing(bool composited)
+{
+    m_composited = composited;
+    applyCardShape();
 }
 
 void OverlayWindow::setOverlayMode(const QString &form)
@@ -197,6 +211,7 @@ void OverlayWindow::setOverlayMode(const QString &form)
         endManualResize();
     restoreCursor();
     updateSizeConstraints();
+    applyCardShape();
 }
 
 void OverlayWindow::moveTo(const QPoint &topLeft)
@@ -318,6 +333,7 @@ bool OverlayWindow::event(QEvent *event)
 void OverlayWindow::resizeEvent(QResizeEvent *event)
 {
     QQuickView::resizeEvent(event);
+    applyCardShape();
     if (m_inSizeMove)
         m_sizeMoveQuietTimer.start(kSettleMs);
     restartSettleTimer();
@@ -506,9 +522,25 @@ void OverlayWindow::applyDockLayer()
         m_desktopLayer->unmount();
     }
     applyPassiveStyle();
-    if (!m_desktopMounted)
+    if (!m_desktopMounted) {
         platform::wm::setAbove(this, m_alwaysOnTop);
+        applyWorkspaces();
+    }
     emit alwaysOnTopChanged();
+}
+
+// Above every window the card is with the user on every workspace, as it is
+// docked on the desktop; at the normal level it stays on its own workspace.
+void OverlayWindow::applyWorkspaces()
+{
+    if (m_alwaysOnTop || platform::wm::isOnAllDesktops(this))
+        platform::wm::setOnAllDesktops(this, m_alwaysOnTop);
+}
+
+void OverlayWindow::applyCardShape()
+{
+    cardshape::apply(*this, m_composited, m_shadowMargin,
+                     geometry::cardCornerRadius(m_overlayMode));
 }
 
 void OverlayWindow::applyPassiveStyle()

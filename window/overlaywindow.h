@@ -34,6 +34,10 @@ public:
     QString dockMode() const { return m_dockMode; }
     bool isDesktopMounted() const { return m_desktopMounted; }
     void setInputTransparent(bool transparent);
+    // Whether a compositing manager draws the see-through shadow margin;
+    // without one the window takes the card's shape over an opaque background.
+    void setCompositing(bool composited);
+    bool compositing() const { return m_composited; }
     void setOverlayMode(const QString &form);
     QString overlayMode() const { return m_overlayMode; }
 
@@ -89,6 +93,8 @@ private:
     void applyPassiveStyle();
     void applyNativeOpacity();
     void reassertWindowLevel();
+    void applyWorkspaces();
+    void applyCardShape();
     void updateSizeConstraints();
     void restartSettleTimer();
     void beginSystemSizeMove();
@@ -129,6 +135,7 @@ private:
     QRect m_resizeStartRect;
     QSize m_sizeMoveStartSize;
     bool m_inSizeMove = false;   // a system move or resize runs
+    bool m_composited = true;
     // Ends a system move or resize whose release never comes back: 350 ms
     // after the window last moved or changed size (2 s before the first report).
     QTimer m_sizeMoveQuietTimer;

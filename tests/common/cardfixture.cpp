@@ -35,6 +35,11 @@ CardFixture::CardFixture(const QByteArray &document, qint64 nowMs, const QString
     // The scene must have reported itself and the window have drawn once.
     if (!QTest::qWaitFor([w] { return w->isExposed() && w->opacity() > 0; }, 5000))
         qWarning("card window not revealed");
+    // The card shows without the keyboard; the tests type into it as a user
+    // does after clicking it.
+    w->requestActivate();
+    if (!QTest::qWaitForWindowActive(w))
+        qWarning("card window not active");
     settle();
 }
 

@@ -1,7 +1,9 @@
 // The real program started as a user starts it: first and second starts, the
-// silent switch, the render restart's retries, brands side by side, signals,
-// a start from PATH in another folder, and a data.json it cannot use.
+// silent switch, the keyboard focus, the render restart's retries, brands side
+// by side, signals, a start from PATH in another folder, and a data.json it
+// cannot use.
 
+#include "common/otherapplication.h"
 #include "common/testhome.h"
 #include "common/unusablefile.h"
 
@@ -87,6 +89,16 @@ private:
         return p;
     }
 
+    // What xdotool tells of the focused window ("getwindowpid", "getwindowgeometry").
+    static QByteArray aboutFocusedWindow(const QString &command)
+    {
+        QProcess p;
+        p.start(QStringLiteral("xdotool"), {"getwindowfocus", command});
+        if (!p.waitForFinished(10000) || p.exitCode() != 0)
+            return {};
+        return p.readAllStandardOutput().trimmed();
+    }
+
     static void stop(QProcess *p)
     {
         ::kill(static_cast<pid_t>(p->processId()), SIGTERM);
@@ -158,6 +170,50 @@ private slots:
         QCOMPARE(count("another instance is running, activating it"), 0);
         QTest::qWait(300);   // an activation would arrive within the hand-over's 500 ms
         QCOMPARE(count("activation requested by second instance"), 0);
+        stop(primary);
+    }
+
+    // Started by the user or silently by the autostart entry, the card leaves
+    // the keyboard with the program the user works in; a click on the card
+    // gives it the focus, and a second start brings the main window forward,
+    // focused.
+    void startLeavesTheFocus_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("start") << QStringList();
+        QTest::newRow("silent start") << QStringList{"--silent"};
+    }
+
+    void startLeavesTheFocus()
+    {
+        if (qEnvironmentVariableIsEmpty("DISPLAY") || !OtherApplication::installed())
+            QSKIP("needs a display and xdotool");
+        QFETCH(QStringList, args);
+        QVERIFY(QDir().mkpath(m_home->dataDir("plintock")));
+        QFile document(m_home->dataDir("plintock") + "/data.json");
+        QVERIFY(document.open(QIODevice::WriteOnly));
+        document.write(R"({"lists":{"work":{"name":"Work","tasks":[]}},"_native":{"overlay":{"x":300,"y":200}}})");
+        document.close();
+        OtherApplication work;
+        QVERIFY(work.startFocused(QRect(900, 300, 300, 120)));
+
+        QProcess *primary = startTodo(args);
+        QTRY_COMPARE_WITH_TIMEOUT(count("first frame revealed:"), 1, 20000);
+        QCOMPARE(focusedWindow(), work.window());
+
+        const QByteArray pid = QByteArray::number(primary->processId());
+        QCOMPARE(QProcess::execute("xdotool", {"mousemove", "535", "520", "click", "1"}), 0);
+        QTRY_COMPARE(aboutFocusedWindow("getwindowpid"), pid);
+        const quint64 card = focusedWindow();
+
+        QVERIFY(work.click());
+        QTRY_COMPARE(focusedWindow(), work.window());
+        QProcess *second = startTodo({});
+        QVERIFY(second->waitForFinished(20000));
+        QCOMPARE(second->exitCode(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(focusedWindow() != work.window() && focusedWindow() != card, 20000);
+        QCOMPARE(aboutFocusedWindow("getwindowpid"), pid);
+        QVERIFY(aboutFocusedWindow("getwindowgeometry").contains("Geometry: 960x640"));
         stop(primary);
     }
 

@@ -1,11 +1,16 @@
 // The controller with the real card window under a real window manager: first
-// placement and reveal, forms and their places, dock levels, restarts, screens,
-// a native window lost behind the program's back, real pointer input. With
+// placement and reveal, forms and their places, dock levels and workspaces,
+// restarts, screens, a native window lost behind the program's back, real
+// pointer input and the keyboard focus, with and without a compositing
+// manager. With
 // TODO_EXPECT_NO_WM=1 it runs on a private display where no window manager
 // runs, and checks the fallbacks instead.
 
 #include "app/settings.h"
+#include "common/compositingmanager.h"
 #include "common/logcapture.h"
+#include "common/otherapplication.h"
+#include "common/screenprobe.h"
 #include "common/testhome.h"
 #include "model/overlaycontroller.h"
 #include "platform/windowmanager.h"
@@ -19,6 +24,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -64,9 +70,14 @@ bool expectNoWm()
     return qEnvironmentVariableIntValue("TODO_EXPECT_NO_WM") == 1;
 }
 
+bool hasTool(const char *name)
+{
+    return !QStandardPaths::findExecutable(QString::fromLatin1(name)).isEmpty();
+}
+
 bool hasXdotool()
 {
-    return !QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty();
+    return hasTool("xdotool");
 }
 
 // Runs another X client on the display (xdotool, xprop); its output, or
@@ -92,22 +103,6 @@ bool xdotool(const QStringList &args)
 bool movePointer(const QPoint &p)
 {
     return xdotool({"mousemove", QString::number(p.x()), QString::number(p.y())});
-}
-
-// Where the X server shows the window (root coordinates).
-QRect serverGeometry(WId id)
-{
-    const auto out = runClient(QStringLiteral("xdotool"),
-                               {"getwindowgeometry", "--shell", QString::number(id)});
-    if (!out)
-        return {};
-    QHash<QString, int> v;
-    for (const QByteArray &line : out->split('\n')) {
-        const int eq = line.indexOf('=');
-        if (eq > 0)
-            v.insert(QString::fromLatin1(line.left(eq)), line.mid(eq + 1).toInt());
-    }
-    return QRect(v.value("X"), v.value("Y"), v.value("WIDTH"), v.value("HEIGHT"));
 }
 
 // The window's opacity as the display holds it, in hundredths (1 when it
@@ -141,12 +136,30 @@ bool pointerSettlesWindowAt(const QPoint &end, OverlayWindow *w, const QRect &ex
 // back from the screen, away from the centred form name).
 bool cardDrawnAt(const QRect &windowRect)
 {
-    const QPoint inside = windowRect.topLeft() + QPoint(40, 40);
-    const QImage shot = QGuiApplication::primaryScreen()
-                            ->grabWindow(0, inside.x(), inside.y(), 1, 1)
-                            .toImage();
-    return !shot.isNull() && qGray(shot.pixel(0, 0)) > 240;
+    const QColor inside = screenPixel(windowRect.topLeft() + QPoint(40, 40));
+    return inside.isValid() && qGray(inside.rgb()) > 240;
 }
+
+// Points 14 pixels inside the card's four corners (clear of the resize band).
+QList<QPoint> farCorners(const QRect &windowRect)
+{
+    const QRect inner = windowRect.adjusted(24, 24, -24, -24);
+    return {inner.topLeft(), inner.topRight(), inner.bottomLeft(), inner.bottomRight()};
+}
+
+// The workspace shown, through the window manager (wmctrl).
+bool switchWorkspace(int index)
+{
+    return runClient(QStringLiteral("wmctrl"), {"-s", QString::number(index)}).has_value();
+}
+
+int workspaceCount()
+{
+    const auto out = runClient(QStringLiteral("wmctrl"), {"-d"});
+    return out ? int(out->trimmed().split('\n').size()) : 0;
+}
+
+const QColor kBackdropColour(30, 150, 70);
 
 // The left button held down on the display; released at the latest when the
 // guard goes, so that a failed check leaves no button pressed for later tests.
@@ -365,7 +378,7 @@ private slots:
         QTRY_COMPARE(hasState(w, "_NET_WM_STATE_ABOVE"), above);
         QTRY_COMPARE(hasState(w, "_NET_WM_STATE_BELOW"), below);
         QCOMPARE(w->isDesktopMounted(), below);
-        QCOMPARE(platform::wm::desktopOf(w->winId()) == 0xFFFFFFFFu, below);
+        QCOMPARE(platform::wm::desktopOf(w->winId()) == 0xFFFFFFFFu, dock != QLatin1String("normal"));
         QCOMPARE(serverOpacity(w->winId()), 0.96);
         QTRY_VERIFY(cardDrawnAt(expected));
     }
@@ -480,6 +493,198 @@ private slots:
         QCOMPARE(w->windowRect(), QRect(moved, QSize(470, 620)));
         QTRY_COMPARE(serverGeometry(w->winId()), QRect(moved, QSize(470, 620)));
         QCOMPARE(w->isDesktopMounted(), dock == QLatin1String("desktop"));
+    }
+
+    // Wherever the card is drawn it takes the pointer, whatever form it
+    // started in and whatever size it took since: real clicks through the X
+    // server and the window manager on the card's far corners.
+    void wholeCardTakesClicks_data()
+    {
+        QTest::addColumn<QString>("startForm");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QSize>("windowSize");
+        QTest::newRow("capsule start, tap") << "capsule" << "tap" << QSize(470, 620);
+        QTest::newRow("bar start, tap") << "narrow" << "tap" << QSize(470, 620);
+        QTest::newRow("capsule start, bar, expanded") << "capsule" << "forms" << QSize(470, 620);
+        QTest::newRow("resized bigger by the user") << "expanded" << "resize" << QSize(590, 720);
+    }
+
+    void wholeCardTakesClicks()
+    {
+        REQUIRE_MANAGER();
+        REQUIRE_XDOTOOL();
+        QFETCH(QString, startForm);
+        QFETCH(QString, change);
+        QFETCH(QSize, windowSize);
+        writeDocument(QStringLiteral(R"({"lists":{"work":{"name":"Work","tasks":[]}},"win":{"mode":"%1"},
+            "_native":{"overlay":{"x":300,"y":200,"capsuleX":300,"capsuleY":200,"narrowX":300,"narrowY":200}}})")
+                          .arg(startForm)
+                          .toUtf8());
+        OverlayWindow *w = startBridge();
+        QCOMPARE(m_bridge->overlayMode(), startForm);
+        QTRY_COMPARE(serverGeometry(w->winId()).topLeft(), QPoint(300, 200));
+
+        if (change == QLatin1String("tap")) {
+            QVERIFY(movePointer(QPoint(300, 200) + (startForm == QLatin1String("capsule")
+                                                        ? QPoint(38, 38) : QPoint(60, 37))));
+            QVERIFY(xdotool({"click", "1"}));
+        } else if (change == QLatin1String("forms")) {
+            m_bridge->requestOverlayMode(QStringLiteral("overlay"), QStringLiteral("narrow"));
+            QCOMPARE(m_bridge->overlayMode(), QString("narrow"));
+            m_bridge->model()->expand();
+        } else {
+            // The card's bottom-right corner dragged by 120 x 100, from inside
+            // its rounded corner.
+            const QPoint press(300 + 470 - 18, 200 + 620 - 18);   // 7 inside either edge
+            QSignalSpy started(w, &OverlayWindow::resizeStarted);
+            QVERIFY(movePointer(press));
+            HeldButton button;
+            QVERIFY(button.press());
+            QVERIFY(started.wait());
+            for (int step = 1; step <= 10; ++step)
+                QVERIFY(movePointer(press + QPoint(12, 10) * step));
+            QTRY_VERIFY(pointerSettlesWindowAt(press + QPoint(120, 100), w,
+                                               QRect(QPoint(300, 200), windowSize)));
+            QVERIFY(button.release());
+            QTRY_COMPARE_WITH_TIMEOUT(m_bridge->windowMemory().expandedCardSize,
+                                      windowSize - QSize(20, 20), 8000);
+        }
+        QTRY_COMPARE(m_bridge->overlayMode(), QString("expanded"));
+        const QRect place(QPoint(300, 200), windowSize);
+        QTRY_COMPARE(serverGeometry(w->winId()), place);
+        QCOMPARE(w->windowRect(), place);
+
+        PressRecorder recorder(w);
+        for (const QPoint &corner : farCorners(place))
+            QVERIFY2(recorder.clickReaches(corner),
+                     qPrintable(QStringLiteral("click through at %1,%2").arg(corner.x()).arg(corner.y())));
+    }
+
+    // Without a compositing manager the card takes its own shape over an
+    // opaque background: no black frame, what lies below shows in the margin
+    // and past the cut corners. A compositing manager that starts gets the
+    // see-through margin with its shadow; one that stops takes it away again.
+    // The card stays where it is, on screen and in the document.
+    void compositingManagerIsFollowed()
+    {
+        REQUIRE_MANAGER();
+        if (!CompositingManager::installed())
+            QSKIP("xcompmgr is needed");
+        if (platform::wm::compositingManagerRunning())
+            QSKIP("another compositing manager runs on the display");
+        Backdrop backdrop(QRect(250, 150, 600, 750), kBackdropColour);
+        QVERIFY(backdrop.showAndWait());
+        writeDocument(R"({"lists":{"work":{"name":"Work","tasks":[]}},
+            "_native":{"overlay":{"x":300,"y":200}}})");
+        OverlayWindow *w = startBridge();
+        const QRect place(300, 200, 470, 620);
+        QTRY_COMPARE(serverGeometry(w->winId()), place);
+        const QPoint margin = place.topLeft() + QPoint(3, 3);
+        const QPoint cutCorner = place.topLeft() + QPoint(11, 11);   // the card's corner pixel
+        const auto showsBelow = [&](const QPoint &p) { return similarColour(screenPixel(p), kBackdropColour); };
+        // The light card face (see-through a little with a compositing manager).
+        const auto cardFace = [&] { return qGray(screenPixel(place.center()).rgb()) > 200; };
+
+        QVERIFY(!w->compositing());
+        QTRY_VERIFY(showsBelow(margin));
+        QVERIFY(showsBelow(cutCorner));
+        QTRY_VERIFY(cardFace());
+
+        LogCapture log;
+        CompositingManager compositor;
+        QVERIFY(compositor.start());
+        QTRY_VERIFY(w->compositing());
+        QVERIFY(log.contains("compositing manager running: true"));
+        QVERIFY(w->mask().isEmpty());
+        QCOMPARE(w->color(), QColor(Qt::transparent));
+        QTRY_VERIFY(showsBelow(margin));   // now through the see-through margin
+        QTRY_VERIFY(cardFace());
+
+        compositor.stop();
+        QTRY_VERIFY(!w->compositing());
+        QVERIFY(log.contains("compositing manager running: false"));
+        QTRY_VERIFY(showsBelow(margin));
+        QTRY_VERIFY(showsBelow(cutCorner));
+        QTRY_VERIFY(cardFace());
+
+        QCOMPARE(serverGeometry(w->winId()), place);
+        QCOMPARE(w->windowRect(), place);
+        m_bridge->store()->flush();
+        const QJsonObject stored = storedOverlay();
+        QCOMPARE(QRect(stored.value("x").toInt(), stored.value("y").toInt(),
+                       stored.value("w").toInt(), stored.value("h").toInt()),
+                 place);
+    }
+
+    // The card shows without taking the keyboard from the window the user
+    // works in; a click on it, or showing it again (the tray's way back),
+    // gives it the focus.
+    void cardTakesTheFocusOnlyWhenAsked()
+    {
+        REQUIRE_MANAGER();
+        if (!OtherApplication::installed())
+            QSKIP("xdotool is needed");
+        OtherApplication work;
+        QVERIFY(work.startFocused(QRect(900, 300, 300, 120)));
+
+        writeDocument(R"({"lists":{"work":{"name":"Work","tasks":[]}},
+            "_native":{"overlay":{"x":300,"y":200}}})");
+        OverlayWindow *w = startBridge();
+        QTRY_VERIFY(cardDrawnAt(w->windowRect()));
+        QCOMPARE(focusedWindow(), work.window());
+        QVERIFY(!w->isActive());
+
+        // A click on the card, again after working elsewhere.
+        for (int round = 0; round < 2; ++round) {
+            QVERIFY(movePointer(QPoint(300 + 235, 200 + 320)));   // the empty list
+            QVERIFY(xdotool({"click", "1"}));
+            QTRY_COMPARE(focusedWindow(), quint64(w->winId()));
+            QTRY_VERIFY(w->isActive());
+            QVERIFY(work.click());
+            QTRY_COMPARE(focusedWindow(), work.window());
+        }
+        m_bridge->hideOverlay();
+        m_bridge->showOverlay();
+        QTRY_COMPARE(focusedWindow(), quint64(w->winId()));
+    }
+
+    // Above all windows and docked on the desktop the card is on every
+    // workspace; at the normal level it stays on its own like any window.
+    void workspacesFollowTheDockLevel_data()
+    {
+        QTest::addColumn<QString>("dock");
+        QTest::addColumn<bool>("everywhere");
+        QTest::newRow("always on top") << "top" << true;
+        QTest::newRow("desktop") << "desktop" << true;
+        QTest::newRow("normal, after always on top") << "normal" << false;
+    }
+
+    void workspacesFollowTheDockLevel()
+    {
+        REQUIRE_MANAGER();
+        if (!hasTool("wmctrl"))
+            QSKIP("wmctrl is needed");
+        if (workspaceCount() < 2)
+            QSKIP("the window manager keeps a single workspace");
+        QFETCH(QString, dock);
+        QFETCH(bool, everywhere);
+        writeDocument(R"({"lists":{"work":{"name":"Work","tasks":[]}},"win":{"dock":"top"}})");
+        OverlayWindow *w = startBridge();
+        QCOMPARE(m_bridge->dockMode(), QString("top"));
+        m_bridge->model()->setDockMode(dock);
+        QTRY_COMPARE(platform::wm::isOnAllDesktops(w), everywhere);
+
+        // An ordinary window of the first workspace: once the window manager
+        // has put it away, it has put away all the workspace keeps.
+        Backdrop ordinary(QRect(1500, 900, 60, 60), kBackdropColour);
+        QVERIFY(ordinary.showAndWait());
+        const auto backHome = qScopeGuard([] { switchWorkspace(0); });
+        QVERIFY(switchWorkspace(1));
+        QTRY_VERIFY(!platform::wm::isShown(&ordinary));
+        QTRY_COMPARE(platform::wm::isShown(w), everywhere);
+        QVERIFY(switchWorkspace(0));
+        QTRY_VERIFY(platform::wm::isShown(&ordinary));
+        QTRY_VERIFY(platform::wm::isShown(w));
     }
 
     // The user's expanded card size survives a restart.

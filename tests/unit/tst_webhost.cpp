@@ -1,15 +1,19 @@
 // The main window and its page host through the real controller, web engine
 // and web channel, with a fixture page (tests/fixtures/bridgepage.html): the
 // injected scripts and the page address, the navigation lock, scripts and
-// reloads kept to their surface, the card shell's shadow, the window at start,
-// window requests from the page, and what closing the window does.
+// reloads kept to their surface, the card shell's shadow and its shape without
+// a compositing manager, the window at start and after screen changes, window
+// requests from the page, and what closing the window does.
 
 #include "app/settings.h"
 #include "common/browserrecorder.h"
+#include "common/compositingmanager.h"
 #include "common/logcapture.h"
 #include "common/pagefixture.h"
+#include "common/screenprobe.h"
 #include "common/webenginemain.h"
 #include "model/overlaycontroller.h"
+#include "platform/windowmanager.h"
 #include "shell/appbridge.h"
 #include "shell/mainwindowview.h"
 #include "shell/webbridge.h"
@@ -77,9 +81,53 @@ private:
     QTcpServer m_server;
 };
 
+bool hasTool(const char *name)
+{
+    return !QStandardPaths::findExecutable(QString::fromLatin1(name)).isEmpty();
+}
+
 bool hasWmctrl()
 {
-    return !QStandardPaths::findExecutable(QStringLiteral("wmctrl")).isEmpty();
+    return hasTool("wmctrl");
+}
+
+QByteArray xrandr(const QStringList &args)
+{
+    QGuiApplication::sync();
+    QProcess p;
+    p.start(QStringLiteral("xrandr"), args);
+    if (!p.waitForFinished(10000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return {};
+    return p.readAllStandardOutput() + ' ';   // never empty on success
+}
+
+// The display's first output and the mode it shows ("screen", "1920x1080" on Xvfb).
+std::pair<QString, QString> currentOutputMode()
+{
+    QString output;
+    for (const QByteArray &line : xrandr({}).split('\n')) {
+        if (line.contains(" connected"))
+            output = QString::fromLatin1(line.left(line.indexOf(' ')));
+        else if (!output.isEmpty() && line.contains('*'))
+            return {output, QString::fromLatin1(line.trimmed().split(' ').value(0))};
+    }
+    return {};
+}
+
+// Switches the display to a mode, made for the occasion when it has none of
+// that size (the RandR road a monitor change takes).
+bool switchMode(const QString &output, const QSize &size)
+{
+    const QString name = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+    if (!xrandr({"--output", output, "--mode", name}).isEmpty())
+        return true;
+    const int w = size.width();
+    const int h = size.height();
+    xrandr({"--newmode", name, "60", QString::number(w), QString::number(w + 48),
+            QString::number(w + 80), QString::number(w + 160), QString::number(h),
+            QString::number(h + 3), QString::number(h + 8), QString::number(h + 25)});
+    xrandr({"--addmode", output, name});
+    return !xrandr({"--output", output, "--mode", name}).isEmpty();
 }
 
 // The window manager's close (what Alt+F4 or a taskbar's close does).
@@ -98,6 +146,18 @@ QObject *defaultProfileSettings(QQmlEngine &engine)
                       QUrl());
     const std::unique_ptr<QObject> holder(component.create());
     return holder ? holder->property("settings").value<QObject *>() : nullptr;
+}
+
+// The main window shown and revealed (its first frame drawn); null when not.
+MainWindowView *revealedMainWindow(PageFixture &page)
+{
+    if (!page.start(kDocument))
+        return nullptr;
+    MainWindowView *w = page.mainWindow();
+    page.bridge().showMainWindow();
+    if (!QTest::qWaitForWindowExposed(w) || !PageFixture::waitFor([&] { return w->opacity() == 1.0; }))
+        return nullptr;
+    return w;
 }
 
 void callFromPage(PageFixture &page, const QString &callArguments)
@@ -294,7 +354,6 @@ private slots:
         PageFixture page;
         QVERIFY(page.start(kDocument));
         MainWindowView *w = page.mainWindow();
-        QCOMPARE(w->color(), QColor(Qt::transparent));
         QVERIFY(w->flags().testFlag(Qt::FramelessWindowHint));
         QVERIFY(w->flags().testFlag(Qt::NoDropShadowWindowHint));
         auto *view = qobject_cast<QQuickItem *>(page.webView());
@@ -326,6 +385,103 @@ private slots:
             const double band = 1 - through;
             QVERIFY2(std::abs(band - curve(step * (i + 0.5))) < 1e-6, qPrintable(QString::number(i)));
         }
+    }
+
+    // Without a compositing manager the card shell's margin would show black:
+    // the window takes the card's shape (corners cut) over an opaque
+    // background, and follows a compositing manager starting and stopping.
+    void cardShellFollowsTheCompositingManager()
+    {
+        if (!CompositingManager::installed())
+            QSKIP("xcompmgr is needed");
+        if (platform::wm::compositingManagerRunning())
+            QSKIP("another compositing manager runs on the display");
+        const QColor below(30, 150, 70);
+        Backdrop backdrop(QRect(100, 100, 1100, 800), below);
+        QVERIFY(backdrop.showAndWait());
+        PageFixture page;
+        MainWindowView *w = revealedMainWindow(page);
+        QVERIFY(w);
+        w->setPosition(150, 150);
+        QVERIFY(PageFixture::waitFor([&] { return serverGeometry(w->winId()).topLeft() == QPoint(150, 150); }));
+        const QPoint margin(150 + 3, 150 + 3);
+        const QPoint cutCorner(150 + 11, 150 + 11);   // the card's corner pixel
+        const QPoint inside(150 + 500, 150 + 400);
+        const auto showsBelow = [&](const QPoint &p) { return similarColour(screenPixel(p), below); };
+        // Light inside the card: the opaque background under the fixture page.
+        const auto opaqueInside = [&] { return qGray(screenPixel(inside).rgb()) > 200; };
+
+        QVERIFY(PageFixture::waitFor([&] { return showsBelow(margin) && opaqueInside(); }));
+        QVERIFY(showsBelow(cutCorner));
+        QCOMPARE(w->color(), QColor("#FFF8F5"));
+
+        CompositingManager compositor;
+        QVERIFY(compositor.start());
+        QVERIFY(PageFixture::waitFor([&] { return w->mask().isEmpty(); }));
+        QCOMPARE(w->color(), QColor(Qt::transparent));
+        QVERIFY(PageFixture::waitFor([&] { return showsBelow(margin); }));
+
+        compositor.stop();
+        QVERIFY(PageFixture::waitFor([&] { return !w->mask().isEmpty(); }));
+        QVERIFY(PageFixture::waitFor([&] { return showsBelow(margin) && showsBelow(cutCorner); }));
+        QVERIFY(PageFixture::waitFor(opaqueInside));
+        QCOMPARE(w->geometry().topLeft(), QPoint(150, 150));
+    }
+
+    // Revealed (its input no longer passed through) and then made bigger, the
+    // main window takes real clicks up to its far corners.
+    void mainWindowTakesClicksAfterGrowing()
+    {
+        if (!hasTool("xdotool"))
+            QSKIP("xdotool is needed");
+        PageFixture page;
+        MainWindowView *w = revealedMainWindow(page);
+        QVERIFY(w);
+        QVERIFY(!w->flags().testFlag(Qt::WindowTransparentForInput));
+        const QRect bigger(100, 100, 1300, 860);
+        w->setGeometry(bigger);
+        QVERIFY(PageFixture::waitFor([&] { return serverGeometry(w->winId()) == bigger; }));
+
+        PressRecorder recorder(w);
+        const QRect inner = bigger.adjusted(30, 30, -30, -30);   // inside the card, past its corners
+        for (const QPoint &corner : {inner.topLeft(), inner.topRight(), inner.bottomLeft(), inner.bottomRight()})
+            QVERIFY2(recorder.clickReaches(corner),
+                     qPrintable(QStringLiteral("click through at %1,%2").arg(corner.x()).arg(corner.y())));
+    }
+
+    // A smaller screen, through the display's real RandR change, brings the
+    // main window back inside the work area (and the card with it).
+    void screenChangeKeepsTheMainWindowInside()
+    {
+        if (!hasTool("xrandr"))
+            QSKIP("xrandr is needed");
+        const auto [output, mode] = currentOutputMode();
+        if (output.isEmpty())
+            QSKIP("the display reports no output");
+        LogCapture log;
+        PageFixture page;
+        MainWindowView *w = revealedMainWindow(page);
+        QVERIFY(w);
+        w->setPosition(900, 400);
+        QVERIFY(PageFixture::waitFor([&] { return serverGeometry(w->winId()) == QRect(900, 400, 960, 640); }));
+
+        const auto restore = qScopeGuard([&, output = output, mode = mode] {
+            xrandr({"--output", output, "--mode", mode});
+            PageFixture::waitFor([&] { return w->screen()->geometry().width() > 1280; });
+        });
+        if (!switchMode(output, QSize(1280, 720)))
+            QSKIP("the display cannot change its mode");
+        QVERIFY(PageFixture::waitFor([&] { return w->screen()->availableGeometry().width() <= 1280; }));
+        const QRect area = w->screen()->availableGeometry();
+        QVERIFY(PageFixture::waitFor([&] { return area.contains(serverGeometry(w->winId())); }));
+        const QRect shown = serverGeometry(w->winId());
+        QCOMPARE(shown.size(), QSize(960, 640));
+        QCOMPARE(shown.right(), area.right());    // moved in no further than needed
+        QCOMPARE(shown.bottom(), area.bottom());
+        QVERIFY(log.contains(QStringLiteral("main window clamped to QRect(%1,%2 960x640) in")
+                                 .arg(area.right() + 1 - 960).arg(area.bottom() + 1 - 640)));
+        const QRect card = page.bridge().overlayWindow()->windowRect().adjusted(10, 10, -10, -10);
+        QVERIFY(area.contains(card));
     }
 
     // The tray and the main window (hidden and transparent) are made once the
