@@ -829,7 +829,8 @@ void CardRowsTest::doneRowDelete()
 void CardRowsTest::doneRowExpandsSteps()
 {
     const QJsonObject steps{{"t1", QJsonArray{makeStep("s1", "Draft", true), makeStep("s2", "Send", true)}}};
-    CardFixture f(testdocs::workDocument({doneTask("t1", "Report", today(9, 40))}, steps));
+    CardFixture f(testdocs::workDocument({doneTask("t1", "Report", today(9, 40)),
+                                          makeTask("t2", "Call Anna")}, steps));
     QVERIFY(showDoneRows(f));
     QQuickItem *row = doneRow(f, "t1");
     QCOMPARE(f.find("stepBadge", row)->property("text").toString(), QString("2/2"));
@@ -845,6 +846,15 @@ void CardRowsTest::doneRowExpandsSteps()
     // Read only: a click on a step changes nothing.
     f.click(stepRows.at(0));
     QCOMPARE(stepsOf(f, "t1").at(0).toObject().value("done").toBool(), true);
+
+    // Another task finished stays open beside it.
+    const QPointer<QQuickItem> kept(row);
+    f.model().toggleTask("t2");
+    f.settle();
+    QVERIFY(doneIds(f.model()).contains("t2"));
+    QVERIFY(kept && doneRow(f, "t1") == kept);
+    QVERIFY(row->property("expanded").toBool());
+    QCOMPARE(f.findAll("doneStepRow").size(), 2);
 
     f.click(f.find("doneText", row));
     QVERIFY(!row->property("expanded").toBool());

@@ -1,4 +1,5 @@
 import QtQuick
+import ui
 
 // The done block under the list: a header that opens and closes today's
 // finished tasks, and their rows while open.
@@ -97,7 +98,8 @@ Item {
         height: Math.max(0, block.height - 26)
         clip: true
         boundsBehavior: Flickable.StopAtBounds
-        model: block.open ? overlay.doneRows : []
+        // Rows are kept while their task stays, so an opened one stays open.
+        model: KeyedRows { rows: block.open ? overlay.doneRows : [] }
         delegate: OverlayDoneRow {
             required property var modelData
             objectName: "doneRow"
