@@ -448,7 +448,9 @@ bool repairListKeys(QJsonObject &doc)
     const auto names = [&](const QJsonValue &v) {
         return v.isString() && present.contains(v.toString());
     };
-    if (doc.value(kDefaultList).toString().isEmpty()) {   // unset, or not a key at all
+    // Unset, or not a key at all ("" may be one: a list can be keyed so).
+    const QJsonValue defaultList = doc.value(kDefaultList);
+    if (defaultList.toString().isEmpty() && defaultList != QJsonValue(order.first())) {
         doc.insert(kDefaultList, order.first());
         changed = true;
     }
