@@ -4,6 +4,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace docrules {
@@ -154,7 +155,10 @@ void putTask(QJsonObject &doc, const TaskRef &ref, const QJsonObject &task)
 
 void touchList(QJsonObject &doc, const QString &listKey)
 {
-    const double tick = doc.value(kUseTick).toDouble(0) + 1;
+    double tick = doc.value(kUseTick).toDouble(0) + 1;
+    // Past 2^53 a tick no longer advances, nor reads back as it was written.
+    if (!(std::abs(tick) < 9007199254740992.0))
+        tick = 1;
     doc.insert(kUseTick, tick);
     QJsonObject list = lists(doc).value(listKey).toObject();
     list.insert(QLatin1String("lastUsed"), tick);
