@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSysInfo>
 #include <QtTest>
 
 #include <csignal>
@@ -268,6 +269,40 @@ private slots:
         QCOMPARE(next->state(), QProcess::Running);
         QCOMPARE(count("another instance is running"), 0);
         stop(next);
+    }
+
+    // A lock left behind that nothing can read, or one naming a pid that now
+    // belongs to a running program of the same name (the other brand's), does
+    // not keep the program from starting; the log says what it removed.
+    void staleLockDoesNotBlockStart_data()
+    {
+        QTest::addColumn<bool>("otherBrandHolds");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("empty lock file") << false << "unreadable";
+        QTest::newRow("pid of the other brand's program") << true << "not answering, pid";
+    }
+
+    void staleLockDoesNotBlockStart()
+    {
+        QFETCH(bool, otherBrandHolds);
+        QFETCH(QString, reason);
+        QProcess *other = otherBrandHolds ? startPrimary("zh") : nullptr;
+        QFile lock(m_home->runtimeDir() + "/todo-single-instance-plintock.lock");
+        QVERIFY(lock.open(QIODevice::WriteOnly));
+        if (other)
+            lock.write(QByteArray::number(other->processId()) + "\ntodo\n"
+                       + QSysInfo::machineHostName().toUtf8() + "\n");
+        lock.close();
+
+        QProcess *primary = startPrimary();
+        QCOMPARE(count("single-instance: stale lock removed: " + reason), 1);
+        QCOMPARE(count("another instance is running"), 0);
+        QProcess *second = startTodo({});
+        QVERIFY(second->waitForFinished(20000));
+        QTRY_COMPARE_WITH_TIMEOUT(count("activation requested by second instance"), 1, 5000);
+        stop(primary);
+        if (other)
+            stop(other);
     }
 
     // Started from PATH in a folder whose path holds the other brand's word, by

@@ -5,15 +5,18 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QProcess>
+#include <QLocalSocket>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QSysInfo>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,6 +30,10 @@ const QStringList kAsNobody = {"--reuid=65534", "--regid=65534", "--clear-groups
 enum class Xdg { Private, OpenToGroup, Missing, Unset, TooLong };
 enum class Plant { None, OpenFolder, Symlink, File, NoTempFolder };
 enum class Expect { Xdg, Temp, Cache, None };
+// Who holds a planted lock: nobody, a live process that never listens on our
+// socket (a reused pid), or this test process (naming it, or holding the lock
+// through a guard that never listens).
+enum class Holder { None, OtherProcess, ThisProcess };
 
 mode_t modeOf(const QString &path)
 {
@@ -85,6 +92,32 @@ QByteArray nextLine(QProcess *p)
             return {};
     }
     return p->readLine().trimmed();
+}
+
+// What the probe logged (stderr) up to the first line holding fragment, or up
+// to its end when no such line comes.
+QByteArray logUntil(QProcess *p, const QByteArray &fragment)
+{
+    QByteArray log;
+    p->setReadChannel(QProcess::StandardError);
+    while (!log.contains(fragment) && p->waitForReadyRead(10000))
+        log += p->readAllStandardError();
+    p->setReadChannel(QProcess::StandardOutput);
+    return log;
+}
+
+// Whether the other end has ended this connection, seen without reading from it.
+bool peerClosed(const QLocalSocket &socket)
+{
+    if (socket.state() == QLocalSocket::UnconnectedState)
+        return true;
+    pollfd fd{int(socket.socketDescriptor()), POLLIN | POLLRDHUP, 0};
+    return ::poll(&fd, 1, 0) == 1 && (fd.revents & (POLLRDHUP | POLLHUP)) != 0;
+}
+
+int openDescriptors()
+{
+    return int(QDir(QStringLiteral("/proc/self/fd")).count());
 }
 
 // Runs the event loop (an in-process guard may have to answer) until the probe ends.
@@ -244,6 +277,8 @@ private slots:
         QTest::newRow("further words") << QByteArray("activate now") << 0;
         QTest::newRow("the word twice") << QByteArray("activateactivate") << 0;
         QTest::newRow("nothing sent") << QByteArray() << 0;
+        // Cut off unread after a few bytes, however much white space follows.
+        QTest::newRow("the word and a long tail") << QByteArray("activate") + QByteArray(100000, ' ') << 0;
     }
 
     void requestContent()
@@ -331,19 +366,188 @@ private slots:
         QCOMPARE(nextLine(probes.start({"primary", kKey})), "ready " + serverPath.toLocal8Bit());
     }
 
-    void heldLockWithoutServerIsNotTakenOver()
+    // A lock nobody can show alive does not keep a start from becoming primary:
+    // unreadable, from another machine, or held by a process that does not
+    // answer on the socket (a pid reused by a program of the same name, or a
+    // holder that never listens). The start removes it once and says why.
+    void staleLockIsTakenOver_data()
     {
-        // A primary that holds the lock but does not answer (still starting, or hung).
-        QLockFile lock(m_home->runtimeDir() + "/" + kKey + ".lock");
-        QVERIFY(lock.tryLock(0));
+        QTest::addColumn<QByteArray>("contents");   // %pid: the holder's pid, %host: this machine
+        QTest::addColumn<Holder>("holder");
+        QTest::addColumn<QByteArray>("reason");
+
+        QTest::newRow("empty file") << QByteArray() << Holder::None << QByteArray("unreadable");
+        QTest::newRow("not a lock") << QByteArray("nothing to see\n") << Holder::None
+                                    << QByteArray("unreadable");
+        QTest::newRow("another host") << QByteArray("%pid\ninstanceprobe\nelsewhere.example\n")
+                                      << Holder::ThisProcess
+                                      << QByteArray("another host \"elsewhere.example\"");
+        QTest::newRow("pid reused by a program of the same name")
+            << QByteArray("%pid\ninstanceprobe\n%host\n") << Holder::OtherProcess
+            << QByteArray("not answering, pid %pid");
+        QTest::newRow("held by a process that does not listen") << QByteArray() << Holder::ThisProcess
+                                                                << QByteArray("not answering, pid %pid");
+    }
+
+    void staleLockIsTakenOver()
+    {
+        QFETCH(QByteArray, contents);
+        QFETCH(Holder, holder);
+        QFETCH(QByteArray, reason);
+
+        Probes probes(m_home->env());
+        const QString lockPath = m_home->runtimeDir() + "/" + kKey + ".lock";
+        qint64 pid = 0;
+        std::unique_ptr<SingleInstance> held;
+        if (holder == Holder::OtherProcess) {
+            // Alive and named like us, but the other brand's primary.
+            QProcess *other = probes.start({"primary", kOtherKey});
+            QVERIFY(nextLine(other).startsWith("ready "));
+            pid = other->processId();
+        } else if (holder == Holder::ThisProcess) {
+            pid = QCoreApplication::applicationPid();
+        }
+        const auto fill = [&](QByteArray text) {
+            return text.replace("%pid", QByteArray::number(pid))
+                .replace("%host", QSysInfo::machineHostName().toUtf8());
+        };
+        if (holder == Holder::ThisProcess && contents.isEmpty()) {
+            held = std::make_unique<SingleInstance>(kKey);
+            QVERIFY(held->isFirst());
+        } else {
+            QFile lock(lockPath);
+            QVERIFY(lock.open(QIODevice::WriteOnly));
+            lock.write(fill(contents));
+        }
+
+        QProcess *primary = probes.start({"primary", kKey});
+        const QString serverPath = m_home->runtimeDir() + "/" + kKey;
+        QCOMPARE(nextLine(primary), "ready " + serverPath.toLocal8Bit());
+        QVERIFY(finishes(probes.start({"second", kKey})));
+        QCOMPARE(nextLine(primary), QByteArray("activated"));
+
+        primary->closeWriteChannel();
+        QVERIFY(primary->waitForFinished());
+        const QByteArray log = primary->readAllStandardError();
+        QVERIFY2(log.contains("single-instance: stale lock removed: " + fill(reason)), log);
+        QCOMPARE(log.count("stale lock removed"), 1);
+    }
+
+    // A primary that holds the lock but does not listen yet (still starting):
+    // a later start keeps trying, and its request arrives.
+    void startingPrimaryIsWaitedFor()
+    {
+        SingleInstance guard(kKey);
+        QVERIFY(guard.isFirst());
+        QSignalSpy activated(&guard, &SingleInstance::activationRequested);
 
         Probes probes(m_home->env());
         QProcess *second = probes.start({"second", kKey});
-        QVERIFY(second->waitForFinished());
+        QByteArray log = logUntil(second, "single-instance: primary not answering yet, retrying");
+        QVERIFY2(log.contains("retrying"), log);
+        QVERIFY(guard.tryBecomePrimary());
+
+        QVERIFY(finishes(second));
         QCOMPARE(second->exitCode(), 0);
-        QCOMPARE(second->readAllStandardOutput(), QByteArray());
-        const QByteArray log = second->readAllStandardError();
-        QVERIFY2(log.contains("single-instance: cannot reach primary instance"), log);
+        QCOMPARE(second->readAllStandardOutput(), QByteArray());   // not "primary"
+        log += second->readAllStandardError();
+        QVERIFY2(!log.contains("cannot reach") && !log.contains("stale"), log);
+        QTRY_COMPARE(activated.count(), 1);
+    }
+
+    // A primary that can no longer be reached (its socket is gone) is taken
+    // over; when it ends, it leaves its successor's lock and socket alone.
+    void unreachablePrimaryLeavesItsSuccessorAlone()
+    {
+        auto old = std::make_unique<SingleInstance>(kKey);
+        QVERIFY(old->tryBecomePrimary());
+        const QString serverPath = old->serverPath();
+        QVERIFY(QFile::remove(serverPath));
+
+        Probes probes(m_home->env());
+        QProcess *successor = probes.start({"primary", kKey});
+        QCOMPARE(nextLine(successor), "ready " + serverPath.toLocal8Bit());
+        old.reset();
+        QVERIFY(QFile::exists(serverPath + ".lock"));
+        QVERIFY(QFile::exists(serverPath));
+
+        QProcess *second = probes.start({"second", kKey});
+        QVERIFY(second->waitForFinished());
+        QCOMPARE(second->readAllStandardOutput(), QByteArray());   // not "primary"
+        QCOMPARE(nextLine(successor), QByteArray("activated"));
+        successor->closeWriteChannel();
+        QVERIFY(successor->waitForFinished());
+        const QByteArray log = successor->readAllStandardError();
+        QVERIFY2(log.contains("single-instance: stale lock removed: not answering, pid "
+                              + QByteArray::number(QCoreApplication::applicationPid())),
+                 log);
+    }
+
+    // Connections that send nothing do not hold the primary up: a request
+    // behind them is served while they are still open, and they are ended
+    // afterwards without activating.
+    void silentConnectionsDoNotHoldThePrimary_data()
+    {
+        QTest::addColumn<int>("silentCount");
+        QTest::newRow("one") << 1;
+        QTest::newRow("a dozen") << 12;
+    }
+
+    void silentConnectionsDoNotHoldThePrimary()
+    {
+        QFETCH(int, silentCount);
+        SingleInstance guard(kKey);
+        QVERIFY(guard.tryBecomePrimary());
+        std::vector<std::unique_ptr<QLocalSocket>> silent;
+        for (int i = 0; i < silentCount; ++i) {
+            silent.push_back(std::make_unique<QLocalSocket>());
+            silent.back()->connectToServer(guard.serverPath());
+            QVERIFY(silent.back()->waitForConnected());
+        }
+        QLocalSocket asking;
+        asking.connectToServer(guard.serverPath());
+        QVERIFY(asking.waitForConnected());
+        asking.write("activate");
+        QVERIFY(asking.waitForBytesWritten());
+        asking.disconnectFromServer();
+
+        const auto endedCount = [&] {
+            return int(std::count_if(silent.begin(), silent.end(),
+                                     [](const auto &s) { return peerClosed(*s); }));
+        };
+        QList<int> endedAtActivation;
+        connect(&guard, &SingleInstance::activationRequested, this,
+                [&] { endedAtActivation << endedCount(); });
+        QTRY_COMPARE(endedAtActivation, QList<int>{0});
+        QTRY_COMPARE(endedCount(), silentCount);
+        QCOMPARE(endedAtActivation.size(), 1);
+    }
+
+    // Many connections at once that send nothing: the primary takes a few at a
+    // time, ends every one in its turn, and still answers a later start.
+    void floodIsServedInTurn()
+    {
+        SingleInstance guard(kKey);
+        QVERIFY(guard.tryBecomePrimary());
+        QSignalSpy activated(&guard, &SingleInstance::activationRequested);
+
+        Probes probes(m_home->env());
+        QProcess *flood = probes.start({"flood", guard.serverPath(), "120"});
+        QCOMPARE(nextLine(flood), QByteArray("open"));
+        const int before = openDescriptors();   // none taken yet: the loop has not run
+        int mostOpen = 0;
+        QTimer sampler;
+        connect(&sampler, &QTimer::timeout, this,
+                [&] { mostOpen = qMax(mostOpen, openDescriptors() - before); });
+        sampler.start(0);
+        QTRY_VERIFY_WITH_TIMEOUT(flood->canReadLine(), 10000);
+        sampler.stop();
+        QCOMPARE(flood->readLine().trimmed(), QByteArray("closed 120 failed 0"));
+        // A few being read plus the server's own bounded queue, never the whole flood.
+        QVERIFY2(mostOpen <= 60, QByteArray::number(mostOpen));
+
+        QVERIFY(finishes(probes.start({"second", kKey})));
+        QTRY_COMPARE(activated.count(), 1);
     }
 
     void withoutRuntimeFolderNeverPrimary()

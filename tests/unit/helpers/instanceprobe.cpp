@@ -9,6 +9,9 @@
 //   instanceprobe raw <path> <bytes>  connect, send the bytes as given, wait until
 //                                     the server closes: "closed" (exit 0),
 //                                     "unreachable" (exit 3) or "open" (exit 4)
+//   instanceprobe flood <path> <n>    open n connections at once that send nothing,
+//                                     print "open", and once the server has ended
+//                                     every one print "closed <k> failed <m>"
 
 #include "app/singleinstance.h"
 
@@ -17,7 +20,9 @@
 #include <QSocketNotifier>
 
 #include <cstdio>
+#include <memory>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -81,6 +86,34 @@ int runRaw(const QString &path, const QByteArray &bytes)
     return 0;
 }
 
+int runFlood(QCoreApplication &app, const QString &path, int count)
+{
+    std::vector<std::unique_ptr<QLocalSocket>> sockets;
+    int closed = 0;   // ended by the server after connecting
+    int failed = 0;   // never connected
+    for (int i = 0; i < count; ++i) {
+        auto socket = std::make_unique<QLocalSocket>();
+        QLocalSocket *raw = socket.get();
+        QObject::connect(raw, &QLocalSocket::stateChanged, &app,
+                         [&, connected = false](QLocalSocket::LocalSocketState state) mutable {
+                             if (state == QLocalSocket::ConnectedState)
+                                 connected = true;
+                             if (state != QLocalSocket::UnconnectedState)
+                                 return;
+                             ++(connected ? closed : failed);
+                             if (closed + failed == count) {
+                                 say("closed " + QByteArray::number(closed) + " failed "
+                                     + QByteArray::number(failed));
+                                 app.quit();
+                             }
+                         });
+        raw->connectToServer(path);
+        sockets.push_back(std::move(socket));
+    }
+    say("open");
+    return app.exec();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -94,6 +127,9 @@ int main(int argc, char **argv)
         return runSecond(args.at(2));
     if (mode == QLatin1String("raw") && args.size() == 4)
         return runRaw(args.at(2), args.at(3).toLocal8Bit());
-    std::fputs("usage: instanceprobe primary|second <key> | raw <path> <bytes>\n", stderr);
+    if (mode == QLatin1String("flood") && args.size() == 4)
+        return runFlood(app, args.at(2), args.at(3).toInt());
+    std::fputs("usage: instanceprobe primary|second <key> | raw <path> <bytes> | flood <path> <n>\n",
+               stderr);
     return 64;
 }
