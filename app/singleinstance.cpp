@@ -23,7 +23,7 @@ constexpr int kWriteTimeoutMs = 500;
 constexpr int kRequestTimeoutMs = 200;   // the primary's wait for a request's word
 constexpr int kMaxRequestBytes = 64;     // the word with white space around it
 constexpr int kMaxOpenRequests = 16;     // read at once; the others wait their turn
-constexpr int kMaxLockBytes = 4096;
+constexpr int kMaxLockBytes = 4096;     // a lock file is a few short lines
 const QByteArray kActivate = QByteArrayLiteral("activate");
 
 // One connection to the primary, read without waiting on the thread: what it
@@ -171,8 +171,9 @@ void SingleInstance::activateExisting()
 }
 
 // A lock nothing can read, or one from another machine, belongs to no primary
-// here. Its removal still leaves a holder that has the file open (one writing
-// it this very moment); such a lock is judged by its holder's answer instead.
+// here. Its removal spares a holder that still has the file open (one writing
+// it this very moment, or ours after a change of host name); such a lock is
+// judged by its holder's answer instead.
 void SingleInstance::clearProvablyStaleLock()
 {
     QString host;
@@ -249,7 +250,8 @@ SingleInstance::Answer SingleInstance::reachPrimary(QLocalSocket &socket) const
             qInfo() << "single-instance: primary not answering yet, retrying";
             told = true;
         }
-        QThread::msleep(static_cast<unsigned long>(qMin<qint64>(kRetryStepMs, deadline.remainingTime())));
+        const qint64 pause = qMin<qint64>(kRetryStepMs, deadline.remainingTime());
+        QThread::msleep(static_cast<unsigned long>(pause));
     }
 }
 

@@ -30,10 +30,10 @@ const QStringList kAsNobody = {"--reuid=65534", "--regid=65534", "--clear-groups
 enum class Xdg { Private, OpenToGroup, Missing, Unset, TooLong };
 enum class Plant { None, OpenFolder, Symlink, File, NoTempFolder };
 enum class Expect { Xdg, Temp, Cache, None };
-// Who holds a planted lock: nobody, a live process that never listens on our
-// socket (a reused pid), or this test process (naming it, or holding the lock
-// through a guard that never listens).
-enum class Holder { None, OtherProcess, ThisProcess };
+// Whose pid a planted lock names: nobody's, a live process's that never listens
+// on our socket (a reused pid), or this test process's; or no planted file but
+// a real lock, held here by a guard that never listens.
+enum class Holder { None, OtherProcess, ThisProcess, SilentGuard };
 
 mode_t modeOf(const QString &path)
 {
@@ -278,7 +278,8 @@ private slots:
         QTest::newRow("the word twice") << QByteArray("activateactivate") << 0;
         QTest::newRow("nothing sent") << QByteArray() << 0;
         // Cut off unread after a few bytes, however much white space follows.
-        QTest::newRow("the word and a long tail") << QByteArray("activate") + QByteArray(100000, ' ') << 0;
+        QTest::newRow("the word and a long tail")
+            << QByteArray("activate") + QByteArray(100000, ' ') << 0;
     }
 
     void requestContent()
@@ -385,8 +386,8 @@ private slots:
         QTest::newRow("pid reused by a program of the same name")
             << QByteArray("%pid\ninstanceprobe\n%host\n") << Holder::OtherProcess
             << QByteArray("not answering, pid %pid");
-        QTest::newRow("held by a process that does not listen") << QByteArray() << Holder::ThisProcess
-                                                                << QByteArray("not answering, pid %pid");
+        QTest::newRow("held by a process that does not listen")
+            << QByteArray() << Holder::SilentGuard << QByteArray("not answering, pid %pid");
     }
 
     void staleLockIsTakenOver()
@@ -404,14 +405,14 @@ private slots:
             QProcess *other = probes.start({"primary", kOtherKey});
             QVERIFY(nextLine(other).startsWith("ready "));
             pid = other->processId();
-        } else if (holder == Holder::ThisProcess) {
+        } else if (holder != Holder::None) {
             pid = QCoreApplication::applicationPid();
         }
         const auto fill = [&](QByteArray text) {
             return text.replace("%pid", QByteArray::number(pid))
                 .replace("%host", QSysInfo::machineHostName().toUtf8());
         };
-        if (holder == Holder::ThisProcess && contents.isEmpty()) {
+        if (holder == Holder::SilentGuard) {
             held = std::make_unique<SingleInstance>(kKey);
             QVERIFY(held->isFirst());
         } else {
