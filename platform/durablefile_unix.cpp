@@ -58,11 +58,33 @@ bool syncFolder(const QByteArray &folder)
     return true;
 }
 
+// The file a replacement of path acts on: path itself, or the file a link
+// there finally names (through a chain of links, relative ones too), so that
+// the link stays a link. Empty, with errno set, for a link that names nothing.
+QString finalFile(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat link;
+    if (::lstat(name.constData(), &link) != 0 || !S_ISLNK(link.st_mode))
+        return path;
+    char *resolved = ::realpath(name.constData(), nullptr);
+    if (!resolved)
+        return {};
+    const QString target = QFile::decodeName(resolved);
+    std::free(resolved);
+    return target;
+}
+
 } // namespace
 
 ReplaceResult replaceFileDurably(const QString &path, const QByteArray &data, QString *error)
 {
-    const QFileInfo info(path);
+    const QString file = finalFile(path);
+    if (file.isEmpty()) {
+        setError(error, errno);
+        return ReplaceResult::OpenFailed;
+    }
+    const QFileInfo info(file);
     const QByteArray target = QFile::encodeName(info.absoluteFilePath());
     const QByteArray folder = QFile::encodeName(info.absolutePath());
     // Same folder as the target, so the rename never crosses filesystems.

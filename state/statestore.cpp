@@ -61,6 +61,12 @@ bool isEmptyOrObject(const QByteArray &content)
     return error.error == QJsonParseError::NoError && doc.isObject();
 }
 
+// A durable copy: the only one of what it holds once data.json is replaced.
+bool writeCopy(const QString &copy, const QByteArray &bytes, QString *error)
+{
+    return platform::replaceFileDurably(copy, bytes, error) == platform::ReplaceResult::Ok;
+}
+
 } // namespace
 
 StateStore::StateStore(const QString &folder, QObject *parent)
@@ -97,15 +103,15 @@ LoadResult StateStore::load()
         break;
     case platform::ReadStatus::Ok:
         result.outcome = Outcome::Read;
-        result.bytes = std::move(read.bytes);
+        result.bytes = read.bytes;
         if (!isEmptyOrObject(result.bytes)) {
+            keepAside(result, read);
             result.bytes.clear();
-            keepAside(result);
         }
         break;
     case platform::ReadStatus::Failed:
         qWarning() << "state store: cannot read" << filePath() << read.error;
-        keepAside(result);   // a file we cannot even open may still hold the user's tasks
+        keepAside(result, read);   // a file we cannot even open may still hold the user's tasks
         break;
     case platform::ReadStatus::NotRegularFile:
         result.outcome = Outcome::NotRegularFile;
@@ -125,13 +131,12 @@ LoadResult StateStore::load()
 
 // A file that is neither empty nor a JSON object may still hold the user's
 // tasks in a form we cannot read: it is moved aside, never overwritten.
-void StateStore::keepAside(LoadResult &result)
+void StateStore::keepAside(LoadResult &result, const platform::ReadResult &read)
 {
     const QString copy = unusedPath(QStringLiteral(".unreadable-"));
-    QFile file(filePath());
-    if (!file.rename(copy)) {
-        qWarning() << "state store: cannot keep unreadable file" << filePath()
-                   << file.errorString();
+    QString error;
+    if (!putAside(copy, read, &error)) {
+        qWarning() << "state store: cannot keep unreadable file" << filePath() << error;
         result.outcome = LoadResult::Outcome::CannotKeepAside;
         writeElsewhere();
         return;
@@ -139,6 +144,24 @@ void StateStore::keepAside(LoadResult &result)
     qInfo() << "state store: kept unreadable file as" << copy;
     result.outcome = LoadResult::Outcome::KeptAside;
     result.keptPath = copy;
+}
+
+bool StateStore::putAside(const QString &copy, const platform::ReadResult &read, QString *error)
+{
+    // A link stays, and so its target until the first write replaces it: what
+    // the target holds is copied beside the link.
+    if (QFileInfo(filePath()).isSymLink()) {
+        if (read.status != platform::ReadStatus::Ok) {
+            *error = read.error;
+            return false;
+        }
+        return writeCopy(copy, read.bytes, error);
+    }
+    QFile file(filePath());
+    if (file.rename(copy))
+        return true;
+    *error = file.errorString();
+    return false;
 }
 
 // What is in place stays as it is; the run's edits still reach a file.

@@ -8,6 +8,7 @@
 #include <functional>
 
 class Clock;
+namespace platform { struct ReadResult; }
 
 namespace core {
 
@@ -26,7 +27,8 @@ struct LoadResult
     enum class Outcome {
         Read,             // bytes hold the file (empty: a first run)
         Missing,          // no file: a first run
-        KeptAside,        // not a JSON object: renamed to keptPath, data.json is made anew
+        KeptAside,        // not a JSON object: renamed to keptPath (a link's target: copied),
+                          // data.json is made anew
         // Refused: left exactly as it is; this run's document goes to writePath.
         NotRegularFile,   // a FIFO, a device, a link to one or to nothing
         TooLarge,         // more than kMaxDocumentBytes
@@ -76,7 +78,9 @@ signals:
 
 private:
     void write();
-    void keepAside(LoadResult &result);
+    void keepAside(LoadResult &result, const platform::ReadResult &read);
+    // Renames data.json to copy, or, when it is a link, copies what it read there.
+    bool putAside(const QString &copy, const platform::ReadResult &read, QString *error);
     void writeElsewhere();
     // filePath() + suffix + the time, with "-2", "-3"... when that name is taken.
     QString unusedPath(const QString &suffix) const;

@@ -143,13 +143,29 @@ private slots:
     void sizeLimit();
     void writeFailureLeavesOldFile_data();
     void writeFailureLeavesOldFile();
+    void linkedFileStaysLinked();
+    void linkedUnreadableFileIsCopiedAside();
 
 private:
     TestHome m_home;
     std::unique_ptr<QTemporaryDir> m_dir;
     QString folder() const { return m_dir->filePath(QStringLiteral("todo")); }
     QString dataPath() const { return folder() + QStringLiteral("/data.json"); }
+    QString syncedFolder() const { return m_dir->filePath(QStringLiteral("synced")); }
+    // data.json made a relative link to synced/tasks.json holding content.
+    QString linkIntoSyncedFolder(const QByteArray &content);
 };
+
+QString TestStateStore::linkIntoSyncedFolder(const QByteArray &content)
+{
+    const QString target = syncedFolder() + QStringLiteral("/tasks.json");
+    if (!QDir().mkpath(syncedFolder()))
+        return {};
+    writeFile(target, content);
+    if (!QFile::link(QStringLiteral("../synced/tasks.json"), dataPath()))
+        return {};
+    return target;
+}
 
 void TestStateStore::init()
 {
@@ -625,6 +641,62 @@ void TestStateStore::writeFailureLeavesOldFile()
     store.save("{\"new\":2}");
     store.flush();
     QCOMPARE(log.lines().size(), 2);
+}
+
+// People link data.json into a synced or backed-up folder: every write
+// reaches the target, and the link stays a link.
+void TestStateStore::linkedFileStaysLinked()
+{
+    const QString target = linkIntoSyncedFolder("{\"lists\":{}}");
+    QVERIFY(!target.isEmpty());
+    LogCapture log;
+    StateStore store(folder());
+    QSignalSpy written(&store, &StateStore::written);
+    const LoadResult loaded = store.load();
+    QCOMPARE(loaded.outcome, Outcome::Read);
+    QCOMPARE(loaded.bytes, QByteArray("{\"lists\":{}}"));
+
+    for (const QByteArray &edit : {QByteArray("{\"edit\":1}"), QByteArray("{\"edit\":2}")}) {
+        store.save(edit);
+        store.flush();
+        QCOMPARE(readAll(target), edit);
+        QCOMPARE(QFile::symLinkTarget(dataPath()), target);
+        QCOMPARE(kindAt(dataPath()), QStringLiteral("link to file of %1 bytes").arg(edit.size()));
+    }
+    QCOMPARE(written.count(), 2);
+    QCOMPARE(entries(folder()), QStringList{QStringLiteral("data.json")});
+    QCOMPARE(entries(syncedFolder()), QStringList{QStringLiteral("tasks.json")});
+    QCOMPARE(log.lines().size(), 2);
+}
+
+// What a linked file held that cannot be read is copied beside the link; the
+// link stays and its target gets this run's document.
+void TestStateStore::linkedUnreadableFileIsCopiedAside()
+{
+    const QString target = linkIntoSyncedFolder("{\"lists\":{\"wo");
+    QVERIFY(!target.isEmpty());
+    ManualClock clock;
+    clock.setNow(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)));
+    const QString copy = dataPath() + QStringLiteral(".unreadable-20240305-140709");
+
+    LogCapture log;
+    StateStore store(folder(), clock);
+    const LoadResult loaded = store.load();
+    QCOMPARE(loaded.outcome, Outcome::KeptAside);
+    QCOMPARE(loaded.keptPath, copy);
+    QCOMPARE(loaded.writePath, dataPath());
+    QCOMPARE(kindAt(copy), QStringLiteral("file of 13 bytes"));
+    QCOMPARE(readAll(copy), QByteArray("{\"lists\":{\"wo"));
+    QCOMPARE(log.lines(),
+             QStringList{QStringLiteral("INFO state store: kept unreadable file as \"%1\"").arg(copy)});
+
+    store.save("{\"new\":1}");
+    store.flush();
+    QCOMPARE(readAll(target), QByteArray("{\"new\":1}"));
+    QCOMPARE(QFile::symLinkTarget(dataPath()), target);
+    QCOMPARE(readAll(copy), QByteArray("{\"lists\":{\"wo"));
+    QCOMPARE(entries(folder()), (QStringList{"data.json", "data.json.unreadable-20240305-140709"}));
+    QCOMPARE(entries(syncedFolder()), QStringList{QStringLiteral("tasks.json")});
 }
 
 QTEST_GUILESS_MAIN(TestStateStore)
