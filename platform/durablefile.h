@@ -21,4 +21,11 @@ enum class ReplaceResult { Ok, OpenFailed, CommitFailed };
 // On failure *error (when given) holds the system's error text.
 ReplaceResult replaceFileDurably(const QString &path, const QByteArray &data, QString *error);
 
+// Removes the temporary files that interrupted replacements of path left:
+// regular files named "." + the file's name + "." + six letters or digits,
+// beside path and, when it is a link, beside the file it finally names.
+// Nothing else is touched. Only while nothing else replaces path. Returns how
+// many were removed.
+int removeLeftoverTemporaries(const QString &path);
+
 } // namespace platform

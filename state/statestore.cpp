@@ -107,6 +107,8 @@ LoadResult StateStore::load()
         if (!isEmptyOrObject(result.bytes)) {
             keepAside(result, read);
             result.bytes.clear();
+        } else {
+            removeLeftovers();
         }
         break;
     case platform::ReadStatus::Failed:
@@ -162,6 +164,16 @@ bool StateStore::putAside(const QString &copy, const platform::ReadResult &read,
         return true;
     *error = file.errorString();
     return false;
+}
+
+// An interrupted write leaves a full copy of the document in a temporary file;
+// once data.json has been read they are only clutter. (While data.json cannot
+// be read, one of them may be the best copy there is.)
+void StateStore::removeLeftovers()
+{
+    const int removed = platform::removeLeftoverTemporaries(filePath());
+    if (removed > 0)
+        qInfo() << "state store: removed" << removed << "leftover temporary files";
 }
 
 // What is in place stays as it is; the run's edits still reach a file.

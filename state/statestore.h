@@ -43,9 +43,11 @@ struct LoadResult
 };
 
 // Owns data.json: reads it once, writes it back 300 ms after the last save,
-// replacing the file durably. An unreadable file is kept aside at load; one
-// that cannot be read safely (not a regular file, far too large) or kept is
-// never touched, and the run's document goes to a file of its own beside it.
+// replacing the file durably (a link's target, the link staying). An
+// unreadable file is kept aside at load; one that cannot be read safely (not
+// a regular file, far too large) or kept is never touched, and the run's
+// document goes to a file of its own beside it. Once data.json is read, what
+// interrupted writes left behind is removed.
 class StateStore : public QObject
 {
     Q_OBJECT
@@ -81,6 +83,7 @@ private:
     void keepAside(LoadResult &result, const platform::ReadResult &read);
     // Renames data.json to copy, or, when it is a link, copies what it read there.
     bool putAside(const QString &copy, const platform::ReadResult &read, QString *error);
+    void removeLeftovers();
     void writeElsewhere();
     // filePath() + suffix + the time, with "-2", "-3"... when that name is taken.
     QString unusedPath(const QString &suffix) const;

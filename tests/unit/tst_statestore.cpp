@@ -145,6 +145,8 @@ private slots:
     void writeFailureLeavesOldFile();
     void linkedFileStaysLinked();
     void linkedUnreadableFileIsCopiedAside();
+    void leftoverTemporariesGoOnceRead_data();
+    void leftoverTemporariesGoOnceRead();
 
 private:
     TestHome m_home;
@@ -697,6 +699,89 @@ void TestStateStore::linkedUnreadableFileIsCopiedAside()
     QCOMPARE(readAll(copy), QByteArray("{\"lists\":{\"wo"));
     QCOMPARE(entries(folder()), (QStringList{"data.json", "data.json.unreadable-20240305-140709"}));
     QCOMPARE(entries(syncedFolder()), QStringList{QStringLiteral("tasks.json")});
+}
+
+enum DataFile { Regular, Linked, NoFile, Unreadable };
+
+void TestStateStore::leftoverTemporariesGoOnceRead_data()
+{
+    QTest::addColumn<int>("dataFile");
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("data.json read") << int(Regular) << true;
+    QTest::newRow("linked data.json read") << int(Linked) << true;
+    // One of them may then be the best copy of the tasks there is.
+    QTest::newRow("no data.json") << int(NoFile) << false;
+    QTest::newRow("unreadable data.json") << int(Unreadable) << false;
+}
+
+// An interrupted write leaves a full copy of the tasks as .data.json.XXXXXX;
+// the next start removes those and nothing else once data.json was read.
+void TestStateStore::leftoverTemporariesGoOnceRead()
+{
+    QFETCH(int, dataFile);
+    QFETCH(bool, removed);
+    QString target;
+    switch (dataFile) {
+    case Regular:
+        writeFile(dataPath(), "{}");
+        break;
+    case Linked:
+        target = linkIntoSyncedFolder("{}");
+        QVERIFY(!target.isEmpty());
+        break;
+    case NoFile:
+        break;
+    case Unreadable:
+        writeFile(dataPath(), "{broken");
+        break;
+    }
+    const QStringList leftovers{".data.json.Ab3dE9", ".data.json.zzzzzz", ".data.json.000000"};
+    const QStringList lookAlikes{".data.json.Ab3dE", ".data.json.Ab3dE9x", ".data.json.Ab-dE9",
+                                 "data.json.Ab3dE9", ".data.jsonxAb3dE9", ".data.json.Ab3dE9.bak",
+                                 "x.data.json.Ab3dE9", ".tasks.json.Ab3dE9"};
+    const QStringList targetLeftovers{".tasks.json.Q1w2E3"};
+    const QStringList targetLookAlikes{".data.json.Q1w2E3", ".tasks.json.Q1w2E"};
+    for (const QString &name : leftovers + lookAlikes)
+        writeFile(folder() + '/' + name, "{\"copy\":1}");
+    // Not regular files: a folder, a link to a file, a fifo.
+    QVERIFY(QDir().mkpath(folder() + "/.data.json.Folder/inside"));
+    writeFile(m_dir->filePath("elsewhere"), "keep");
+    QVERIFY(QFile::link(m_dir->filePath("elsewhere"), folder() + "/.data.json.LinkTo"));
+    QCOMPARE(::mkfifo(QFile::encodeName(folder() + "/.data.json.FifoXx").constData(), 0600), 0);
+    if (!target.isEmpty())
+        for (const QString &name : targetLeftovers + targetLookAlikes)
+            writeFile(syncedFolder() + '/' + name, "{\"copy\":1}");
+
+    LogCapture log;
+    StateStore store(folder());
+    store.load();
+
+    const auto there = [](const QString &path) {
+        struct stat entry;
+        return ::lstat(QFile::encodeName(path).constData(), &entry) == 0;
+    };
+    for (const QString &name : leftovers)
+        QVERIFY2(there(folder() + '/' + name) != removed, qPrintable(name));
+    for (const QString &name : lookAlikes + QStringList{".data.json.Folder", ".data.json.LinkTo",
+                                                        ".data.json.FifoXx"})
+        QVERIFY2(there(folder() + '/' + name), qPrintable(name));
+    if (!target.isEmpty()) {
+        for (const QString &name : targetLeftovers)
+            QVERIFY2(!there(syncedFolder() + '/' + name), qPrintable(name));
+        for (const QString &name : targetLookAlikes)
+            QVERIFY2(there(syncedFolder() + '/' + name), qPrintable(name));
+    }
+    QCOMPARE(readAll(m_dir->filePath("elsewhere")), QByteArray("keep"));
+    QCOMPARE(entries(folder() + "/.data.json.Folder"), QStringList{"inside"});
+
+    const QStringList logged = log.lines().filter("leftover");
+    if (removed) {
+        const int count = leftovers.size() + (target.isEmpty() ? 0 : targetLeftovers.size());
+        QCOMPARE(logged, QStringList{QStringLiteral(
+                             "INFO state store: removed %1 leftover temporary files").arg(count)});
+    } else {
+        QVERIFY(logged.isEmpty());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestStateStore)
