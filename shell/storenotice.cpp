@@ -8,8 +8,10 @@
 
 QString StoreNotice::pageJson() const
 {
-    const QJsonObject object{{QStringLiteral("title"), title}, {QStringLiteral("text"), text},
-                             {QStringLiteral("file"), file}};
+    QJsonObject object{{QStringLiteral("title"), title}, {QStringLiteral("text"), text},
+                       {QStringLiteral("file"), file}};
+    if (!id.isEmpty())
+        object.insert(QStringLiteral("id"), id);
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
@@ -62,5 +64,22 @@ StoreNotice storeNoticeFor(const core::LoadResult &loaded)
                    QStringLiteral(" This run starts with an empty list and saves your changes to "
                                   "the file below."));
     notice.file = loaded.writePath;
+    return notice;
+}
+
+StoreNotice saveFailureNotice(const QString &reason, const QString &file)
+{
+    StoreNotice notice;
+    notice.id = QStringLiteral("save");
+    if (reason.isEmpty())
+        return notice;
+    notice.title = pickText(QStringLiteral("更改未能保存：%1"),
+                            QStringLiteral("changes are not being saved: %1"))
+                       .arg(reason);
+    notice.text = pickText(QStringLiteral("改动仍在程序中，文件能写入时会立即保存；在那之前请不要退出程序。"),
+                           QStringLiteral("They stay in the program and are saved as soon as the "
+                                          "file can be written. Keep the program running until "
+                                          "then."));
+    notice.file = file;
     return notice;
 }

@@ -80,11 +80,15 @@ StateStore::StateStore(const QString &folder, const Clock &clock, QObject *paren
     , m_writePath(filePath())
     , m_clock(clock)
     , m_writeTimer(this)
+    , m_retryTimer(this)
 {
     m_writeTimer.setObjectName(QStringLiteral("writeTimer"));
     m_writeTimer.setSingleShot(true);
     m_writeTimer.setInterval(kDebounceMs);
     connect(&m_writeTimer, &QTimer::timeout, this, &StateStore::write);
+    m_retryTimer.setObjectName(QStringLiteral("retryTimer"));
+    m_retryTimer.setSingleShot(true);
+    connect(&m_retryTimer, &QTimer::timeout, this, &StateStore::write);
 }
 
 QString StateStore::filePath() const
@@ -202,12 +206,18 @@ void StateStore::saveDeferred(std::function<QByteArray()> producer)
     m_writeTimer.start();
 }
 
-void StateStore::flush()
+bool StateStore::flush()
 {
     if (!m_dirty)
-        return;
+        return true;
     m_writeTimer.stop();
+    m_retryTimer.stop();
     write();
+    if (m_dirty && m_unsavedToldFor != m_failure) {
+        m_unsavedToldFor = m_failure;
+        qWarning() << "state store: changes could not be saved" << m_writePath << m_failure;
+    }
+    return !m_dirty;
 }
 
 void StateStore::write()
@@ -222,25 +232,51 @@ void StateStore::write()
             return;
         }
     }
-    m_dirty = false;
 
     const QString path = m_writePath;
     // A failure here shows up as the system's reason when the file is created.
     QDir().mkpath(QFileInfo(path).absolutePath());
 
     QString error;
-    switch (platform::replaceFileDurably(path, m_pending, &error)) {
-    case platform::ReplaceResult::Ok:
+    finishWrite(platform::replaceFileDurably(path, m_pending, &error), path, error);
+}
+
+void StateStore::finishWrite(platform::ReplaceResult result, const QString &path,
+                             const QString &error)
+{
+    if (result == platform::ReplaceResult::Ok) {
+        m_dirty = false;
+        m_retryTimer.stop();
+        m_retryMs = 0;
         ++m_writeCount;
+        const bool recovered = !m_failure.isEmpty();
+        if (recovered)
+            qInfo() << "state store: saving again after failure";
+        m_failure.clear();
+        m_failureLogged.clear();
+        m_unsavedToldFor.clear();
         qInfo() << "state store: saved" << m_pending.size() << "bytes to" << path;
         emit written();
-        break;
-    case platform::ReplaceResult::OpenFailed:
-        qWarning() << "state store: cannot open" << path << error;
-        break;
-    case platform::ReplaceResult::CommitFailed:
-        qWarning() << "state store: commit failed" << path << error;
-        break;
+        if (recovered)
+            emit writeRecovered();
+        return;
+    }
+
+    // The document stays due with its bytes (a newer save replaces them) and
+    // is tried again after a pause that doubles up to about a minute. Each
+    // failure is logged once, not on every retry.
+    const char *phrase = result == platform::ReplaceResult::OpenFailed ? "cannot open"
+                                                                        : "commit failed";
+    const QString logged = QLatin1String(phrase) + path + error;
+    if (logged != m_failureLogged) {
+        m_failureLogged = logged;
+        qWarning() << "state store:" << phrase << path << error;
+    }
+    m_retryMs = m_retryMs == 0 ? kRetryFirstMs : qMin(2 * m_retryMs, kRetryMostMs);
+    m_retryTimer.start(m_retryMs);
+    if (error != m_failure) {
+        m_failure = error;
+        emit writeFailed(error);
     }
 }
 

@@ -10,7 +10,10 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSignalSpy>
 #include <QtTest>
+
+#include <cerrno>
 
 #include <csignal>
 #include <unistd.h>
@@ -178,6 +181,36 @@ private slots:
         }
         QCOMPARE(readData(), QByteArray("{\"edit\":2}"));
         QVERIFY(log.contains("state counters (shutdown): reports 0 broadcasts 0 writes 1"));
+    }
+
+    // A quit while writes fail tries once more and says the changes could not
+    // be saved, once, though the end of the program tries again.
+    void quitWhileWritesFailSaysSo()
+    {
+        qputenv("TESSARY_LANG", "en");
+        resetSettingsCache();
+        writeData("{}");
+        LogCapture log;
+        {
+            AppBridge bridge;
+            bridge.start();
+            QVERIFY(bridge.store()->flush());
+            QVERIFY(QFile::remove(dataFile()));
+            QVERIFY(QDir().mkpath(dataFile() + "/in-the-way"));
+            QSignalSpy told(&bridge, &AppBridge::saveNoticeChanged);
+            bridge.store()->save("{\"edit\":1}");
+            bridge.quit();
+            QCOMPARE(told.count(), 1);
+            QCOMPARE(bridge.saveNotice(),
+                     "changes are not being saved: " + qt_error_string(EISDIR));
+            QVERIFY(bridge.store()->isDirty());
+        }
+        qunsetenv("TESSARY_LANG");
+        const QString unsaved = QStringLiteral("state store: changes could not be saved \"%1\" \"%2\"")
+                                    .arg(dataFile(), qt_error_string(EISDIR));
+        QCOMPARE(log.lines().filter(unsaved).size(), 1);
+        QVERIFY(log.indexOf(unsaved) > log.indexOf("quit requested"));
+        QCOMPARE(log.lines().filter("state store: commit failed").size(), 1);
     }
 
     void terminationSignalsSaveAndQuit_data()

@@ -1,6 +1,7 @@
 #include "state/statestore.h"
 
 #include "app/clock.h"
+#include "common/smalldisk.h"
 #include "common/testhome.h"
 
 #include <QDir>
@@ -16,6 +17,7 @@
 #include <memory>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using core::LoadResult;
 using core::StateStore;
@@ -96,7 +98,16 @@ QTimer *writeTimerOf(StateStore &store)
     return store.findChild<QTimer *>(QStringLiteral("writeTimer"));
 }
 
-enum Obstacle { TargetIsFolder, FolderIsFile, OldFileImmutable };
+enum Obstacle { TargetIsFolder, FolderIsFile, OldFileImmutable, ReadOnlyFolder, ReadOnlyDisk,
+                FullDisk };
+
+// Runs a timer's timeout now, as if its time had come.
+void expire(QTimer *timer)
+{
+    QVERIFY(timer && timer->isActive());
+    timer->stop();
+    QVERIFY(QMetaObject::invokeMethod(timer, "timeout"));
+}
 
 // What stands at data.json, as lstat and stat see it (a link's target too).
 QString kindAt(const QString &path)
@@ -141,8 +152,9 @@ private slots:
     void unsafeFileIsRefusedAndLeftInPlace_data();
     void unsafeFileIsRefusedAndLeftInPlace();
     void sizeLimit();
-    void writeFailureLeavesOldFile_data();
-    void writeFailureLeavesOldFile();
+    void failedWriteIsKeptAndRetried_data();
+    void failedWriteIsKeptAndRetried();
+    void newReasonIsLoggedAndTold();
     void linkedFileStaysLinked();
     void linkedUnreadableFileIsCopiedAside();
     void leftoverTemporariesGoOnceRead_data();
@@ -581,7 +593,7 @@ void TestStateStore::sizeLimit()
     QCOMPARE(loaded.bytes.size(), StateStore::kMaxDocumentBytes);
 }
 
-void TestStateStore::writeFailureLeavesOldFile_data()
+void TestStateStore::failedWriteIsKeptAndRetried_data()
 {
     QTest::addColumn<int>("obstacle");
     QTest::addColumn<QString>("phrase");
@@ -591,9 +603,14 @@ void TestStateStore::writeFailureLeavesOldFile_data()
     QTest::newRow("data folder is a file") << int(FolderIsFile) << "cannot open" << ENOTDIR;
     QTest::newRow("old file cannot be replaced")
         << int(OldFileImmutable) << "commit failed" << EPERM;
+    QTest::newRow("read-only folder") << int(ReadOnlyFolder) << "cannot open" << EACCES;
+    QTest::newRow("read-only file system") << int(ReadOnlyDisk) << "cannot open" << EROFS;
+    QTest::newRow("full disk") << int(FullDisk) << "commit failed" << ENOSPC;
 }
 
-void TestStateStore::writeFailureLeavesOldFile()
+// A write that fails keeps the document due, leaves the old file as it was,
+// is logged once and tried again, slower each time, until the obstacle goes.
+void TestStateStore::failedWriteIsKeptAndRetried()
 {
     QFETCH(int, obstacle);
     QFETCH(QString, phrase);
@@ -601,6 +618,12 @@ void TestStateStore::writeFailureLeavesOldFile()
 
     const QByteArray old("{\"lists\":{\"work\":{}}}");
     std::unique_ptr<Immutable> immutable;
+    std::unique_ptr<SmallDisk> disk;
+    if (obstacle == ReadOnlyDisk || obstacle == FullDisk) {
+        disk = std::make_unique<SmallDisk>(folder());
+        if (!disk->isOn())
+            QSKIP("no right to mount a tmpfs here");
+    }
     switch (obstacle) {
     case TargetIsFolder:
         QVERIFY(QDir().mkpath(dataPath() + "/inner"));
@@ -615,34 +638,142 @@ void TestStateStore::writeFailureLeavesOldFile()
         if (!immutable->isOn())
             QSKIP("chattr +i is not available here");
         break;
+    case ReadOnlyFolder:
+        if (::geteuid() == 0)
+            QSKIP("a folder's mode does not stop root; the read-only file system row stands in");
+        writeFile(dataPath(), old);
+        QVERIFY(QFile::setPermissions(folder(), QFile::ReadOwner | QFile::ExeOwner));
+        break;
+    case ReadOnlyDisk:
+        writeFile(dataPath(), old);
+        QVERIFY(disk->setReadOnly(true));
+        break;
+    case FullDisk:
+        writeFile(dataPath(), old);
+        QVERIFY(SmallDisk::fill(folder() + "/filler"));
+        break;
     }
     const QStringList before = entries(m_dir->path()) + entries(folder());
+    const QString reason = qt_error_string(errorCode);
+    const QString failedLine =
+        QStringLiteral("WARN state store: %1 \"%2\" \"%3\"").arg(phrase, dataPath(), reason);
+    const QString unsavedLine =
+        QStringLiteral("WARN state store: changes could not be saved \"%1\" \"%2\"")
+            .arg(dataPath(), reason);
 
     LogCapture log;
     StateStore store(folder());
     QSignalSpy written(&store, &StateStore::written);
+    QSignalSpy failed(&store, &StateStore::writeFailed);
+    QSignalSpy recovered(&store, &StateStore::writeRecovered);
+    QTimer *retry = store.findChild<QTimer *>(QStringLiteral("retryTimer"));
+    QVERIFY(retry);
     store.save("{\"new\":1}");
-    store.flush();
+    expire(writeTimerOf(store));
 
     QCOMPARE(written.count(), 0);
-    QCOMPARE(store.writeCount(), 0);
-    QVERIFY(!store.isDirty());
-    QCOMPARE(log.lines(), QStringList{QStringLiteral("WARN state store: %1 \"%2\" \"%3\"")
-                                          .arg(phrase, dataPath(), qt_error_string(errorCode))});
+    QVERIFY(store.isDirty());
+    QCOMPARE(store.failure(), reason);
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(failed.first().first().toString(), reason);
+    QCOMPARE(log.lines(), QStringList{failedLine});
     QCOMPARE(entries(m_dir->path()) + entries(folder()), before);   // nothing left behind
     if (obstacle == TargetIsFolder)
         QCOMPARE(entries(dataPath()), QStringList{QStringLiteral("inner")});
-    if (obstacle == FolderIsFile)
-        QCOMPARE(readAll(folder()), old);
-    if (obstacle == OldFileImmutable)
-        QCOMPARE(readAll(dataPath()), old);
+    else
+        QCOMPARE(readAll(obstacle == FolderIsFile ? folder() : dataPath()), old);
 
-    // No retry on its own; the next save writes again.
-    store.flush();
-    QCOMPARE(log.lines().size(), 1);
+    // Tried again after 1 s, then twice as long each time up to a minute,
+    // saying nothing more while the reason stays the same.
+    QList<int> pauses;
+    for (int i = 0; i < 8; ++i) {
+        QVERIFY(retry->isActive());
+        pauses << retry->interval();
+        expire(retry);
+    }
+    QCOMPARE(pauses, (QList<int>{1000, 2000, 4000, 8000, 16000, 32000, 60000, 60000}));
+    QCOMPARE(log.lines(), QStringList{failedLine});
+    QCOMPARE(failed.count(), 1);
+
+    // A newer save replaces what waits; a flush (as at quit) tries at once
+    // and says the changes could not be saved, once.
     store.save("{\"new\":2}");
-    store.flush();
-    QCOMPARE(log.lines().size(), 2);
+    QVERIFY(!store.flush());
+    QVERIFY(!store.flush());
+    QCOMPARE(log.lines(), (QStringList{failedLine, unsavedLine}));
+    QVERIFY(retry->isActive());
+    QCOMPARE(written.count(), 0);
+
+    // The obstacle goes: the next retry writes the latest document.
+    switch (obstacle) {
+    case TargetIsFolder:
+        QVERIFY(QDir(dataPath()).removeRecursively());
+        break;
+    case FolderIsFile:
+        QVERIFY(QFile::remove(folder()));
+        break;
+    case OldFileImmutable:
+        immutable->release();
+        break;
+    case ReadOnlyFolder:
+        QVERIFY(QFile::setPermissions(folder(), QFile::ReadOwner | QFile::WriteOwner
+                                                    | QFile::ExeOwner));
+        break;
+    case ReadOnlyDisk:
+        QVERIFY(disk->setReadOnly(false));
+        break;
+    case FullDisk:
+        QVERIFY(QFile::remove(folder() + "/filler"));
+        break;
+    }
+    log.clear();
+    expire(retry);
+    QCOMPARE(written.count(), 1);
+    QCOMPARE(recovered.count(), 1);
+    QVERIFY(!store.isDirty());
+    QVERIFY(store.failure().isEmpty());
+    QVERIFY(!retry->isActive());
+    QCOMPARE(readAll(dataPath()), QByteArray("{\"new\":2}"));
+    QCOMPARE(log.lines(), (QStringList{"INFO state store: saving again after failure",
+                                       savedLine("{\"new\":2}", dataPath())}));
+    QVERIFY(store.flush());
+    QCOMPARE(store.writeCount(), 1);
+}
+
+// Another reason is logged and told again; after a success the first pause is
+// 1 s again.
+void TestStateStore::newReasonIsLoggedAndTold()
+{
+    QVERIFY(QDir().mkpath(dataPath() + "/inner"));
+    LogCapture log;
+    StateStore store(folder());
+    QSignalSpy failed(&store, &StateStore::writeFailed);
+    QSignalSpy recovered(&store, &StateStore::writeRecovered);
+    QTimer *retry = store.findChild<QTimer *>(QStringLiteral("retryTimer"));
+    store.save("{\"a\":1}");
+    QVERIFY(!store.flush());
+    expire(retry);
+    QCOMPARE(retry->interval(), 2000);
+
+    QVERIFY(QDir(folder()).removeRecursively());
+    writeFile(folder(), "in the way");
+    expire(retry);
+    QCOMPARE(failed.count(), 2);
+    QCOMPARE(failed.at(0).first().toString(), qt_error_string(EISDIR));
+    QCOMPARE(failed.at(1).first().toString(), qt_error_string(ENOTDIR));
+    QCOMPARE(log.lines().filter(QStringLiteral("WARN state store: ")).size(), 3);
+    QCOMPARE(log.lines().at(2), QStringLiteral("WARN state store: cannot open \"%1\" \"%2\"")
+                                    .arg(dataPath(), qt_error_string(ENOTDIR)));
+
+    QVERIFY(QFile::remove(folder()));
+    expire(retry);
+    QCOMPARE(recovered.count(), 1);
+    QVERIFY(QFile::remove(dataPath()));
+    QVERIFY(QDir().mkpath(dataPath()));
+    store.save("{\"a\":2}");
+    QVERIFY(!store.flush());
+    QCOMPARE(retry->interval(), 1000);
+    QCOMPARE(failed.count(), 3);
 }
 
 // People link data.json into a synced or backed-up folder: every write
