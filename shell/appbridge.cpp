@@ -133,6 +133,10 @@ void AppBridge::start()
     const QJsonDocument parsed = QJsonDocument::fromJson(bytes);
     const bool usable = parsed.isObject();
     m_state = parsed.object();
+    // Tasks the card cannot read would be gone with the first write: the
+    // file is kept as it is first.
+    if (usable && docrules::hasUnreadableTasks(m_state))
+        m_storeNotice = partlyUnreadableNotice(m_store->keepCopyAside(bytes), m_store->writePath());
 
     const core::WindowPreferences prefs = core::StateStore::probeWindowPreferences(bytes);
     if (prefs.pinnedFound)

@@ -67,6 +67,26 @@ StoreNotice storeNoticeFor(const core::LoadResult &loaded)
     return notice;
 }
 
+StoreNotice partlyUnreadableNotice(const QString &copy, const QString &writePath)
+{
+    StoreNotice notice;
+    notice.title = pickText(QStringLiteral("任务文件有一部分无法读取"),
+                            QStringLiteral("Part of your task file could not be read"));
+    if (!copy.isEmpty()) {
+        notice.text = pickText(QStringLiteral("整个文件已原样保留为下面的文件，本次只显示能读取的部分。"),
+                               QStringLiteral("The whole file was kept unchanged under the name "
+                                              "below. This run shows the rest of it."));
+        notice.file = copy;
+        return notice;
+    }
+    notice.text = pickText(QStringLiteral("它无法复制到一旁，已原样保留。本次只显示能读取的部分，改动保存在下面的文件中。"),
+                           QStringLiteral("It could not be copied aside, so it was left as it "
+                                          "is. This run shows the rest of it and saves your "
+                                          "changes to the file below."));
+    notice.file = writePath;
+    return notice;
+}
+
 StoreNotice saveFailureNotice(const QString &reason, const QString &file)
 {
     StoreNotice notice;

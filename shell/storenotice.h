@@ -23,6 +23,10 @@ struct StoreNotice
 // Nothing for a file that was read or missing.
 StoreNotice storeNoticeFor(const core::LoadResult &loaded);
 
+// Part of a document that was read cannot be used (tasks not in a list): the
+// copy kept of it, or, when none could be made, the file this run writes to.
+StoreNotice partlyUnreadableNotice(const QString &copy, const QString &writePath);
+
 // While writes fail: "changes are not being saved: <reason>" about file. With
 // no reason, nothing but its id (which clears it on the page).
 StoreNotice saveFailureNotice(const QString &reason, const QString &file);

@@ -152,6 +152,19 @@ void StateStore::keepAside(LoadResult &result, const platform::ReadResult &read)
     result.keptPath = copy;
 }
 
+QString StateStore::keepCopyAside(const QByteArray &bytes)
+{
+    const QString copy = unusedPath(QStringLiteral(".unreadable-"));
+    QString error;
+    if (!writeCopy(copy, bytes, &error)) {
+        qWarning() << "state store: cannot keep a copy of" << filePath() << error;
+        writeElsewhere();
+        return {};
+    }
+    qInfo() << "state store: kept a copy of partly unreadable file as" << copy;
+    return copy;
+}
+
 bool StateStore::putAside(const QString &copy, const platform::ReadResult &read, QString *error)
 {
     // A link stays, and so its target until the first write replaces it: what

@@ -63,6 +63,11 @@ public:
     QString writePath() const { return m_writePath; }   // data.json, or this run's own file
     // Reads data.json once at start, never blocking on what is not a regular file.
     LoadResult load();
+    // When part of a document that was read cannot be used: a durable copy of
+    // its bytes beside data.json, named as for an unreadable file, before any
+    // write replaces it. The copy's path; empty when none could be made, and
+    // data.json is then left as it is (this run writes to a file of its own).
+    QString keepCopyAside(const QByteArray &bytes);
     void save(const QByteArray &bytes);   // empty is ignored; (re)starts the 300 ms timer
     // Like save(), but the bytes are made only when the write happens, so a burst
     // of edits to a large document serialises it once.

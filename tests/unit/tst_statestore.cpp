@@ -157,6 +157,9 @@ private slots:
     void newReasonIsLoggedAndTold();
     void linkedFileStaysLinked();
     void linkedUnreadableFileIsCopiedAside();
+    void partlyUnreadableFileIsCopiedAside_data();
+    void partlyUnreadableFileIsCopiedAside();
+    void copyThatCannotBeMadeLeavesTheFile();
     void leftoverTemporariesGoOnceRead_data();
     void leftoverTemporariesGoOnceRead();
 
@@ -830,6 +833,77 @@ void TestStateStore::linkedUnreadableFileIsCopiedAside()
     QCOMPARE(readAll(copy), QByteArray("{\"lists\":{\"wo"));
     QCOMPARE(entries(folder()), (QStringList{"data.json", "data.json.unreadable-20240305-140709"}));
     QCOMPARE(entries(syncedFolder()), QStringList{QStringLiteral("tasks.json")});
+}
+
+void TestStateStore::partlyUnreadableFileIsCopiedAside_data()
+{
+    QTest::addColumn<bool>("linked");
+    QTest::newRow("data.json") << false;
+    QTest::newRow("linked data.json") << true;
+}
+
+// The rest of the document is used, so the file is copied, not moved: the
+// copy is made durably before the first write replaces data.json.
+void TestStateStore::partlyUnreadableFileIsCopiedAside()
+{
+    QFETCH(bool, linked);
+    const QByteArray original(R"({"lists":{"work":{"tasks":{"a":{"text":"Old format"}}}}})");
+    const QString target = linked ? linkIntoSyncedFolder(original) : dataPath();
+    if (!linked)
+        writeFile(dataPath(), original);
+    ManualClock clock;
+    clock.setNow(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)));
+    const QString copy = dataPath() + QStringLiteral(".unreadable-20240305-140709");
+
+    LogCapture log;
+    StateStore store(folder(), clock);
+    const LoadResult loaded = store.load();
+    QCOMPARE(loaded.outcome, Outcome::Read);
+    QCOMPARE(store.keepCopyAside(loaded.bytes), copy);
+    QCOMPARE(log.lines(), QStringList{QStringLiteral(
+                              "INFO state store: kept a copy of partly unreadable file as \"%1\"")
+                                          .arg(copy)});
+    QCOMPARE(kindAt(copy), QStringLiteral("file of %1 bytes").arg(original.size()));
+    QCOMPARE(readAll(copy), original);
+    QCOMPARE(readAll(target), original);
+
+    store.save("{\"lists\":{\"work\":{\"tasks\":[]}}}");
+    store.flush();
+    QCOMPARE(readAll(target), QByteArray("{\"lists\":{\"work\":{\"tasks\":[]}}}"));
+    QCOMPARE(readAll(copy), original);
+    QCOMPARE(QFileInfo(dataPath()).isSymLink(), linked);
+    QCOMPARE(entries(folder()), (QStringList{"data.json", "data.json.unreadable-20240305-140709"}));
+}
+
+// No room for the copy: data.json is left as it is and the run's document
+// goes to a file of its own.
+void TestStateStore::copyThatCannotBeMadeLeavesTheFile()
+{
+    SmallDisk disk(folder());
+    if (!disk.isOn())
+        QSKIP("no right to mount a tmpfs here");
+    const QByteArray original(R"({"lists":{"work":{"tasks":"not a list"}}})");
+    writeFile(dataPath(), original);
+    QVERIFY(SmallDisk::fill(folder() + "/filler"));
+    ManualClock clock;
+    clock.setNow(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)));
+    const QString session = dataPath() + QStringLiteral(".session-20240305-140709");
+
+    LogCapture log;
+    StateStore store(folder(), clock);
+    QVERIFY(store.keepCopyAside(store.load().bytes).isEmpty());
+    QCOMPARE(store.writePath(), session);
+    QCOMPARE(log.lines(),
+             (QStringList{QStringLiteral("WARN state store: cannot keep a copy of \"%1\" \"%2\"")
+                              .arg(dataPath(), qt_error_string(ENOSPC)),
+                          QStringLiteral("INFO state store: this run writes to \"%1\"").arg(session)}));
+
+    QVERIFY(QFile::remove(folder() + "/filler"));
+    store.save("{\"lists\":{}}");
+    QVERIFY(store.flush());
+    QCOMPARE(readAll(session), QByteArray("{\"lists\":{}}"));
+    QCOMPARE(readAll(dataPath()), original);
+    QCOMPARE(entries(folder()), (QStringList{"data.json", "data.json.session-20240305-140709"}));
 }
 
 enum DataFile { Regular, Linked, NoFile, Unreadable };
