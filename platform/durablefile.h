@@ -14,10 +14,10 @@ enum class ReplaceResult { Ok, OpenFailed, CommitFailed };
 // The folder must exist. An existing file's permission bits are kept; a new
 // file is readable by its owner only. A link at path is followed to the file
 // it finally names, which is replaced in its own folder: the link stays.
-// OpenFailed: the temporary file could not be created (or a link at path names
-// nothing). CommitFailed: any later
-// step failed; the old file is untouched, except when only the final folder
-// sync failed, where the new content is in place but may not survive a crash.
+// OpenFailed: the temporary file could not be created, or a link at path names
+// nothing. CommitFailed: any later step failed; the old file is untouched,
+// except when only the final folder sync failed, where the new content is in
+// place but may not survive a crash.
 // On failure *error (when given) holds the system's error text.
 ReplaceResult replaceFileDurably(const QString &path, const QByteArray &data, QString *error);
 

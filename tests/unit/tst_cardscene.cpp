@@ -4,6 +4,7 @@
 // corners are drawn.
 
 #include "common/cardfixture.h"
+#include "common/expire.h"
 #include "common/testdocs.h"
 #include "model/overlaycontroller.h"
 #include "app/settings.h"
@@ -748,19 +749,14 @@ void CardSceneTest::saveFailureStaysUntilAWriteSucceeds()
     const QString data = dataDir() + "/data.json";
     QVERIFY(QFile::remove(data));
     QVERIFY(QDir().mkpath(data + "/in-the-way"));
-    const auto expire = [store](const char *timer) {
-        auto *t = store->findChild<QTimer *>(timer);
-        QVERIFY(t && t->isActive());
-        t->stop();
-        QVERIFY(QMetaObject::invokeMethod(t, "timeout"));
-    };
+    const auto timer = [store](const char *name) { return store->findChild<QTimer *>(name); };
     QVERIFY(!f.find("saveNotice"));
 
     QQuickItem *input = f.find("taskInput");
     f.click(f.find("inputRow"));
     f.type("Call Ann");
     f.key(Qt::Key_Return);
-    expire("writeTimer");
+    QVERIFY(expire(timer("writeTimer")));
     f.settle();
     QQuickItem *notice = f.find("saveNotice");
     QVERIFY(notice);
@@ -784,12 +780,12 @@ void CardSceneTest::saveFailureStaysUntilAWriteSucceeds()
     f.type("Pay rent");
     f.key(Qt::Key_Return);
     QCOMPARE(rowTexts(f.model().pendingRows()), (QStringList{"Pay rent", "Call Ann"}));
-    expire("writeTimer");
+    QVERIFY(expire(timer("writeTimer")));
     QCOMPARE(text->property("text").toString(), shown);
 
     // The obstacle goes: the next retry saves both, and the line goes by itself.
     QVERIFY(QDir(data).removeRecursively());
-    expire("retryTimer");
+    QVERIFY(expire(timer("retryTimer")));
     f.settle();
     QVERIFY(!f.find("saveNotice"));
     QFile file(data);

@@ -3,6 +3,7 @@
 // the snapshot channel and the interface language, end to end.
 
 #include "app/settings.h"
+#include "common/expire.h"
 #include "common/logcapture.h"
 #include "common/pagefixture.h"
 #include "common/unusablefile.h"
@@ -378,10 +379,7 @@ void TestMainPage::saveFailureIsToldUntilAWriteSucceeds()
         [&] { return shownNotice(page).toObject().value("title").toString() == title; }));
 
     QVERIFY(QDir(data).removeRecursively());
-    auto *retry = store->findChild<QTimer *>(QStringLiteral("retryTimer"));
-    QVERIFY(retry && retry->isActive());
-    retry->stop();
-    QVERIFY(QMetaObject::invokeMethod(retry, "timeout"));
+    QVERIFY(expire(store->findChild<QTimer *>(QStringLiteral("retryTimer"))));
     QVERIFY(store->failure().isEmpty());
     QVERIFY(PageFixture::waitFor([&] { return shownNotice(page).isNull(); }));
     QVERIFY(holdsText(storedTasks(page), QStringLiteral("Kept while failing")));

@@ -1,6 +1,7 @@
 #include "state/statestore.h"
 
 #include "app/clock.h"
+#include "common/expire.h"
 #include "common/smalldisk.h"
 #include "common/testhome.h"
 
@@ -101,13 +102,7 @@ QTimer *writeTimerOf(StateStore &store)
 enum Obstacle { TargetIsFolder, FolderIsFile, OldFileImmutable, ReadOnlyFolder, ReadOnlyDisk,
                 FullDisk };
 
-// Runs a timer's timeout now, as if its time had come.
-void expire(QTimer *timer)
-{
-    QVERIFY(timer && timer->isActive());
-    timer->stop();
-    QVERIFY(QMetaObject::invokeMethod(timer, "timeout"));
-}
+
 
 // What stands at data.json, as lstat and stat see it (a link's target too).
 QString kindAt(const QString &path)
@@ -672,7 +667,7 @@ void TestStateStore::failedWriteIsKeptAndRetried()
     QTimer *retry = store.findChild<QTimer *>(QStringLiteral("retryTimer"));
     QVERIFY(retry);
     store.save("{\"new\":1}");
-    expire(writeTimerOf(store));
+    QVERIFY(expire(writeTimerOf(store)));
 
     QCOMPARE(written.count(), 0);
     QVERIFY(store.isDirty());
@@ -692,7 +687,7 @@ void TestStateStore::failedWriteIsKeptAndRetried()
     for (int i = 0; i < 8; ++i) {
         QVERIFY(retry->isActive());
         pauses << retry->interval();
-        expire(retry);
+        QVERIFY(expire(retry));
     }
     QCOMPARE(pauses, (QList<int>{1000, 2000, 4000, 8000, 16000, 32000, 60000, 60000}));
     QCOMPARE(log.lines(), QStringList{failedLine});
@@ -730,7 +725,7 @@ void TestStateStore::failedWriteIsKeptAndRetried()
         break;
     }
     log.clear();
-    expire(retry);
+    QVERIFY(expire(retry));
     QCOMPARE(written.count(), 1);
     QCOMPARE(recovered.count(), 1);
     QVERIFY(!store.isDirty());
@@ -755,12 +750,12 @@ void TestStateStore::newReasonIsLoggedAndTold()
     QTimer *retry = store.findChild<QTimer *>(QStringLiteral("retryTimer"));
     store.save("{\"a\":1}");
     QVERIFY(!store.flush());
-    expire(retry);
+    QVERIFY(expire(retry));
     QCOMPARE(retry->interval(), 2000);
 
     QVERIFY(QDir(folder()).removeRecursively());
     writeFile(folder(), "in the way");
-    expire(retry);
+    QVERIFY(expire(retry));
     QCOMPARE(failed.count(), 2);
     QCOMPARE(failed.at(0).first().toString(), qt_error_string(EISDIR));
     QCOMPARE(failed.at(1).first().toString(), qt_error_string(ENOTDIR));
@@ -769,7 +764,7 @@ void TestStateStore::newReasonIsLoggedAndTold()
                                     .arg(dataPath(), qt_error_string(ENOTDIR)));
 
     QVERIFY(QFile::remove(folder()));
-    expire(retry);
+    QVERIFY(expire(retry));
     QCOMPARE(recovered.count(), 1);
     QVERIFY(QFile::remove(dataPath()));
     QVERIFY(QDir().mkpath(dataPath()));
