@@ -92,4 +92,11 @@ QByteArray formatLine(QtMsgType type, const QString &message, const QDateTime &l
         .toUtf8();
 }
 
+bool installed()
+{
+    Log &log = theLog();
+    QMutexLocker lock(&log.mutex);
+    return log.file != nullptr;
+}
+
 } // namespace logfile

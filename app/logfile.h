@@ -18,4 +18,7 @@ const char *levelName(QtMsgType type);
 // One line as written, line break included: "[time] [LEVEL] message\n".
 QByteArray formatLine(QtMsgType type, const QString &message, const QDateTime &localTime);
 
+// Whether messages go to the log file (else Qt's default: standard error).
+bool installed();
+
 } // namespace logfile

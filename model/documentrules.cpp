@@ -487,4 +487,21 @@ bool repair(QJsonObject &doc)
     return changed;
 }
 
+bool hasUnreadableTasks(const QJsonObject &doc)
+{
+    const auto unusable = [](const QJsonValue &v, QJsonValue::Type wanted) {
+        return !v.isUndefined() && !v.isNull() && v.type() != wanted;
+    };
+    const QJsonValue all = doc.value(kLists);
+    if (unusable(all, QJsonValue::Object))
+        return true;
+    const QJsonObject given = all.toObject();
+    for (auto it = given.constBegin(); it != given.constEnd(); ++it) {
+        if (unusable(it.value(), QJsonValue::Object)
+            || unusable(it.value().toObject().value(kTasks), QJsonValue::Array))
+            return true;
+    }
+    return false;
+}
+
 } // namespace docrules

@@ -75,3 +75,13 @@ namespace docrules {
 bool repair(QJsonObject &doc);
 
 } // namespace docrules
+
+namespace docrules {
+
+// Whether a document holds tasks in a form the card cannot use and the first
+// write would drop: lists that are not an object, a list that is not an
+// object, or tasks that are not an array (an object map from another tool or
+// an older format). Null counts as absent.
+bool hasUnreadableTasks(const QJsonObject &doc);
+
+} // namespace docrules

@@ -1,7 +1,9 @@
 #include "platform/durablefile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <cstdlib>
@@ -58,11 +60,64 @@ bool syncFolder(const QByteArray &folder)
     return true;
 }
 
+// The file a replacement of path acts on: path itself, or the file a link
+// there finally names (through a chain of links, relative ones too), so that
+// the link stays a link. Empty, with errno set, for a link that names nothing.
+QString finalFile(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat link;
+    if (::lstat(name.constData(), &link) != 0 || !S_ISLNK(link.st_mode))
+        return path;
+    char *resolved = ::realpath(name.constData(), nullptr);
+    if (!resolved)
+        return {};
+    const QString target = QFile::decodeName(resolved);
+    std::free(resolved);
+    return target;
+}
+
+// Regular files beside file named as mkostemp names the temporary file below:
+// six letters or digits in place of the X's.
+int removeTemporariesBeside(const QString &file)
+{
+    const QFileInfo info(file);
+    const QRegularExpression pattern(QRegularExpression::anchoredPattern(
+        QLatin1Char('.') + QRegularExpression::escape(info.fileName())
+        + QLatin1String("\\.[A-Za-z0-9]{6}")));
+    const QDir folder = info.absoluteDir();
+    int removed = 0;
+    for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden | QDir::NoSymLinks)) {
+        if (!pattern.match(name).hasMatch())
+            continue;
+        const QByteArray path = QFile::encodeName(folder.absoluteFilePath(name));
+        struct stat entry;
+        if (::lstat(path.constData(), &entry) == 0 && S_ISREG(entry.st_mode)
+            && ::unlink(path.constData()) == 0)
+            ++removed;
+    }
+    return removed;
+}
+
 } // namespace
+
+int removeLeftoverTemporaries(const QString &path)
+{
+    int removed = removeTemporariesBeside(path);
+    const QString file = finalFile(path);
+    if (!file.isEmpty() && file != path)
+        removed += removeTemporariesBeside(file);
+    return removed;
+}
 
 ReplaceResult replaceFileDurably(const QString &path, const QByteArray &data, QString *error)
 {
-    const QFileInfo info(path);
+    const QString file = finalFile(path);
+    if (file.isEmpty()) {
+        setError(error, errno);
+        return ReplaceResult::OpenFailed;
+    }
+    const QFileInfo info(file);
     const QByteArray target = QFile::encodeName(info.absoluteFilePath());
     const QByteArray folder = QFile::encodeName(info.absolutePath());
     // Same folder as the target, so the rename never crosses filesystems.

@@ -1,6 +1,7 @@
 #include "appbridge.h"
 
 #include "app/clock.h"
+#include "app/logfile.h"
 #include "app/renderrecovery.h"
 #include "app/settings.h"
 #include "app/traycontroller.h"
@@ -24,6 +25,8 @@
 #include <QTimer>
 #include <QWebChannel>
 #include <QtGlobal>
+
+#include <cstdio>
 
 #if QT_CONFIG(sessionmanager)
 #include <QSessionManager>
@@ -103,6 +106,8 @@ void AppBridge::start()
 
     m_store = std::make_unique<core::StateStore>(dataDir(), m_clock);
     connect(m_store.get(), &core::StateStore::written, this, [this] { logStateCounters("write"); });
+    connect(m_store.get(), &core::StateStore::writeFailed, this, &AppBridge::followWriteFailure);
+    connect(m_store.get(), &core::StateStore::writeRecovered, this, &AppBridge::followWriteFailure);
 
     // An ordinary stop (service manager, terminal, logout) saves like a quit.
     m_terminationWatcher = std::make_unique<TerminationWatcher>();
@@ -128,6 +133,10 @@ void AppBridge::start()
     const QJsonDocument parsed = QJsonDocument::fromJson(bytes);
     const bool usable = parsed.isObject();
     m_state = parsed.object();
+    // Tasks the card cannot read would be gone with the first write: the
+    // file is kept as it is first.
+    if (usable && docrules::hasUnreadableTasks(m_state))
+        m_storeNotice = partlyUnreadableNotice(m_store->keepCopyAside(bytes), m_store->writePath());
 
     const core::WindowPreferences prefs = core::StateStore::probeWindowPreferences(bytes);
     if (prefs.pinnedFound)
@@ -196,6 +205,26 @@ void AppBridge::flushPendingState()
 {
     if (m_store)
         m_store->flush();
+}
+
+// Until a write succeeds the user sees why none does, on the card and the
+// main page, and hears of it once from the tray. The log may sit on the disk
+// that refuses the writes: standard error hears of it too.
+void AppBridge::followWriteFailure()
+{
+    const bool wasFailing = !m_saveNotice.isEmpty();
+    m_saveNotice = saveFailureNotice(m_store->failure(), m_store->writePath());
+    emit saveNoticeChanged();
+    if (m_mainBridge && m_mainShow.ready)
+        m_mainBridge->applyNotice(m_saveNotice.pageJson());
+    if (!m_saveNotice.isEmpty() && !wasFailing)
+        showTrayNotice(m_saveNotice.title, m_saveNotice.trayText());
+    if (logfile::installed()) {
+        const QString line = m_saveNotice.isEmpty()
+            ? QStringLiteral("state store: saving again after failure")
+            : QStringLiteral("state store: changes are not being saved: ") + m_store->failure();
+        std::fprintf(stderr, "%s\n", qUtf8Printable(line));
+    }
 }
 
 void AppBridge::logStateCounters(const char *reason) const

@@ -44,6 +44,8 @@ class AppBridge : public QObject, public DocumentHost
     Q_PROPERTY(bool mainShellCard READ mainShellCard CONSTANT)
     Q_PROPERTY(double mainShadowMargin READ mainShadowMargin CONSTANT)
     Q_PROPERTY(double mainCardRadius READ mainCardRadius CONSTANT)
+    // While writes fail, what the card says about it; empty otherwise.
+    Q_PROPERTY(QString saveNotice READ saveNotice NOTIFY saveNoticeChanged)
 public:
     explicit AppBridge(QObject *parent = nullptr);
     explicit AppBridge(const Clock &clock, QObject *parent = nullptr);
@@ -100,6 +102,7 @@ public:
     QString webChannelScript() const { return m_webChannelScript; }
     bool alwaysOnTop() const { return m_alwaysOnTop; }
     double overlayOpacity() const { return m_overlayOpacity; }
+    QString saveNotice() const { return m_saveNotice.title; }
     bool softwareRenderActive() const { return m_softwareRenderActive; }
     bool shuttingDown() const { return m_shuttingDown; }
     core::StateStore *store() const { return m_store.get(); }
@@ -167,6 +170,7 @@ signals:
     void dockModeChanged();
     void overlayModeChanged();
     void overlayCardSizeChanged();
+    void saveNoticeChanged();
 
 private:
     // The first-frame reveal of each surface: present but transparent until
@@ -243,6 +247,8 @@ private:
     void storeState();
     QByteArray storedBytes() const;
     void flushPendingState();
+    // The store's writes began or went on failing, or succeeded again.
+    void followWriteFailure();
     void logStateCounters(const char *reason) const;
 
     const Clock &m_clock;
@@ -280,6 +286,7 @@ private:
     bool m_silentStart = false;
     bool m_welcomePending = false;   // a first run shows the main window once
     StoreNotice m_storeNotice;       // data.json could not be used: told on the page and the tray
+    StoreNotice m_saveNotice;        // writes fail: told on the card, the page and the tray
     bool m_surfacesEnabled = true;
     bool m_mainSurfaceEnabled = true;
     bool m_softwareRenderActive = false;

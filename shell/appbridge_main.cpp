@@ -374,6 +374,8 @@ void AppBridge::surfaceLoaded(const QString &surface)
     // Whenever the main page loads in this run it is told about data.json.
     if (!overlay && !m_storeNotice.isEmpty())
         bridge->applyNotice(m_storeNotice.pageJson());
+    if (!overlay && !m_saveNotice.isEmpty())
+        bridge->applyNotice(m_saveNotice.pageJson());
     if (!overlay && m_pendingOpenSettings) {
         m_pendingOpenSettings = false;
         bridge->openSettings();

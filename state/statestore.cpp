@@ -61,6 +61,12 @@ bool isEmptyOrObject(const QByteArray &content)
     return error.error == QJsonParseError::NoError && doc.isObject();
 }
 
+// A durable copy: the only one of what it holds once data.json is replaced.
+bool writeCopy(const QString &copy, const QByteArray &bytes, QString *error)
+{
+    return platform::replaceFileDurably(copy, bytes, error) == platform::ReplaceResult::Ok;
+}
+
 } // namespace
 
 StateStore::StateStore(const QString &folder, QObject *parent)
@@ -74,11 +80,15 @@ StateStore::StateStore(const QString &folder, const Clock &clock, QObject *paren
     , m_writePath(filePath())
     , m_clock(clock)
     , m_writeTimer(this)
+    , m_retryTimer(this)
 {
     m_writeTimer.setObjectName(QStringLiteral("writeTimer"));
     m_writeTimer.setSingleShot(true);
     m_writeTimer.setInterval(kDebounceMs);
     connect(&m_writeTimer, &QTimer::timeout, this, &StateStore::write);
+    m_retryTimer.setObjectName(QStringLiteral("retryTimer"));
+    m_retryTimer.setSingleShot(true);
+    connect(&m_retryTimer, &QTimer::timeout, this, &StateStore::write);
 }
 
 QString StateStore::filePath() const
@@ -97,15 +107,17 @@ LoadResult StateStore::load()
         break;
     case platform::ReadStatus::Ok:
         result.outcome = Outcome::Read;
-        result.bytes = std::move(read.bytes);
+        result.bytes = read.bytes;
         if (!isEmptyOrObject(result.bytes)) {
+            keepAside(result, read);
             result.bytes.clear();
-            keepAside(result);
+        } else {
+            removeLeftovers();
         }
         break;
     case platform::ReadStatus::Failed:
         qWarning() << "state store: cannot read" << filePath() << read.error;
-        keepAside(result);   // a file we cannot even open may still hold the user's tasks
+        keepAside(result, read);   // a file we cannot even open may still hold the user's tasks
         break;
     case platform::ReadStatus::NotRegularFile:
         result.outcome = Outcome::NotRegularFile;
@@ -125,13 +137,12 @@ LoadResult StateStore::load()
 
 // A file that is neither empty nor a JSON object may still hold the user's
 // tasks in a form we cannot read: it is moved aside, never overwritten.
-void StateStore::keepAside(LoadResult &result)
+void StateStore::keepAside(LoadResult &result, const platform::ReadResult &read)
 {
     const QString copy = unusedPath(QStringLiteral(".unreadable-"));
-    QFile file(filePath());
-    if (!file.rename(copy)) {
-        qWarning() << "state store: cannot keep unreadable file" << filePath()
-                   << file.errorString();
+    QString error;
+    if (!putAside(copy, read, &error)) {
+        qWarning() << "state store: cannot keep unreadable file" << filePath() << error;
         result.outcome = LoadResult::Outcome::CannotKeepAside;
         writeElsewhere();
         return;
@@ -139,6 +150,47 @@ void StateStore::keepAside(LoadResult &result)
     qInfo() << "state store: kept unreadable file as" << copy;
     result.outcome = LoadResult::Outcome::KeptAside;
     result.keptPath = copy;
+}
+
+QString StateStore::keepCopyAside(const QByteArray &bytes)
+{
+    const QString copy = unusedPath(QStringLiteral(".unreadable-"));
+    QString error;
+    if (!writeCopy(copy, bytes, &error)) {
+        qWarning() << "state store: cannot keep a copy of" << filePath() << error;
+        writeElsewhere();
+        return {};
+    }
+    qInfo() << "state store: kept a copy of partly unreadable file as" << copy;
+    return copy;
+}
+
+bool StateStore::putAside(const QString &copy, const platform::ReadResult &read, QString *error)
+{
+    // A link stays, and so its target until the first write replaces it: what
+    // the target holds is copied beside the link.
+    if (QFileInfo(filePath()).isSymLink()) {
+        if (read.status != platform::ReadStatus::Ok) {
+            *error = read.error;
+            return false;
+        }
+        return writeCopy(copy, read.bytes, error);
+    }
+    QFile file(filePath());
+    if (file.rename(copy))
+        return true;
+    *error = file.errorString();
+    return false;
+}
+
+// An interrupted write leaves a full copy of the document in a temporary file;
+// once data.json has been read they are only clutter. (While data.json cannot
+// be read, one of them may be the best copy there is.)
+void StateStore::removeLeftovers()
+{
+    const int removed = platform::removeLeftoverTemporaries(filePath());
+    if (removed > 0)
+        qInfo() << "state store: removed" << removed << "leftover temporary files";
 }
 
 // What is in place stays as it is; the run's edits still reach a file.
@@ -167,12 +219,18 @@ void StateStore::saveDeferred(std::function<QByteArray()> producer)
     m_writeTimer.start();
 }
 
-void StateStore::flush()
+bool StateStore::flush()
 {
     if (!m_dirty)
-        return;
+        return true;
     m_writeTimer.stop();
+    m_retryTimer.stop();
     write();
+    if (m_dirty && m_unsavedToldFor != m_failure) {
+        m_unsavedToldFor = m_failure;
+        qWarning() << "state store: changes could not be saved" << m_writePath << m_failure;
+    }
+    return !m_dirty;
 }
 
 void StateStore::write()
@@ -187,25 +245,51 @@ void StateStore::write()
             return;
         }
     }
-    m_dirty = false;
 
     const QString path = m_writePath;
     // A failure here shows up as the system's reason when the file is created.
     QDir().mkpath(QFileInfo(path).absolutePath());
 
     QString error;
-    switch (platform::replaceFileDurably(path, m_pending, &error)) {
-    case platform::ReplaceResult::Ok:
+    finishWrite(platform::replaceFileDurably(path, m_pending, &error), path, error);
+}
+
+void StateStore::finishWrite(platform::ReplaceResult result, const QString &path,
+                             const QString &error)
+{
+    if (result == platform::ReplaceResult::Ok) {
+        m_dirty = false;
+        m_retryTimer.stop();
+        m_retryMs = 0;
         ++m_writeCount;
+        const bool recovered = !m_failure.isEmpty();
+        if (recovered)
+            qInfo() << "state store: saving again after failure";
+        m_failure.clear();
+        m_failureLogged.clear();
+        m_unsavedToldFor.clear();
         qInfo() << "state store: saved" << m_pending.size() << "bytes to" << path;
         emit written();
-        break;
-    case platform::ReplaceResult::OpenFailed:
-        qWarning() << "state store: cannot open" << path << error;
-        break;
-    case platform::ReplaceResult::CommitFailed:
-        qWarning() << "state store: commit failed" << path << error;
-        break;
+        if (recovered)
+            emit writeRecovered();
+        return;
+    }
+
+    // The document stays due with its bytes (a newer save replaces them) and
+    // is tried again after a pause that doubles up to about a minute. Each
+    // failure is logged once, not on every retry.
+    const char *phrase = result == platform::ReplaceResult::OpenFailed ? "cannot open"
+                                                                        : "commit failed";
+    const QString logged = QLatin1String(phrase) + path + error;
+    if (logged != m_failureLogged) {
+        m_failureLogged = logged;
+        qWarning() << "state store:" << phrase << path << error;
+    }
+    m_retryMs = m_retryMs == 0 ? kRetryFirstMs : qMin(2 * m_retryMs, kRetryMostMs);
+    m_retryTimer.start(m_retryMs);
+    if (error != m_failure) {
+        m_failure = error;
+        emit writeFailed(error);
     }
 }
 

@@ -8,6 +8,10 @@
 #include <functional>
 
 class Clock;
+namespace platform {
+enum class ReplaceResult;
+struct ReadResult;
+}
 
 namespace core {
 
@@ -26,7 +30,8 @@ struct LoadResult
     enum class Outcome {
         Read,             // bytes hold the file (empty: a first run)
         Missing,          // no file: a first run
-        KeptAside,        // not a JSON object: renamed to keptPath, data.json is made anew
+        KeptAside,        // not a JSON object: renamed to keptPath (a link's target: copied),
+                          // data.json is made anew
         // Refused: left exactly as it is; this run's document goes to writePath.
         NotRegularFile,   // a FIFO, a device, a link to one or to nothing
         TooLarge,         // more than kMaxDocumentBytes
@@ -41,9 +46,12 @@ struct LoadResult
 };
 
 // Owns data.json: reads it once, writes it back 300 ms after the last save,
-// replacing the file durably. An unreadable file is kept aside at load; one
-// that cannot be read safely (not a regular file, far too large) or kept is
-// never touched, and the run's document goes to a file of its own beside it.
+// replacing the file durably (a link's target, the link staying). An
+// unreadable file is kept aside at load; one that cannot be read safely (not
+// a regular file, far too large) or kept is never touched, and the run's
+// document goes to a file of its own beside it. Once data.json is read, what
+// interrupted writes left behind is removed. A write that fails keeps the
+// document due and is tried again, slower each time, until one succeeds.
 class StateStore : public QObject
 {
     Q_OBJECT
@@ -52,15 +60,24 @@ public:
     StateStore(const QString &folder, const Clock &clock, QObject *parent = nullptr);
 
     QString filePath() const;             // data.json
+    QString writePath() const { return m_writePath; }   // data.json, or this run's own file
     // Reads data.json once at start, never blocking on what is not a regular file.
     LoadResult load();
+    // When part of a document that was read cannot be used: a durable copy of
+    // its bytes beside data.json, named as for an unreadable file, before any
+    // write replaces it. The copy's path; empty when none could be made, and
+    // data.json is then left as it is (this run writes to a file of its own).
+    QString keepCopyAside(const QByteArray &bytes);
     void save(const QByteArray &bytes);   // empty is ignored; (re)starts the 300 ms timer
     // Like save(), but the bytes are made only when the write happens, so a burst
     // of edits to a large document serialises it once.
     void saveDeferred(std::function<QByteArray()> producer);
-    void flush();                         // writes now when a write is due
+    // Writes now when a write is due; false when it failed, which it logs once.
+    bool flush();
     int writeCount() const { return m_writeCount; }
     bool isDirty() const { return m_dirty; }
+    // Why the last write failed (the system's error text); empty once one succeeds.
+    QString failure() const { return m_failure; }
 
     // Searches stored bytes for the legacy "pinned"/"alwaysOnTop" and "opacity".
     static WindowPreferences probeWindowPreferences(const QByteArray &bytes);
@@ -70,13 +87,27 @@ public:
     // no real list comes near it, and one this large still starts in a few
     // seconds and about 1 GB; what is larger is damage, not tasks.
     static constexpr qint64 kMaxDocumentBytes = 32LL * 1024 * 1024;
+    // A failed write is tried again after 1 s, then after twice the last pause,
+    // at most a minute, until one succeeds.
+    static constexpr int kRetryFirstMs = 1000;
+    static constexpr int kRetryMostMs = 60 * 1000;
 
 signals:
     void written();
+    // A write failed, for another reason than the one before (the system's text).
+    void writeFailed(const QString &reason);
+    // A write succeeded after failing.
+    void writeRecovered();
 
 private:
     void write();
-    void keepAside(LoadResult &result);
+    // What a write came to (apart from the write, which may move to a worker
+    // thread); the document stays due after a failure.
+    void finishWrite(platform::ReplaceResult result, const QString &path, const QString &error);
+    void keepAside(LoadResult &result, const platform::ReadResult &read);
+    // Renames data.json to copy, or, when it is a link, copies what it read there.
+    bool putAside(const QString &copy, const platform::ReadResult &read, QString *error);
+    void removeLeftovers();
     void writeElsewhere();
     // filePath() + suffix + the time, with "-2", "-3"... when that name is taken.
     QString unusedPath(const QString &suffix) const;
@@ -89,6 +120,11 @@ private:
     bool m_dirty = false;
     int m_writeCount = 0;
     QTimer m_writeTimer;
+    QTimer m_retryTimer;
+    int m_retryMs = 0;            // the pause before the next retry; 0 after a success
+    QString m_failure;            // why the last write failed
+    QString m_failureLogged;      // the failure last logged, so a retry does not log it again
+    QString m_unsavedToldFor;     // the failure a flush last said leaves changes unsaved
 };
 
 } // namespace core

@@ -1,9 +1,10 @@
 // The real program started as a user starts it: first and second starts, the
 // silent switch, the keyboard focus, the render restart's retries, brands side
 // by side, signals, a start from PATH in another folder, and a data.json it
-// cannot use.
+// cannot use or cannot write.
 
 #include "common/otherapplication.h"
+#include "common/smalldisk.h"
 #include "common/testhome.h"
 #include "common/unusablefile.h"
 
@@ -47,13 +48,14 @@ private:
         return n;
     }
 
-    QProcess *startTodo(const QStringList &args, const QString &lang = QStringLiteral("en"))
+    QProcess *startTodo(const QStringList &args, const QString &lang = QStringLiteral("en"),
+                        QProcess::ProcessChannelMode channels = QProcess::ForwardedErrorChannel)
     {
         auto process = std::make_unique<QProcess>();
         QProcessEnvironment env = m_home->env();
         env.insert("TESSARY_LANG", lang);
         process->setProcessEnvironment(env);
-        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process->setProcessChannelMode(channels);
         process->start(qEnvironmentVariable("TODO_PROGRAM"), args);
         QProcess *raw = process.get();
         m_processes.push_back(std::move(process));
@@ -382,6 +384,42 @@ private slots:
         stop(p);
         // What was there stays; an unreadable file as the copy the tray named.
         QVERIFY(unusableInPlace(unusable, unusable == Unusable::Unreadable ? named : data));
+    }
+
+    // A full disk refuses the log as well as data.json: that the changes are
+    // not being saved, and that they are again once there is room, still
+    // reaches standard error.
+    void fullDiskReachesStandardError()
+    {
+        const QString folder = m_home->dataDir(QStringLiteral("plintock"));
+        QVERIFY(QDir().mkpath(folder));
+        SmallDisk disk(folder, 256);
+        if (!disk.isOn())
+            QSKIP("no right to mount a tmpfs here");
+        QFile data(folder + "/data.json");
+        QVERIFY(data.open(QIODevice::WriteOnly));
+        data.write(R"({"lists":{"work":{"key":"work","name":"Work","tasks":[]}},"welcomeDone":true})");
+        data.close();
+        QVERIFY(QDir().mkpath(folder + "/log"));
+        QVERIFY(SmallDisk::fill(folder + "/filler"));
+
+        QProcess *p = startTodo({}, QStringLiteral("en"), QProcess::SeparateChannels);
+        QByteArray said;
+        const auto hasSaid = [&](const char *line) {
+            said += p->readAllStandardError();
+            return said.contains(line);
+        };
+        // The start stores the document at once (with the window state).
+        QTRY_VERIFY_WITH_TIMEOUT(
+            hasSaid("state store: changes are not being saved: No space left on device"), 20000);
+        QVERIFY(!data.open(QIODevice::ReadOnly) || !data.readAll().contains("_native"));
+        data.close();
+        QVERIFY(QFile::remove(folder + "/filler"));
+        QTRY_VERIFY_WITH_TIMEOUT(hasSaid("state store: saving again after failure"), 20000);
+        stop(p);
+        QVERIFY(data.open(QIODevice::ReadOnly));
+        QVERIFY(data.readAll().contains("_native"));
+        QVERIFY(count("state store: saving again after failure") == 1);
     }
 
     // Without a writable log folder the program runs on, unlogged.

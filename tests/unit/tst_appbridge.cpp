@@ -10,7 +10,10 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSignalSpy>
 #include <QtTest>
+
+#include <cerrno>
 
 #include <csignal>
 #include <unistd.h>
@@ -178,6 +181,98 @@ private slots:
         }
         QCOMPARE(readData(), QByteArray("{\"edit\":2}"));
         QVERIFY(log.contains("state counters (shutdown): reports 0 broadcasts 0 writes 1"));
+    }
+
+    // A quit while writes fail tries once more and says the changes could not
+    // be saved, once, though the end of the program tries again.
+    void quitWhileWritesFailSaysSo()
+    {
+        qputenv("TESSARY_LANG", "en");
+        resetSettingsCache();
+        writeData("{}");
+        LogCapture log;
+        {
+            AppBridge bridge;
+            bridge.start();
+            QVERIFY(bridge.store()->flush());
+            QVERIFY(QFile::remove(dataFile()));
+            QVERIFY(QDir().mkpath(dataFile() + "/in-the-way"));
+            QSignalSpy told(&bridge, &AppBridge::saveNoticeChanged);
+            bridge.store()->save("{\"edit\":1}");
+            bridge.quit();
+            QCOMPARE(told.count(), 1);
+            QCOMPARE(bridge.saveNotice(),
+                     "changes are not being saved: " + qt_error_string(EISDIR));
+            QVERIFY(bridge.store()->isDirty());
+        }
+        qunsetenv("TESSARY_LANG");
+        const QString unsaved = QStringLiteral("state store: changes could not be saved \"%1\" \"%2\"")
+                                    .arg(dataFile(), qt_error_string(EISDIR));
+        QCOMPARE(log.lines().filter(unsaved).size(), 1);
+        QVERIFY(log.indexOf(unsaved) > log.indexOf("quit requested"));
+        QCOMPARE(log.lines().filter("state store: commit failed").size(), 1);
+    }
+
+    void tasksNotInAListAreKeptAside_data()
+    {
+        QTest::addColumn<QByteArray>("lists");   // the document's "lists" value
+        QTest::addColumn<bool>("kept");
+        QTest::addColumn<QString>("language");
+        const QByteArray home(R"("home":{"name":"Home","tasks":[{"id":"t9","text":"Keep me"}]})");
+        QTest::newRow("tasks an object map")
+            << R"({"work":{"tasks":{"t1":{"text":"Old"}}},)" + home + '}' << true << "en";
+        QTest::newRow("tasks a string, Chinese")
+            << R"({"work":{"tasks":"Old"},)" + home + '}' << true << "zh";
+        QTest::newRow("a list that is an array")
+            << R"({"work":[{"id":"t1","text":"Old"}],)" + home + '}' << true << "en";
+        QTest::newRow("lists an array") << QByteArray(R"([{"tasks":[]}])") << true << "en";
+        QTest::newRow("tasks null") << R"({"work":{"tasks":null},)" + home + '}' << false << "en";
+        QTest::newRow("no tasks") << R"({"work":{"name":"Work"},)" + home + '}' << false << "en";
+        QTest::newRow("sound") << R"({"work":{"tasks":[]},)" + home + '}' << false << "en";
+    }
+
+    // Tasks the card cannot read are kept in a copy of the whole file before
+    // the start's write drops them, the log and the tray say so, and the rest
+    // of the document is used.
+    void tasksNotInAListAreKeptAside()
+    {
+        QFETCH(QByteArray, lists);
+        QFETCH(bool, kept);
+        QFETCH(QString, language);
+        qputenv("TESSARY_LANG", language.toUtf8());
+        resetSettingsCache();
+        const QByteArray original = R"({"welcomeDone":true,"lists":)" + lists + '}';
+        writeData(original);
+        LogCapture log;
+        {
+            AppBridge bridge;
+            bridge.start();
+            const QStringList copies =
+                QDir(dataDir()).entryList({QStringLiteral("data.json.unreadable-*")});
+            QCOMPARE(copies.size(), kept ? 1 : 0);
+            const QString title = language == "zh" ? QStringLiteral("任务文件有一部分无法读取")
+                                                   : QStringLiteral("Part of your task file could not be read");
+            // The tray tells once it is there.
+            QTRY_VERIFY(log.contains("tray visible:"));
+            const int told = log.indexOf(QStringLiteral("tray notice: \"%1\"").arg(title));
+            QCOMPARE(told >= 0, kept);
+            if (kept) {
+                const QString copy = dataDir() + '/' + copies.first();
+                QFile file(copy);
+                QVERIFY(file.open(QIODevice::ReadOnly));
+                QCOMPARE(file.readAll(), original);
+                QVERIFY(log.contains("state store: kept a copy of partly unreadable file as \"" + copy));
+                QVERIFY(log.lines().at(told).contains(copy));
+            }
+            QVERIFY(bridge.store()->flush());
+        }
+        qunsetenv("TESSARY_LANG");
+        QVERIFY(!log.contains("first run:"));
+        // The rest is used and stored.
+        const QJsonObject stored = QJsonDocument::fromJson(readData()).object();
+        QCOMPARE(stored.value("welcomeDone"), QJsonValue(true));
+        if (lists.startsWith('{'))
+            QVERIFY(readData().contains("Keep me"));
     }
 
     void terminationSignalsSaveAndQuit_data()

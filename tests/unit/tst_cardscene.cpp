@@ -4,11 +4,15 @@
 // corners are drawn.
 
 #include "common/cardfixture.h"
+#include "common/expire.h"
 #include "common/testdocs.h"
 #include "model/overlaycontroller.h"
+#include "app/settings.h"
 #include "shell/appbridge.h"
+#include "state/statestore.h"
 
 #include <QAccessible>
+#include <QDir>
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -147,6 +151,8 @@ private slots:
     void tipGoesWithItsControlOrItsPanel_data();
     void tipGoesWithItsControlOrItsPanel();
     void cardUsesThePagesTypeface();
+    void saveFailureStaysUntilAWriteSucceeds_data();
+    void saveFailureStaysUntilAWriteSucceeds();
 };
 
 void CardSceneTest::submitFromInput_data()
@@ -721,6 +727,71 @@ void CardSceneTest::cardUsesThePagesTypeface()
         QVERIFY(item);
         QCOMPARE(QFontInfo(item->property("font").value<QFont>()).family(), family);
     }
+}
+
+void CardSceneTest::saveFailureStaysUntilAWriteSucceeds_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("English") << "en" << "changes are not being saved: %1";
+    QTest::newRow("Chinese") << "zh" << "更改未能保存：%1";
+}
+
+// Writes that fail are told on the card until one succeeds, in a line above
+// the input that neither takes the keys nor hides the list.
+void CardSceneTest::saveFailureStaysUntilAWriteSucceeds()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, said);
+    CardFixture f(documentWith({}), -1, language);
+    core::StateStore *store = f.bridge().store();
+    store->flush();
+    const QString data = dataDir() + "/data.json";
+    QVERIFY(QFile::remove(data));
+    QVERIFY(QDir().mkpath(data + "/in-the-way"));
+    const auto timer = [store](const char *name) { return store->findChild<QTimer *>(name); };
+    QVERIFY(!f.find("saveNotice"));
+
+    QQuickItem *input = f.find("taskInput");
+    f.click(f.find("inputRow"));
+    f.type("Call Ann");
+    f.key(Qt::Key_Return);
+    QVERIFY(expire(timer("writeTimer")));
+    f.settle();
+    QQuickItem *notice = f.find("saveNotice");
+    QVERIFY(notice);
+    QQuickItem *text = f.find("saveNoticeText", notice);
+    const QString shown = said.arg(qt_error_string(EISDIR));
+    QCOMPARE(text->property("text").toString(), shown);
+    QCOMPARE(text->property("textFormat").toInt(), int(Qt::PlainText));
+    QVERIFY(f.inaccessible({"saveNotice"}).isEmpty());
+    // Between the list and the input, over neither.
+    QQuickItem *list = f.find("taskList");
+    QQuickItem *inputRow = f.find("inputRow");
+    const qreal top = notice->mapToScene({0, 0}).y();
+    const qreal bottom = notice->mapToScene({0, notice->height()}).y();
+    QVERIFY(list->mapToScene({0, list->height()}).y() <= top);
+    QVERIFY(bottom <= inputRow->mapToScene({0, 0}).y());
+
+    // Typing goes on, and a click on the line leaves the keys where they are.
+    QVERIFY(input->hasActiveFocus());
+    f.click(notice);
+    QVERIFY(input->hasActiveFocus());
+    f.type("Pay rent");
+    f.key(Qt::Key_Return);
+    QCOMPARE(rowTexts(f.model().pendingRows()), (QStringList{"Pay rent", "Call Ann"}));
+    QVERIFY(expire(timer("writeTimer")));
+    QCOMPARE(text->property("text").toString(), shown);
+
+    // The obstacle goes: the next retry saves both, and the line goes by itself.
+    QVERIFY(QDir(data).removeRecursively());
+    QVERIFY(expire(timer("retryTimer")));
+    f.settle();
+    QVERIFY(!f.find("saveNotice"));
+    QFile file(data);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray stored = file.readAll();
+    QVERIFY(stored.contains("\"Call Ann\"") && stored.contains("\"Pay rent\""));
 }
 
 QTEST_MAIN(CardSceneTest)

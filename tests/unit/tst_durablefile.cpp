@@ -56,6 +56,15 @@ void writeFile(const QString &path, const QByteArray &data)
     QCOMPARE(file.write(data), data.size());
 }
 
+// The owner, group and other bits, as the file's mode has them.
+QFileDevice::Permissions modeBits(const QString &path)
+{
+    return QFile::permissions(path)
+        & (QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+           | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther
+           | QFile::ExeOther);
+}
+
 enum Obstacle { MissingFolder, TargetIsFolder, TargetImmutable };
 
 } // namespace
@@ -67,6 +76,9 @@ private slots:
     void replacesContentExactly_data();
     void replacesContentExactly();
     void keepsPermissionsOfExistingFile();
+    void linkStaysAndItsTargetIsReplaced_data();
+    void linkStaysAndItsTargetIsReplaced();
+    void linkToNothingIsNotReplaced();
     void failureLeavesOriginal_data();
     void failureLeavesOriginal();
 
@@ -121,13 +133,75 @@ void TestDurableFile::keepsPermissionsOfExistingFile()
     QCOMPARE(platform::replaceFileDurably(shared, "new", nullptr), ReplaceResult::Ok);
     QCOMPARE(platform::replaceFileDurably(fresh, "new", nullptr), ReplaceResult::Ok);
 
-    const auto userBits = [](QFileDevice::Permissions p) {
-        return p & (QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
-                    | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
-                    | QFile::WriteOther | QFile::ExeOther);
-    };
-    QCOMPARE(userBits(QFile::permissions(shared)), mode);
-    QCOMPARE(userBits(QFile::permissions(fresh)), QFile::ReadOwner | QFile::WriteOwner);
+    QCOMPARE(modeBits(shared), mode);
+    QCOMPARE(modeBits(fresh), QFile::ReadOwner | QFile::WriteOwner);
+}
+
+void TestDurableFile::linkStaysAndItsTargetIsReplaced_data()
+{
+    // Links made in order, each "name -> what it holds", in the test's folder;
+    // data.json is the first, the target is synced/tasks.json.
+    QTest::addColumn<QStringList>("links");
+
+    QTest::newRow("absolute") << QStringList{"data.json -> @/synced/tasks.json"};
+    QTest::newRow("relative") << QStringList{"data.json -> synced/tasks.json"};
+    QTest::newRow("chain, relative in another folder")
+        << QStringList{"data.json -> hop/next", "hop/next -> ../synced/tasks.json"};
+    QTest::newRow("through a linked folder")
+        << QStringList{"data.json -> shelf/tasks.json", "shelf -> synced"};
+}
+
+// People link data.json into a synced or backed-up folder: the target gets
+// every change, written beside it, and the link is left as it was.
+void TestDurableFile::linkStaysAndItsTargetIsReplaced()
+{
+    QFETCH(QStringList, links);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("synced")));
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("hop")));
+    const QString target = dir.filePath(QStringLiteral("synced/tasks.json"));
+    writeFile(target, "old");
+    const auto shared = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
+    QVERIFY(QFile::setPermissions(target, shared));
+    for (const QString &link : links) {
+        const QStringList parts = link.split(QStringLiteral(" -> "));
+        QString held = parts.at(1);
+        held.replace(QLatin1Char('@'), dir.path());
+        QVERIFY(QFile::link(held, dir.filePath(parts.at(0))));
+    }
+    const QString path = dir.filePath(QStringLiteral("data.json"));
+    const QString heldBefore = QFile::symLinkTarget(path);
+    const QStringList beside = entries(dir.path());
+
+    for (const QByteArray &content : {QByteArray("{\"n\":1}"), QByteArray("{\"n\":2}")}) {
+        QString error;
+        QCOMPARE(platform::replaceFileDurably(path, content, &error), ReplaceResult::Ok);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QVERIFY(QFileInfo(path).isSymLink());
+        QCOMPARE(QFile::symLinkTarget(path), heldBefore);
+        QCOMPARE(readAll(target), content);
+    }
+    QCOMPARE(entries(dir.filePath(QStringLiteral("synced"))), QStringList{"tasks.json"});
+    QCOMPARE(entries(dir.path()), beside);
+    QCOMPARE(modeBits(target), shared);
+}
+
+// A link that names nothing (a folder that is not mounted) is not replaced by
+// a file of its own: the write fails and says why.
+void TestDurableFile::linkToNothingIsNotReplaced()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("data.json"));
+    const QString gone = dir.filePath(QStringLiteral("unmounted/tasks.json"));
+    QVERIFY(QFile::link(gone, path));
+
+    QString error;
+    QCOMPARE(platform::replaceFileDurably(path, "new", &error), ReplaceResult::OpenFailed);
+    QCOMPARE(error, qt_error_string(ENOENT));
+    QCOMPARE(QFile::symLinkTarget(path), gone);
+    QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("data.json")});
 }
 
 void TestDurableFile::failureLeavesOriginal_data()

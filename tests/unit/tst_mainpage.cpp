@@ -3,6 +3,7 @@
 // the snapshot channel and the interface language, end to end.
 
 #include "app/settings.h"
+#include "common/expire.h"
 #include "common/logcapture.h"
 #include "common/pagefixture.h"
 #include "common/unusablefile.h"
@@ -84,6 +85,12 @@ void typeIntoCapture(PageFixture &page, const QString &text)
                   .arg(jsLiteral(text)));
 }
 
+// Whether the notice strip offers its close button.
+bool noticeClosable(PageFixture &page)
+{
+    return page.eval("!document.querySelector('#noticeStrip .notice-close').hidden").toBool();
+}
+
 // What the page's notice strip shows, or null when it is hidden.
 QJsonValue shownNotice(PageFixture &page)
 {
@@ -108,6 +115,8 @@ private slots:
     void firstRunWritesTheAutoStartEntryItShows();
     void unusableDataFileIsTold_data();
     void unusableDataFileIsTold();
+    void saveFailureIsToldUntilAWriteSucceeds_data();
+    void saveFailureIsToldUntilAWriteSucceeds();
 };
 
 void TestMainPage::firstRunShowsThePageUntilTheFirstStep()
@@ -328,6 +337,52 @@ void TestMainPage::unusableDataFileIsTold()
             && QJsonDocument::fromJson(f.readAll()).object().value("welcomeDone").toBool();
     }));
     QVERIFY(unusableInPlace(unusable, unreadable ? file : data));
+}
+
+void TestMainPage::saveFailureIsToldUntilAWriteSucceeds_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("English") << "en" << "changes are not being saved: %1";
+    QTest::newRow("Chinese") << "zh" << "更改未能保存：%1";
+}
+
+// Writes that fail are told on the main page, also on one loaded while they
+// fail, until one succeeds; then the notice goes by itself.
+void TestMainPage::saveFailureIsToldUntilAWriteSucceeds()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, said);
+    PageFixture page(language);
+    LogCapture log;
+    page.launch(laterStart(), kPage);
+    QVERIFY(waitForRealPage(page));
+    core::StateStore *store = page.bridge().store();
+    QVERIFY(store->flush());
+    const QString data = dataDir() + "/data.json";
+    QVERIFY(QFile::remove(data));
+    QVERIFY(QDir().mkpath(data + "/in-the-way"));
+
+    QVERIFY(page.bridge().model()->addTask(QStringLiteral("Kept while failing")));
+    QVERIFY(!store->flush());
+    const QString title = said.arg(qt_error_string(EISDIR));
+    QVERIFY(PageFixture::waitFor(
+        [&] { return shownNotice(page).toObject().value("title").toString() == title; }));
+    QCOMPARE(shownNotice(page).toObject().value("file").toString(), data);
+    QVERIFY(!noticeClosable(page));
+    QVERIFY(log.contains(QStringLiteral("tray notice: \"%1\"").arg(title)));
+
+    emit page.bridge().bridgeFor("main")->reloadRequested("main");
+    QVERIFY(PageFixture::waitFor(
+        [&] { return log.lines().filter("page surface ready: \"main\"").size() == 2; }));
+    QVERIFY(PageFixture::waitFor(
+        [&] { return shownNotice(page).toObject().value("title").toString() == title; }));
+
+    QVERIFY(QDir(data).removeRecursively());
+    QVERIFY(expire(store->findChild<QTimer *>(QStringLiteral("retryTimer"))));
+    QVERIFY(store->failure().isEmpty());
+    QVERIFY(PageFixture::waitFor([&] { return shownNotice(page).isNull(); }));
+    QVERIFY(holdsText(storedTasks(page), QStringLiteral("Kept while failing")));
 }
 
 TODO_WEBENGINE_TEST_MAIN(TestMainPage)

@@ -1,6 +1,8 @@
 #include "state/statestore.h"
 
 #include "app/clock.h"
+#include "common/expire.h"
+#include "common/smalldisk.h"
 #include "common/testhome.h"
 
 #include <QDir>
@@ -16,6 +18,7 @@
 #include <memory>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using core::LoadResult;
 using core::StateStore;
@@ -96,7 +99,10 @@ QTimer *writeTimerOf(StateStore &store)
     return store.findChild<QTimer *>(QStringLiteral("writeTimer"));
 }
 
-enum Obstacle { TargetIsFolder, FolderIsFile, OldFileImmutable };
+enum Obstacle { TargetIsFolder, FolderIsFile, OldFileImmutable, ReadOnlyFolder, ReadOnlyDisk,
+                FullDisk };
+
+
 
 // What stands at data.json, as lstat and stat see it (a link's target too).
 QString kindAt(const QString &path)
@@ -141,15 +147,37 @@ private slots:
     void unsafeFileIsRefusedAndLeftInPlace_data();
     void unsafeFileIsRefusedAndLeftInPlace();
     void sizeLimit();
-    void writeFailureLeavesOldFile_data();
-    void writeFailureLeavesOldFile();
+    void failedWriteIsKeptAndRetried_data();
+    void failedWriteIsKeptAndRetried();
+    void newReasonIsLoggedAndTold();
+    void linkedFileStaysLinked();
+    void linkedUnreadableFileIsCopiedAside();
+    void partlyUnreadableFileIsCopiedAside_data();
+    void partlyUnreadableFileIsCopiedAside();
+    void copyThatCannotBeMadeLeavesTheFile();
+    void leftoverTemporariesGoOnceRead_data();
+    void leftoverTemporariesGoOnceRead();
 
 private:
     TestHome m_home;
     std::unique_ptr<QTemporaryDir> m_dir;
     QString folder() const { return m_dir->filePath(QStringLiteral("todo")); }
     QString dataPath() const { return folder() + QStringLiteral("/data.json"); }
+    QString syncedFolder() const { return m_dir->filePath(QStringLiteral("synced")); }
+    // data.json made a relative link to synced/tasks.json holding content.
+    QString linkIntoSyncedFolder(const QByteArray &content);
 };
+
+QString TestStateStore::linkIntoSyncedFolder(const QByteArray &content)
+{
+    const QString target = syncedFolder() + QStringLiteral("/tasks.json");
+    if (!QDir().mkpath(syncedFolder()))
+        return {};
+    writeFile(target, content);
+    if (!QFile::link(QStringLiteral("../synced/tasks.json"), dataPath()))
+        return {};
+    return target;
+}
 
 void TestStateStore::init()
 {
@@ -563,7 +591,7 @@ void TestStateStore::sizeLimit()
     QCOMPARE(loaded.bytes.size(), StateStore::kMaxDocumentBytes);
 }
 
-void TestStateStore::writeFailureLeavesOldFile_data()
+void TestStateStore::failedWriteIsKeptAndRetried_data()
 {
     QTest::addColumn<int>("obstacle");
     QTest::addColumn<QString>("phrase");
@@ -573,9 +601,14 @@ void TestStateStore::writeFailureLeavesOldFile_data()
     QTest::newRow("data folder is a file") << int(FolderIsFile) << "cannot open" << ENOTDIR;
     QTest::newRow("old file cannot be replaced")
         << int(OldFileImmutable) << "commit failed" << EPERM;
+    QTest::newRow("read-only folder") << int(ReadOnlyFolder) << "cannot open" << EACCES;
+    QTest::newRow("read-only file system") << int(ReadOnlyDisk) << "cannot open" << EROFS;
+    QTest::newRow("full disk") << int(FullDisk) << "commit failed" << ENOSPC;
 }
 
-void TestStateStore::writeFailureLeavesOldFile()
+// A write that fails keeps the document due, leaves the old file as it was,
+// is logged once and tried again, slower each time, until the obstacle goes.
+void TestStateStore::failedWriteIsKeptAndRetried()
 {
     QFETCH(int, obstacle);
     QFETCH(QString, phrase);
@@ -583,6 +616,12 @@ void TestStateStore::writeFailureLeavesOldFile()
 
     const QByteArray old("{\"lists\":{\"work\":{}}}");
     std::unique_ptr<Immutable> immutable;
+    std::unique_ptr<SmallDisk> disk;
+    if (obstacle == ReadOnlyDisk || obstacle == FullDisk) {
+        disk = std::make_unique<SmallDisk>(folder());
+        if (!disk->isOn())
+            QSKIP("no right to mount a tmpfs here");
+    }
     switch (obstacle) {
     case TargetIsFolder:
         QVERIFY(QDir().mkpath(dataPath() + "/inner"));
@@ -597,34 +636,352 @@ void TestStateStore::writeFailureLeavesOldFile()
         if (!immutable->isOn())
             QSKIP("chattr +i is not available here");
         break;
+    case ReadOnlyFolder:
+        if (::geteuid() == 0)
+            QSKIP("a folder's mode does not stop root; the read-only file system row stands in");
+        writeFile(dataPath(), old);
+        QVERIFY(QFile::setPermissions(folder(), QFile::ReadOwner | QFile::ExeOwner));
+        break;
+    case ReadOnlyDisk:
+        writeFile(dataPath(), old);
+        QVERIFY(disk->setReadOnly(true));
+        break;
+    case FullDisk:
+        writeFile(dataPath(), old);
+        QVERIFY(SmallDisk::fill(folder() + "/filler"));
+        break;
     }
     const QStringList before = entries(m_dir->path()) + entries(folder());
+    const QString reason = qt_error_string(errorCode);
+    const QString failedLine =
+        QStringLiteral("WARN state store: %1 \"%2\" \"%3\"").arg(phrase, dataPath(), reason);
+    const QString unsavedLine =
+        QStringLiteral("WARN state store: changes could not be saved \"%1\" \"%2\"")
+            .arg(dataPath(), reason);
 
     LogCapture log;
     StateStore store(folder());
     QSignalSpy written(&store, &StateStore::written);
+    QSignalSpy failed(&store, &StateStore::writeFailed);
+    QSignalSpy recovered(&store, &StateStore::writeRecovered);
+    QTimer *retry = store.findChild<QTimer *>(QStringLiteral("retryTimer"));
+    QVERIFY(retry);
     store.save("{\"new\":1}");
-    store.flush();
+    QVERIFY(expire(writeTimerOf(store)));
 
     QCOMPARE(written.count(), 0);
-    QCOMPARE(store.writeCount(), 0);
-    QVERIFY(!store.isDirty());
-    QCOMPARE(log.lines(), QStringList{QStringLiteral("WARN state store: %1 \"%2\" \"%3\"")
-                                          .arg(phrase, dataPath(), qt_error_string(errorCode))});
+    QVERIFY(store.isDirty());
+    QCOMPARE(store.failure(), reason);
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(failed.first().first().toString(), reason);
+    QCOMPARE(log.lines(), QStringList{failedLine});
     QCOMPARE(entries(m_dir->path()) + entries(folder()), before);   // nothing left behind
     if (obstacle == TargetIsFolder)
         QCOMPARE(entries(dataPath()), QStringList{QStringLiteral("inner")});
-    if (obstacle == FolderIsFile)
-        QCOMPARE(readAll(folder()), old);
-    if (obstacle == OldFileImmutable)
-        QCOMPARE(readAll(dataPath()), old);
+    else
+        QCOMPARE(readAll(obstacle == FolderIsFile ? folder() : dataPath()), old);
 
-    // No retry on its own; the next save writes again.
-    store.flush();
-    QCOMPARE(log.lines().size(), 1);
+    // Tried again after 1 s, then twice as long each time up to a minute,
+    // saying nothing more while the reason stays the same.
+    QList<int> pauses;
+    for (int i = 0; i < 8; ++i) {
+        QVERIFY(retry->isActive());
+        pauses << retry->interval();
+        QVERIFY(expire(retry));
+    }
+    QCOMPARE(pauses, (QList<int>{1000, 2000, 4000, 8000, 16000, 32000, 60000, 60000}));
+    QCOMPARE(log.lines(), QStringList{failedLine});
+    QCOMPARE(failed.count(), 1);
+
+    // A newer save replaces what waits; a flush (as at quit) tries at once
+    // and says the changes could not be saved, once.
     store.save("{\"new\":2}");
-    store.flush();
+    QVERIFY(!store.flush());
+    QVERIFY(!store.flush());
+    QCOMPARE(log.lines(), (QStringList{failedLine, unsavedLine}));
+    QVERIFY(retry->isActive());
+    QCOMPARE(written.count(), 0);
+
+    // The obstacle goes: the next retry writes the latest document.
+    switch (obstacle) {
+    case TargetIsFolder:
+        QVERIFY(QDir(dataPath()).removeRecursively());
+        break;
+    case FolderIsFile:
+        QVERIFY(QFile::remove(folder()));
+        break;
+    case OldFileImmutable:
+        immutable->release();
+        break;
+    case ReadOnlyFolder:
+        QVERIFY(QFile::setPermissions(folder(), QFile::ReadOwner | QFile::WriteOwner
+                                                    | QFile::ExeOwner));
+        break;
+    case ReadOnlyDisk:
+        QVERIFY(disk->setReadOnly(false));
+        break;
+    case FullDisk:
+        QVERIFY(QFile::remove(folder() + "/filler"));
+        break;
+    }
+    log.clear();
+    QVERIFY(expire(retry));
+    QCOMPARE(written.count(), 1);
+    QCOMPARE(recovered.count(), 1);
+    QVERIFY(!store.isDirty());
+    QVERIFY(store.failure().isEmpty());
+    QVERIFY(!retry->isActive());
+    QCOMPARE(readAll(dataPath()), QByteArray("{\"new\":2}"));
+    QCOMPARE(log.lines(), (QStringList{"INFO state store: saving again after failure",
+                                       savedLine("{\"new\":2}", dataPath())}));
+    QVERIFY(store.flush());
+    QCOMPARE(store.writeCount(), 1);
+}
+
+// Another reason is logged and told again; after a success the first pause is
+// 1 s again.
+void TestStateStore::newReasonIsLoggedAndTold()
+{
+    QVERIFY(QDir().mkpath(dataPath() + "/inner"));
+    LogCapture log;
+    StateStore store(folder());
+    QSignalSpy failed(&store, &StateStore::writeFailed);
+    QSignalSpy recovered(&store, &StateStore::writeRecovered);
+    QTimer *retry = store.findChild<QTimer *>(QStringLiteral("retryTimer"));
+    store.save("{\"a\":1}");
+    QVERIFY(!store.flush());
+    QVERIFY(expire(retry));
+    QCOMPARE(retry->interval(), 2000);
+
+    QVERIFY(QDir(folder()).removeRecursively());
+    writeFile(folder(), "in the way");
+    QVERIFY(expire(retry));
+    QCOMPARE(failed.count(), 2);
+    QCOMPARE(failed.at(0).first().toString(), qt_error_string(EISDIR));
+    QCOMPARE(failed.at(1).first().toString(), qt_error_string(ENOTDIR));
+    QCOMPARE(log.lines().filter(QStringLiteral("WARN state store: ")).size(), 3);
+    QCOMPARE(log.lines().at(2), QStringLiteral("WARN state store: cannot open \"%1\" \"%2\"")
+                                    .arg(dataPath(), qt_error_string(ENOTDIR)));
+
+    QVERIFY(QFile::remove(folder()));
+    QVERIFY(expire(retry));
+    QCOMPARE(recovered.count(), 1);
+    QVERIFY(QFile::remove(dataPath()));
+    QVERIFY(QDir().mkpath(dataPath()));
+    store.save("{\"a\":2}");
+    QVERIFY(!store.flush());
+    QCOMPARE(retry->interval(), 1000);
+    QCOMPARE(failed.count(), 3);
+}
+
+// People link data.json into a synced or backed-up folder: every write
+// reaches the target, and the link stays a link.
+void TestStateStore::linkedFileStaysLinked()
+{
+    const QString target = linkIntoSyncedFolder("{\"lists\":{}}");
+    QVERIFY(!target.isEmpty());
+    LogCapture log;
+    StateStore store(folder());
+    QSignalSpy written(&store, &StateStore::written);
+    const LoadResult loaded = store.load();
+    QCOMPARE(loaded.outcome, Outcome::Read);
+    QCOMPARE(loaded.bytes, QByteArray("{\"lists\":{}}"));
+
+    for (const QByteArray &edit : {QByteArray("{\"edit\":1}"), QByteArray("{\"edit\":2}")}) {
+        store.save(edit);
+        store.flush();
+        QCOMPARE(readAll(target), edit);
+        QCOMPARE(QFile::symLinkTarget(dataPath()), target);
+        QCOMPARE(kindAt(dataPath()), QStringLiteral("link to file of %1 bytes").arg(edit.size()));
+    }
+    QCOMPARE(written.count(), 2);
+    QCOMPARE(entries(folder()), QStringList{QStringLiteral("data.json")});
+    QCOMPARE(entries(syncedFolder()), QStringList{QStringLiteral("tasks.json")});
     QCOMPARE(log.lines().size(), 2);
+}
+
+// What a linked file held that cannot be read is copied beside the link; the
+// link stays and its target gets this run's document.
+void TestStateStore::linkedUnreadableFileIsCopiedAside()
+{
+    const QString target = linkIntoSyncedFolder("{\"lists\":{\"wo");
+    QVERIFY(!target.isEmpty());
+    ManualClock clock;
+    clock.setNow(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)));
+    const QString copy = dataPath() + QStringLiteral(".unreadable-20240305-140709");
+
+    LogCapture log;
+    StateStore store(folder(), clock);
+    const LoadResult loaded = store.load();
+    QCOMPARE(loaded.outcome, Outcome::KeptAside);
+    QCOMPARE(loaded.keptPath, copy);
+    QCOMPARE(loaded.writePath, dataPath());
+    QCOMPARE(kindAt(copy), QStringLiteral("file of 13 bytes"));
+    QCOMPARE(readAll(copy), QByteArray("{\"lists\":{\"wo"));
+    QCOMPARE(log.lines(),
+             QStringList{QStringLiteral("INFO state store: kept unreadable file as \"%1\"").arg(copy)});
+
+    store.save("{\"new\":1}");
+    store.flush();
+    QCOMPARE(readAll(target), QByteArray("{\"new\":1}"));
+    QCOMPARE(QFile::symLinkTarget(dataPath()), target);
+    QCOMPARE(readAll(copy), QByteArray("{\"lists\":{\"wo"));
+    QCOMPARE(entries(folder()), (QStringList{"data.json", "data.json.unreadable-20240305-140709"}));
+    QCOMPARE(entries(syncedFolder()), QStringList{QStringLiteral("tasks.json")});
+}
+
+void TestStateStore::partlyUnreadableFileIsCopiedAside_data()
+{
+    QTest::addColumn<bool>("linked");
+    QTest::newRow("data.json") << false;
+    QTest::newRow("linked data.json") << true;
+}
+
+// The rest of the document is used, so the file is copied, not moved: the
+// copy is made durably before the first write replaces data.json.
+void TestStateStore::partlyUnreadableFileIsCopiedAside()
+{
+    QFETCH(bool, linked);
+    const QByteArray original(R"({"lists":{"work":{"tasks":{"a":{"text":"Old format"}}}}})");
+    const QString target = linked ? linkIntoSyncedFolder(original) : dataPath();
+    if (!linked)
+        writeFile(dataPath(), original);
+    ManualClock clock;
+    clock.setNow(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)));
+    const QString copy = dataPath() + QStringLiteral(".unreadable-20240305-140709");
+
+    LogCapture log;
+    StateStore store(folder(), clock);
+    const LoadResult loaded = store.load();
+    QCOMPARE(loaded.outcome, Outcome::Read);
+    QCOMPARE(store.keepCopyAside(loaded.bytes), copy);
+    QCOMPARE(log.lines(), QStringList{QStringLiteral(
+                              "INFO state store: kept a copy of partly unreadable file as \"%1\"")
+                                          .arg(copy)});
+    QCOMPARE(kindAt(copy), QStringLiteral("file of %1 bytes").arg(original.size()));
+    QCOMPARE(readAll(copy), original);
+    QCOMPARE(readAll(target), original);
+
+    store.save("{\"lists\":{\"work\":{\"tasks\":[]}}}");
+    store.flush();
+    QCOMPARE(readAll(target), QByteArray("{\"lists\":{\"work\":{\"tasks\":[]}}}"));
+    QCOMPARE(readAll(copy), original);
+    QCOMPARE(QFileInfo(dataPath()).isSymLink(), linked);
+    QCOMPARE(entries(folder()), (QStringList{"data.json", "data.json.unreadable-20240305-140709"}));
+}
+
+// No room for the copy: data.json is left as it is and the run's document
+// goes to a file of its own.
+void TestStateStore::copyThatCannotBeMadeLeavesTheFile()
+{
+    SmallDisk disk(folder());
+    if (!disk.isOn())
+        QSKIP("no right to mount a tmpfs here");
+    const QByteArray original(R"({"lists":{"work":{"tasks":"not a list"}}})");
+    writeFile(dataPath(), original);
+    QVERIFY(SmallDisk::fill(folder() + "/filler"));
+    ManualClock clock;
+    clock.setNow(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)));
+    const QString session = dataPath() + QStringLiteral(".session-20240305-140709");
+
+    LogCapture log;
+    StateStore store(folder(), clock);
+    QVERIFY(store.keepCopyAside(store.load().bytes).isEmpty());
+    QCOMPARE(store.writePath(), session);
+    QCOMPARE(log.lines(),
+             (QStringList{QStringLiteral("WARN state store: cannot keep a copy of \"%1\" \"%2\"")
+                              .arg(dataPath(), qt_error_string(ENOSPC)),
+                          QStringLiteral("INFO state store: this run writes to \"%1\"").arg(session)}));
+
+    QVERIFY(QFile::remove(folder() + "/filler"));
+    store.save("{\"lists\":{}}");
+    QVERIFY(store.flush());
+    QCOMPARE(readAll(session), QByteArray("{\"lists\":{}}"));
+    QCOMPARE(readAll(dataPath()), original);
+    QCOMPARE(entries(folder()), (QStringList{"data.json", "data.json.session-20240305-140709"}));
+}
+
+enum DataFile { Regular, Linked, NoFile, Unreadable };
+
+void TestStateStore::leftoverTemporariesGoOnceRead_data()
+{
+    QTest::addColumn<int>("dataFile");
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("data.json read") << int(Regular) << true;
+    QTest::newRow("linked data.json read") << int(Linked) << true;
+    // One of them may then be the best copy of the tasks there is.
+    QTest::newRow("no data.json") << int(NoFile) << false;
+    QTest::newRow("unreadable data.json") << int(Unreadable) << false;
+}
+
+// An interrupted write leaves a full copy of the tasks as .data.json.XXXXXX;
+// the next start removes those and nothing else once data.json was read.
+void TestStateStore::leftoverTemporariesGoOnceRead()
+{
+    QFETCH(int, dataFile);
+    QFETCH(bool, removed);
+    QString target;
+    switch (dataFile) {
+    case Regular:
+        writeFile(dataPath(), "{}");
+        break;
+    case Linked:
+        target = linkIntoSyncedFolder("{}");
+        QVERIFY(!target.isEmpty());
+        break;
+    case NoFile:
+        break;
+    case Unreadable:
+        writeFile(dataPath(), "{broken");
+        break;
+    }
+    const QStringList leftovers{".data.json.Ab3dE9", ".data.json.zzzzzz", ".data.json.000000"};
+    const QStringList lookAlikes{".data.json.Ab3dE", ".data.json.Ab3dE9x", ".data.json.Ab-dE9",
+                                 "data.json.Ab3dE9", ".data.jsonxAb3dE9", ".data.json.Ab3dE9.bak",
+                                 "x.data.json.Ab3dE9", ".tasks.json.Ab3dE9"};
+    const QStringList targetLeftovers{".tasks.json.Q1w2E3"};
+    const QStringList targetLookAlikes{".data.json.Q1w2E3", ".tasks.json.Q1w2E"};
+    for (const QString &name : leftovers + lookAlikes)
+        writeFile(folder() + '/' + name, "{\"copy\":1}");
+    // Not regular files: a folder, a link to a file, a fifo.
+    QVERIFY(QDir().mkpath(folder() + "/.data.json.Folder/inside"));
+    writeFile(m_dir->filePath("elsewhere"), "keep");
+    QVERIFY(QFile::link(m_dir->filePath("elsewhere"), folder() + "/.data.json.LinkTo"));
+    QCOMPARE(::mkfifo(QFile::encodeName(folder() + "/.data.json.FifoXx").constData(), 0600), 0);
+    if (!target.isEmpty())
+        for (const QString &name : targetLeftovers + targetLookAlikes)
+            writeFile(syncedFolder() + '/' + name, "{\"copy\":1}");
+
+    LogCapture log;
+    StateStore store(folder());
+    store.load();
+
+    const auto there = [](const QString &path) {
+        struct stat entry;
+        return ::lstat(QFile::encodeName(path).constData(), &entry) == 0;
+    };
+    for (const QString &name : leftovers)
+        QVERIFY2(there(folder() + '/' + name) != removed, qPrintable(name));
+    for (const QString &name : lookAlikes + QStringList{".data.json.Folder", ".data.json.LinkTo",
+                                                        ".data.json.FifoXx"})
+        QVERIFY2(there(folder() + '/' + name), qPrintable(name));
+    if (!target.isEmpty()) {
+        for (const QString &name : targetLeftovers)
+            QVERIFY2(!there(syncedFolder() + '/' + name), qPrintable(name));
+        for (const QString &name : targetLookAlikes)
+            QVERIFY2(there(syncedFolder() + '/' + name), qPrintable(name));
+    }
+    QCOMPARE(readAll(m_dir->filePath("elsewhere")), QByteArray("keep"));
+    QCOMPARE(entries(folder() + "/.data.json.Folder"), QStringList{"inside"});
+
+    const QStringList logged = log.lines().filter("leftover");
+    if (removed) {
+        const int count = leftovers.size() + (target.isEmpty() ? 0 : targetLeftovers.size());
+        QCOMPARE(logged, QStringList{QStringLiteral(
+                             "INFO state store: removed %1 leftover temporary files").arg(count)});
+    } else {
+        QVERIFY(logged.isEmpty());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestStateStore)

@@ -475,7 +475,7 @@ Item {
                 x: 12
                 y: 63
                 width: parent.width - 24
-                height: Math.max(0, parent.height - 63 - 42)
+                height: Math.max(0, parent.height - 63 - 42 - saveNotice.space)
 
                 ListView {
                     id: taskList
@@ -595,6 +595,14 @@ Item {
                     y: body.height - height
                     bodyHeight: body.height
                 }
+            }
+
+            CardSaveNotice {
+                id: saveNotice
+                card: shell
+                x: 9
+                y: parent.height - 42 - height + 1
+                width: parent.width - 18
             }
 
             // Footer: the quick-capture input.

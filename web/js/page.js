@@ -353,10 +353,14 @@ export function createPage({ win, doc, clock, env, timers = win }) {
       if (features.openSettings) features.openSettings(true);
     },
 
-    // A notice about the start from the native side (an unusable task file).
+    // A notice from the native side: about the start (an unusable task file),
+    // or, with an id, one it replaces and clears by sending it without a title.
     applyNotice(json) {
       const obj = parseIncoming(json);
-      if (obj && typeof obj.title === 'string' && obj.title) notice.show(obj);
+      if (!obj) return;
+      const id = typeof obj.id === 'string' ? obj.id : '';
+      if (typeof obj.title === 'string' && obj.title) notice.show({ ...obj, id });
+      else if (id) notice.clear(id);
     },
 
     // The native side calls this one without an existence check.

@@ -209,6 +209,40 @@ test('a native notice stays over the welcome until dismissed, in either language
   }
 });
 
+test('a notice with an id stays until the native side clears it, over the start notice', async () => {
+  const start = { title: 'Your task file could not be read', text: 'kept', file: '/home/u/data.json.unreadable-20250301-090000' };
+  for (const [lang, failing, worse] of [
+    ['zh', '更改未能保存：Is a directory', '更改未能保存：No space left on device'],
+    ['en', 'changes are not being saved: Is a directory', 'changes are not being saved: No space left on device']]) {
+    const p = await mainPage({}, { lang });
+    const shown = async () => (await p.visible('#noticeStrip')) && await p.text('#noticeStrip .notice-title');
+    const save = (title) => p.receive('applyNotice', JSON.stringify({ id: 'save', title, text: 'stay', file: '/home/u/data.json' }));
+    await p.receive('applyNotice', JSON.stringify(start));
+    await save(failing);
+    assert.equal(await shown(), failing);
+    assert.equal(await p.visible('#noticeStrip .notice-close'), false, 'it has no button: it goes by itself');
+    assert.equal(await p.text('#noticeStrip .notice-file'), '/home/u/data.json');
+    // Another reason replaces it; redraws and a blank notice without an id leave it.
+    await save(worse);
+    await p.receive('applyState', JSON.stringify(nativeDoc()));
+    await p.receive('applyNotice', JSON.stringify({ title: '' }));
+    assert.equal(await shown(), worse);
+    // Cleared, the start notice under it is back with its button.
+    await p.receive('applyNotice', JSON.stringify({ id: 'save', title: '' }));
+    assert.equal(await shown(), start.title);
+    assert.equal(await p.visible('#noticeStrip .notice-close'), true);
+    await p.click('#noticeStrip .notice-close');
+    assert.equal(await p.visible('#noticeStrip'), false);
+    // Alone, it shows and goes the same way.
+    await save(failing);
+    assert.equal(await shown(), failing);
+    await p.receive('applyNotice', JSON.stringify({ id: 'save', title: '' }));
+    assert.equal(await p.visible('#noticeStrip'), false);
+    assert.deepEqual(p.errors, []);
+    await p.close();
+  }
+});
+
 test('after midnight the Review badge shows nothing without any user action', async () => {
   process.env.TZ = 'Europe/Berlin';
   const night = new Date(2025, 2, 29, 23, 59, 50).getTime();   // the night the clocks go forward
