@@ -73,7 +73,8 @@ qint64 currentSize(Log &log)
 // Renames the full file to todo.log.1 and begins a new one. Of the processes
 // that find the same file full, the first to lock it renames it; the others
 // then find it moved away and follow to the new file. A line another process
-// writes meanwhile lands in todo.log.1, whole.
+// writes meanwhile lands in todo.log.1, whole. When the rename fails the file
+// keeps growing and the next line tries again.
 void rotate(Log &log)
 {
     const int fd = log.file->handle();

@@ -47,7 +47,8 @@ Item {
         return target.startsWith("http://") || target.startsWith("https://")
     }
 
-    // The page's own document with the query the program gave it.
+    // What the main frame may show: the page's own document with the query the
+    // program gave it (in a development build, files too).
     function mayShow(target) {
         return target.split("#")[0] === appBridge.pageUrl(surfaceName).toString()
             || (devPage && target.startsWith("file:"))
@@ -116,13 +117,13 @@ Item {
 
         onLoadingChanged: function(loadingInfo) {
             const address = loadingInfo.url.toString()
-            if (loadingInfo.status === WebEngineView.LoadSucceededStatus && !root.mayShow(address)) {
-                // A blank page replaces the page without asking first: put it back.
-                console.warn(root.log("blocked navigation: " + JSON.stringify(address)))
-                webView.url = appBridge.pageUrl(root.surfaceName)
-                return
-            }
             if (loadingInfo.status === WebEngineView.LoadSucceededStatus) {
+                if (!root.mayShow(address)) {
+                    // A blank page replaces the page without asking first: put it back.
+                    console.warn(root.log("blocked navigation: " + JSON.stringify(address)))
+                    webView.url = appBridge.pageUrl(root.surfaceName)
+                    return
+                }
                 console.info(root.log("loaded " + JSON.stringify(address)))
                 webBridge.surfaceLoaded(root.surfaceName)
             } else if (loadingInfo.status === WebEngineView.LoadFailedStatus) {
