@@ -5,7 +5,11 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+#include <cstdio>
 #include <memory>
+
+#include <sys/file.h>
+#include <sys/stat.h>
 
 namespace logfile {
 namespace {
@@ -25,16 +29,77 @@ Log &theLog()
     return *log;
 }
 
+// Unbuffered on an O_APPEND descriptor: one write() per line, so the line is
+// on its way to disk at once and stays whole even when another process
+// appends to the same file.
+std::unique_ptr<QFile> openForAppending(const QString &path)
+{
+    auto file = std::make_unique<QFile>(path);
+    if (!file->open(QIODevice::Append | QIODevice::Text | QIODevice::Unbuffered))
+        return nullptr;
+    return file;
+}
+
+// Whether the log's name no longer leads to the file we write (another
+// process rotated it, or it was removed).
+bool movedAway(const QFile &file, const struct stat &own)
+{
+    struct stat named;
+    if (::stat(QFile::encodeName(file.fileName()).constData(), &named) != 0)
+        return true;
+    return named.st_ino != own.st_ino || named.st_dev != own.st_dev;
+}
+
+// Follows the log's name to the file there now; keeps the old one when the
+// new one cannot be opened.
+void reopen(Log &log)
+{
+    if (std::unique_ptr<QFile> file = openForAppending(log.file->fileName())) {
+        delete log.file;
+        log.file = file.release();
+    }
+}
+
+// The size of the log file under its name, following a rotation made elsewhere.
+qint64 currentSize(Log &log)
+{
+    struct stat own;
+    if (::fstat(log.file->handle(), &own) == 0 && !movedAway(*log.file, own))
+        return own.st_size;
+    reopen(log);
+    return ::fstat(log.file->handle(), &own) == 0 ? own.st_size : 0;
+}
+
+// Renames the full file to todo.log.1 and begins a new one. Of the processes
+// that find the same file full, the first to lock it renames it; the others
+// then find it moved away and follow to the new file. A line another process
+// writes meanwhile lands in todo.log.1, whole. When the rename fails the file
+// keeps growing and the next line tries again.
+void rotate(Log &log)
+{
+    const int fd = log.file->handle();
+    if (::flock(fd, LOCK_EX) == 0) {
+        struct stat own;
+        if (::fstat(fd, &own) == 0 && !movedAway(*log.file, own)) {
+            const QByteArray path = QFile::encodeName(log.file->fileName());
+            std::rename(path.constData(), (path + ".1").constData());
+        }
+        ::flock(fd, LOCK_UN);
+    }
+    reopen(log);
+}
+
 void writeMessage(QtMsgType type, const QMessageLogContext &, const QString &message)
 {
     Log &log = theLog();
     QMutexLocker lock(&log.mutex);
     if (!log.file)
         return;
-    // Unbuffered on an O_APPEND descriptor: one write() per line, so the line is
-    // on its way to disk at once and stays whole even when another process
-    // appends to the same file. A failed write is dropped.
-    log.file->write(formatLine(type, message, QDateTime::currentDateTime()));
+    const QByteArray line = formatLine(type, message, QDateTime::currentDateTime());
+    const qint64 size = currentSize(log);
+    if (size > 0 && size + line.size() > kRotateBytes)
+        rotate(log);
+    log.file->write(line);   // a failed write is dropped
 }
 
 } // namespace
@@ -44,8 +109,8 @@ bool install(const QString &folder)
     if (folder.isEmpty() || !QDir().mkpath(folder))
         return false;
 
-    auto file = std::make_unique<QFile>(QDir(folder).filePath(QStringLiteral("todo.log")));
-    if (!file->open(QIODevice::Append | QIODevice::Text | QIODevice::Unbuffered))
+    std::unique_ptr<QFile> file = openForAppending(QDir(folder).filePath(QStringLiteral("todo.log")));
+    if (!file)
         return false;
 
     Log &log = theLog();
@@ -81,15 +146,30 @@ QByteArray formatLine(QtMsgType type, const QString &message, const QDateTime &l
 {
     // One message is one line: breaks inside it (the web engine's start-up
     // report, a page's multi-line console text) are written as escapes.
-    QString text = message;
-    text.replace(QLatin1String("\r\n"), QLatin1String("\\n"))
+    QString escaped = message;
+    escaped.replace(QLatin1String("\r\n"), QLatin1String("\\n"))
         .replace(QLatin1Char('\n'), QLatin1String("\\n"))
         .replace(QLatin1Char('\r'), QLatin1String("\\r"));
-    // One multi-argument arg(): a "%1" inside the message stays as it is.
-    return QStringLiteral("[%1] [%2] %3\n")
-        .arg(localTime.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")),
-             QLatin1String(levelName(type)), text)
-        .toUtf8();
+    QByteArray text = escaped.toUtf8();
+    if (text.size() > kMaxMessageBytes) {
+        // Never inside a character: back off over UTF-8 continuation bytes.
+        qsizetype keep = kMaxMessageBytes;
+        while (keep > 0 && (uchar(text.at(keep)) & 0xC0) == 0x80)
+            --keep;
+        const qsizetype cut = text.size() - keep;
+        text.truncate(keep);
+        text += "\xe2\x80\xa6 [cut " + QByteArray::number(cut) + " bytes]";   // "…"
+    }
+    QByteArray line;
+    line.reserve(text.size() + 40);
+    line += '[';
+    line += localTime.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toLatin1();
+    line += "] [";
+    line += levelName(type);
+    line += "] ";
+    line += text;
+    line += '\n';
+    return line;
 }
 
 bool installed()

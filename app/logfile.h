@@ -4,8 +4,16 @@
 #include <QString>
 #include <QtGlobal>
 
-// The program's one log file, "todo.log", fed by Qt's message system.
+// The program's one log file, "todo.log", fed by Qt's message system. It stays
+// bounded: long messages are cut, and a full file is renamed to "todo.log.1"
+// (replacing the older one) and a new one begun.
 namespace logfile {
+
+// A message longer than this (in UTF-8, as written) keeps its first whole
+// characters up to it and ends with "… [cut <n> bytes]".
+constexpr qsizetype kMaxMessageBytes = 4096;
+// The file is rotated before a line would take it past this size.
+constexpr qint64 kRotateBytes = 4 * 1024 * 1024;
 
 // Creates the folder, opens <folder>/todo.log for appending and installs the
 // process-wide message handler. False (and no handler) when that fails.

@@ -146,7 +146,9 @@ public:
     void pushStateToSurface(const QString &surface);
     // The window preferences a page reports every 400 ms.
     void onPageSnapshot(const QString &surface, const QString &json);
-    void onRenderCrash(const QString &surface, int status, int code);
+    // The page host's report that its page's render process ended. Not on the
+    // web channel: a page cannot make the program restart in software mode.
+    Q_INVOKABLE void onRenderCrash(const QString &surface, int status, int code);
 
     struct StateCounters
     {

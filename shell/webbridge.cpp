@@ -72,10 +72,11 @@ void WebBridge::requestDockMode(const QString &mode)
         m_controller->setDockMode(mode);
 }
 
+// A page's script could otherwise restart the program into software rendering.
 void WebBridge::reportRenderCrash(const QString &surface, int status, int code)
 {
-    if (m_controller)
-        m_controller->onRenderCrash(surface.isEmpty() ? m_surface : surface, status, code);
+    qWarning() << "bridge:" << m_surface << "reportRenderCrash from the page ignored:" << surface
+               << status << code;
 }
 
 void WebBridge::requestPin(bool pinned)

@@ -45,6 +45,7 @@ signals:
 
 public slots:
     void requestDockMode(const QString &mode);
+    // Ignored: only the page host's own report of a render crash counts.
     void reportRenderCrash(const QString &surface, int status, int code);
     void requestPin(bool pinned);
     void requestOpacity(double percent);

@@ -1,5 +1,6 @@
-// The log file: line format, the handler's route, and whole lines when threads
-// and other processes write at the same time.
+// The log file: line format, the handler's route, whole lines when threads
+// and other processes write at the same time, and its bounds: long messages
+// cut, the file rotated keeping one older file.
 
 #include "app/logfile.h"
 #include "common/testhome.h"
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <QThread>
 
 #include <memory>
@@ -55,23 +57,39 @@ bool readLog(const QString &path, QList<LogLine> *lines, QString *error)
     return true;
 }
 
+// The older file, when there is one, then the current one.
+bool readLogs(const QString &folder, QList<LogLine> *lines, QString *error)
+{
+    const QString older = folder + "/todo.log.1";
+    return (!QFile::exists(older) || readLog(older, lines, error))
+        && readLog(folder + "/todo.log", lines, error);
+}
+
 // Burst lines are "<prefix> line <source> <n> <length> <length times x>"; the
-// stated length exposes a line that another writer cut into or glued onto.
-// Each source's numbers are returned in file order.
+// stated length exposes a line that another writer cut into or glued onto. A
+// message over the bound keeps exactly its first bytes and its cut mark names
+// the rest. Each source's numbers are returned in file order.
 bool collectBurst(const QList<LogLine> &lines, QHash<QString, QList<int>> *seen, QString *error)
 {
-    static const QRegularExpression burst(
-        QStringLiteral(R"(^\S+ line (\S+) (\d+) (\d+) (x*)$)"));
+    static const QRegularExpression burst(QString::fromUtf8(
+        R"(^(\S+ line (\S+) (\d+) (\d+) (x*))(?:… \[cut (\d+) bytes\])?$)"));
     for (const LogLine &line : lines) {
         const QRegularExpressionMatch m = burst.match(line.message);
+        const bool cut = m.hasCaptured(6);
         if (line.level != QLatin1String("INFO") || !m.hasMatch()
-            || m.captured(4).size() != m.captured(3).toInt()) {
+            || m.captured(5).size() + m.captured(6).toInt() != m.captured(4).toInt()
+            || (cut && m.captured(1).size() != logfile::kMaxMessageBytes)) {
             *error = QStringLiteral("foreign or broken line: ") + line.message.left(200);
             return false;
         }
-        (*seen)[m.captured(1)].append(m.captured(2).toInt());
+        (*seen)[m.captured(2)].append(m.captured(3).toInt());
     }
     return true;
+}
+
+QStringList filesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
 }
 
 QList<int> upTo(int count)
@@ -97,8 +115,12 @@ private slots:
     void unwritableFolderKeepsQtRoute();
     void installedHandlerWritesOnlyLaterMessages();
     void threadsWriteWholeLines();
+    void processesAppendWholeLines_data();
     void processesAppendWholeLines();
     void fatalMessageIsOnDiskBeforeAbort();
+    void longMessagesAreCut_data();
+    void longMessagesAreCut();
+    void fullFileIsRotatedKeepingOneOlder();
 
 private:
     QString folderForTest() const;
@@ -127,8 +149,9 @@ void TestLogFile::cleanup()
 
 QString TestLogFile::folderForTest() const
 {
-    return m_home.dataDir(QStringLiteral("morvanta")) + "/" + QTest::currentTestFunction()
-        + "/log";
+    const QString row = QTest::currentDataTag() ? QString::fromUtf8(QTest::currentDataTag()) : QString();
+    return m_home.dataDir(QStringLiteral("morvanta")) + "/" + QTest::currentTestFunction() + "/"
+        + row + "/log";
 }
 
 std::unique_ptr<QProcess> TestLogFile::startWriter(const QString &folder, const QString &tag,
@@ -264,13 +287,25 @@ void TestLogFile::threadsWriteWholeLines()
         QCOMPARE(seen.value(QStringLiteral("T%1").arg(t)), upTo(perThread));
 }
 
+// A second start appends a few lines while the first writes; writers that
+// together pass the rotation size share one rotation and lose nothing.
+void TestLogFile::processesAppendWholeLines_data()
+{
+    QTest::addColumn<int>("perWriter");
+    QTest::addColumn<int>("own");
+    QTest::addColumn<bool>("rotated");
+    QTest::newRow("a second start's few lines") << 40 << 3000 << false;
+    QTest::newRow("past the rotation size together") << 4000 << 4000 << true;
+}
+
 void TestLogFile::processesAppendWholeLines()
 {
+    QFETCH(int, perWriter);
+    QFETCH(int, own);
+    QFETCH(bool, rotated);
     const QString folder = folderForTest();
     QVERIFY(logfile::install(folder));
 
-    const int perWriter = 3000;
-    const int own = 3000;
     auto a = startWriter(folder, QStringLiteral("A"), perWriter);
     auto b = startWriter(folder, QStringLiteral("B"), perWriter);
     QVERIFY(a->waitForStarted());
@@ -300,8 +335,9 @@ void TestLogFile::processesAppendWholeLines()
     QList<LogLine> lines;
     QHash<QString, QList<int>> seen;
     QString error;
-    QVERIFY2(readLog(folder + "/todo.log", &lines, &error), qPrintable(error));
+    QVERIFY2(readLogs(folder, &lines, &error), qPrintable(error));
     QVERIFY2(collectBurst(lines, &seen, &error), qPrintable(error));
+    QCOMPARE(filesIn(folder), rotated ? (QStringList{"todo.log", "todo.log.1"}) : QStringList{"todo.log"});
     QCOMPARE(seen.size(), 3);
     QCOMPARE(seen.value("A"), upTo(perWriter));
     QCOMPARE(seen.value("B"), upTo(perWriter));
@@ -324,6 +360,75 @@ void TestLogFile::fatalMessageIsOnDiskBeforeAbort()
     QCOMPARE(lines.size(), 4);
     QCOMPARE(lines.last().level, QStringLiteral("FATAL"));
     QCOMPARE(lines.last().message, QString::fromUtf8("logwriter: fatal F 致命"));
+}
+
+// Page console messages and bridge arguments can be megabytes: the line keeps
+// a bounded head, cut between characters, and says how much is missing.
+void TestLogFile::longMessagesAreCut_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("written");
+    const QString chinese(3000, QChar(0x4EFB));   // 3 bytes each: 4096 falls inside one
+    QTest::newRow("a megabyte") << QString(1 << 20, QLatin1Char('a'))
+                                << QString(4096, QLatin1Char('a')) + "… [cut 1044480 bytes]";
+    QTest::newRow("chinese, cut between characters")
+        << chinese << chinese.left(1365) + "… [cut 4905 bytes]";
+    QTest::newRow("line breaks count as written")
+        << QString(3000, QLatin1Char('\n')) << QString("\\n").repeated(2048) + "… [cut 1904 bytes]";
+    QTest::newRow("at the bound, whole") << QString(4096, QLatin1Char('b'))
+                                         << QString(4096, QLatin1Char('b'));
+}
+
+void TestLogFile::longMessagesAreCut()
+{
+    QFETCH(QString, message);
+    QFETCH(QString, written);
+    const QString folder = folderForTest();
+    QVERIFY(logfile::install(folder));
+    qInfo().noquote() << message;
+
+    QFile file(folder + "/todo.log");
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8.decode(bytes);
+    QVERIFY(!utf8.hasError());
+    QCOMPARE(bytes.count('\n'), 1);
+    QVERIFY2(bytes.size() <= logfile::kMaxMessageBytes + 100, qPrintable(QString::number(bytes.size())));
+    QList<LogLine> lines;
+    QString error;
+    QVERIFY2(readLog(folder + "/todo.log", &lines, &error), qPrintable(error));
+    QCOMPARE(lines.value(0).message, written);
+}
+
+// Past the size the file becomes todo.log.1, replacing the older one: the log
+// holds its newest lines, whole and in order, in exactly two files.
+void TestLogFile::fullFileIsRotatedKeepingOneOlder()
+{
+    const QString folder = folderForTest();
+    QVERIFY(logfile::install(folder));
+    const int count = 10000;   // about 2.4 times the rotation size
+    for (int n = 0; n < count; ++n)
+        qInfo().noquote() << "tst: line" << "self" << n << 1000 << QString(1000, QLatin1Char('x'));
+
+    QCOMPARE(filesIn(folder), (QStringList{"todo.log", "todo.log.1"}));
+    for (const QString &name : filesIn(folder)) {
+        const qint64 size = QFileInfo(folder + "/" + name).size();
+        QVERIFY2(size <= logfile::kRotateBytes, qPrintable(name));
+    }
+    // The older file was full when it was put aside.
+    QVERIFY(QFileInfo(folder + "/todo.log.1").size() > logfile::kRotateBytes - 1100);
+
+    QList<LogLine> lines;
+    QHash<QString, QList<int>> seen;
+    QString error;
+    QVERIFY2(readLogs(folder, &lines, &error), qPrintable(error));
+    QVERIFY2(collectBurst(lines, &seen, &error), qPrintable(error));
+    const QList<int> kept = seen.value("self");
+    QVERIFY(kept.size() > logfile::kRotateBytes / 1100 && kept.size() < count);
+    QCOMPARE(kept.last(), count - 1);
+    for (int i = 1; i < kept.size(); ++i)
+        QCOMPARE(kept.at(i), kept.at(i - 1) + 1);
 }
 
 QTEST_GUILESS_MAIN(TestLogFile)

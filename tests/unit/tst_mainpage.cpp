@@ -4,6 +4,7 @@
 
 #include "app/settings.h"
 #include "common/expire.h"
+#include "common/localwebserver.h"
 #include "common/logcapture.h"
 #include "common/pagefixture.h"
 #include "common/unusablefile.h"
@@ -91,6 +92,15 @@ bool noticeClosable(PageFixture &page)
     return page.eval("!document.querySelector('#noticeStrip .notice-close').hidden").toBool();
 }
 
+// Adds a task the way a user does on the page: quick capture, typed, Enter.
+void addThroughCapture(PageFixture &page, const QString &text)
+{
+    page.eval("todoPage.openCapture()");
+    typeIntoCapture(page, text);
+    page.eval("document.getElementById('captureInput').dispatchEvent("
+              "new KeyboardEvent('keydown',{key:'Enter',bubbles:true}))");
+}
+
 // What the page's notice strip shows, or null when it is hidden.
 QJsonValue shownNotice(PageFixture &page)
 {
@@ -117,6 +127,8 @@ private slots:
     void unusableDataFileIsTold();
     void saveFailureIsToldUntilAWriteSucceeds_data();
     void saveFailureIsToldUntilAWriteSucceeds();
+    void foreignContentIsKeptOut_data();
+    void foreignContentIsKeptOut();
 };
 
 void TestMainPage::firstRunShowsThePageUntilTheFirstStep()
@@ -171,10 +183,7 @@ void TestMainPage::pageEditReachesCardAndFile()
     page.launch(laterStart(), kPage);
     QVERIFY(waitForRealPage(page));
     const QString text = QStringLiteral("From the page «quoted» \\ 页面");
-    page.eval("todoPage.openCapture()");
-    typeIntoCapture(page, text);
-    page.eval("document.getElementById('captureInput').dispatchEvent("
-              "new KeyboardEvent('keydown',{key:'Enter',bubbles:true}))");
+    addThroughCapture(page, text);
     QVERIFY(PageFixture::waitFor([&] {
         for (const QVariant &row : page.bridge().model()->pendingRows())
             if (row.toMap().value("text").toString() == text)
@@ -383,6 +392,62 @@ void TestMainPage::saveFailureIsToldUntilAWriteSucceeds()
     QVERIFY(store->failure().isEmpty());
     QVERIFY(PageFixture::waitFor([&] { return shownNotice(page).isNull(); }));
     QVERIFY(holdsText(storedTasks(page), QStringLiteral("Kept while failing")));
+}
+
+// The page runs only its own scripts and styles, shows images only of its own
+// and data addresses, connects nowhere and frames only the account service:
+// whatever gets into the page cannot run or reach out, while the page itself
+// keeps working through its bridge.
+void TestMainPage::foreignContentIsKeptOut_data()
+{
+    QTest::addColumn<QString>("action");      // %1: an address on a local web server
+    QTest::addColumn<QString>("directive");
+    QTest::newRow("inline script") << "var s=document.createElement('script');"
+                                      "s.textContent='window.__ran=1';document.head.appendChild(s);"
+                                   << "script-src-elem";
+    QTest::newRow("inline event handler")
+        << "document.body.insertAdjacentHTML('beforeend',"
+           "'<img src=\"data:,\" onerror=\"window.__ran=1\" onload=\"window.__ran=1\">');"
+        << "script-src-attr";
+    QTest::newRow("eval") << "try{eval('window.__ran=1');}catch(e){}" << "script-src";
+    QTest::newRow("script from the web") << "var s=document.createElement('script');s.src=%1;"
+                                            "document.head.appendChild(s);"
+                                         << "script-src-elem";
+    QTest::newRow("image from the web") << "new Image().src=%1;" << "img-src";
+    QTest::newRow("connection") << "fetch(%1).catch(function(){});" << "connect-src";
+    QTest::newRow("frame of another site") << "var f=document.createElement('iframe');f.src=%1;"
+                                              "document.body.appendChild(f);"
+                                           << "frame-src";
+    QTest::newRow("inline style") << "var s=document.createElement('style');"
+                                     "s.textContent='.toast-wrap{position:static}';"
+                                     "document.head.appendChild(s);"
+                                  << "style-src-elem";
+}
+
+void TestMainPage::foreignContentIsKeptOut()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, directive);
+    LocalWebServer server;
+    PageFixture page;
+    page.launch(laterStart(), kPage);
+    QVERIFY(waitForRealPage(page));
+    page.eval("(function(){window.__violations=[];document.addEventListener("
+              "'securitypolicyviolation',function(e){window.__violations.push(e.effectiveDirective);});"
+              "return true;})()");
+    action.replace("%1", jsLiteral(server.address("/outside")));
+    page.eval("(function(){" + action + "return true;})()");
+
+    QVERIFY2(PageFixture::waitFor([&] { return !page.eval("window.__violations").toArray().isEmpty(); }),
+             "no violation reported");
+    QCOMPARE(page.eval("window.__violations").toArray(), QJsonArray{directive});
+    QCOMPARE(page.eval("typeof window.__ran").toString(), QStringLiteral("undefined"));
+    QCOMPARE(page.eval("getComputedStyle(document.querySelector('.toast-wrap')).position").toString(),
+             QStringLiteral("fixed"));
+    QVERIFY(server.requests.isEmpty());
+
+    addThroughCapture(page, QStringLiteral("still saved"));
+    QVERIFY(PageFixture::waitFor([&] { return holdsText(storedTasks(page), "still saved"); }));
 }
 
 TODO_WEBENGINE_TEST_MAIN(TestMainPage)

@@ -9,6 +9,7 @@
 #include "shell/appbridge.h"
 #include "shell/webbridge.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
@@ -214,36 +215,38 @@ private slots:
         QCOMPARE(controller.currentPage(), QString("review"));
     }
 
-    // One crash per controller: a second would restart the program.
-    void renderCrashWithoutSurfaceCountsForTheBridge_data()
+    // A page's script cannot count a render crash, under any surface name: only
+    // the page host's own report does (a second one would restart the program
+    // into software rendering).
+    void renderCrashFromThePageIsIgnored_data()
     {
         QTest::addColumn<QString>("bridge");
         QTest::addColumn<QString>("reported");
-        QTest::addColumn<QString>("counted");
-        QTest::newRow("main, no name") << "main" << "" << "main";
-        QTest::newRow("overlay, no name") << "overlay" << "" << "overlay";
-        QTest::newRow("overlay naming main") << "overlay" << "main" << "main";
-        QTest::newRow("main naming an unknown surface") << "main" << "sidebar" << "";
+        QTest::newRow("main, no name") << "main" << "";
+        QTest::newRow("overlay, no name") << "overlay" << "";
+        QTest::newRow("overlay naming main") << "overlay" << "main";
+        QTest::newRow("main naming an unknown surface") << "main" << "sidebar";
     }
 
-    void renderCrashWithoutSurfaceCountsForTheBridge()
+    void renderCrashFromThePageIsIgnored()
     {
         QFETCH(QString, bridge);
         QFETCH(QString, reported);
-        QFETCH(QString, counted);
         AppBridge controller;
         controller.setSurfacesEnabled(false);
         controller.start();
         LogCapture log;
-        controller.bridgeFor(bridge)->reportRenderCrash(reported, 2, 139);
-        if (counted.isEmpty()) {
-            // Neither counted nor reloaded: no page of that name exists.
-            QCOMPARE(log.lines(), QStringList{QStringLiteral(
-                         "render crash report for unknown surface ignored: \"%1\"").arg(reported)});
-            return;
-        }
-        QVERIFY(log.contains(QStringLiteral("render process terminated: \"%1\" status 2 exit 139").arg(counted)));
-        QVERIFY(log.contains(QStringLiteral("render crash #1, reloading page: \"%1\"").arg(counted)));
+        for (int i = 0; i < 2; ++i)
+            controller.bridgeFor(bridge)->reportRenderCrash(reported, 2, 139);
+        const QString ignored = QStringLiteral("bridge: \"%1\" reportRenderCrash from the page ignored: \"%2\" 2 139")
+                                    .arg(bridge, reported);
+        QCOMPARE(log.lines(), (QStringList{ignored, ignored}));
+        QVERIFY(!controller.shuttingDown());
+        QVERIFY(!QFile::exists(softwareRenderFlagPath()));
+
+        // The page host's own report is the first crash.
+        controller.onRenderCrash(bridge, 2, 139);
+        QVERIFY(log.contains(QStringLiteral("render crash #1, reloading page: \"%1\"").arg(bridge)));
     }
 
     // Some channel clients pass an argument to everything: quitting still works.

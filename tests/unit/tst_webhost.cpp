@@ -1,15 +1,18 @@
 // The main window and its page host through the real controller, web engine
 // and web channel, with a fixture page (tests/fixtures/bridgepage.html): the
-// injected scripts and the page address, the navigation lock, scripts and
-// reloads kept to their surface, the card shell's shadow and its shape without
-// a compositing manager, the window at start and after screen changes, window
-// requests from the page, and what closing the window does.
+// injected scripts and the page address, the navigation lock, render crashes
+// counted only as the host reports them, scripts and reloads kept to their
+// surface, the card shell's shadow and its shape without a compositing
+// manager, the window at start and after screen changes, window requests from
+// the page, and what closing the window does.
 
 #include "app/settings.h"
 #include "common/browserrecorder.h"
 #include "common/compositingmanager.h"
+#include "common/localwebserver.h"
 #include "common/logcapture.h"
 #include "common/pagefixture.h"
+#include "common/processtree.h"
 #include "common/screenprobe.h"
 #include "common/webenginemain.h"
 #include "model/overlaycontroller.h"
@@ -31,12 +34,11 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QStandardPaths>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QtTest>
 #include <QtWebEngineQuick/QQuickWebEngineProfile>
 
 #include <cmath>
+#include <csignal>
 #include <memory>
 
 namespace {
@@ -50,36 +52,6 @@ QByteArray documentWithTray(bool tray)
     doc.insert("trayIcon", tray);
     return QJsonDocument(doc).toJson(QJsonDocument::Compact);
 }
-
-// A web server on 127.0.0.1 that answers every request with a small page.
-class LocalWebServer : public QObject
-{
-public:
-    LocalWebServer()
-    {
-        m_server.listen(QHostAddress::LocalHost);
-        connect(&m_server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
-                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-                    const QByteArray request = socket->readAll();
-                    requests << QString::fromLatin1(request.left(request.indexOf('\r')));
-                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\n"
-                                  "Content-Length: 21\r\n\r\n<p>framed content</p>");
-                    socket->disconnectFromHost();
-                });
-                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            }
-        });
-    }
-    QString address(const QString &path) const
-    {
-        return QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path);
-    }
-    QStringList requests;
-
-private:
-    QTcpServer m_server;
-};
 
 bool hasTool(const char *name)
 {
@@ -277,6 +249,14 @@ private slots:
         // (Chromium itself stops file, data and chrome addresses before they are asked for.)
         QTest::newRow("blob address in the main frame") << "document.getElementById('blob').click()"
                                                         << "blob:qrc:/not-a-page" << false << true;
+        // Only the page itself: not the card's scene source, nor another page of the program.
+        QTest::newRow("the card's scene in the main frame") << "location.href='qrc:/ui/qml/OverlayCard.qml'"
+                                                            << "qrc:/ui/qml/OverlayCard.qml" << false << true;
+        QTest::newRow("another page of the program") << "location.href='qrc:/web/index.html?surface=main'"
+                                                     << "qrc:/web/index.html?surface=main" << false << true;
+        QTest::newRow("the page as another surface") << "location.search='?surface=overlay'"
+                                                     << "qrc:/fixtures/bridgepage.html?surface=overlay"
+                                                     << false << true;
         QTest::newRow("web page in a child frame")
             << "(function(f){f.onload=function(){f.dataset.loaded='1';};f.src=%1;})"
                "(document.getElementById('frame'))"
@@ -314,10 +294,56 @@ private slots:
         }
         QCOMPARE(browser.opened, toBrowser ? QList<QUrl>{QUrl(target)} : QList<QUrl>{});
         QCOMPARE(page.eval("window.__stay").toString(), QString("here"));
-        QCOMPARE(page.eval("location.href").toString().section('?', 0, 0),
-                 PageFixture::fixturePage().toString());
+        QCOMPARE(page.eval("location.href").toString(),
+                 page.bridge().pageUrl(QStringLiteral("main")).toString());
         if (!framed)
             QVERIFY(server.requests.isEmpty());
+        // Its bridge still answers.
+        callFromPage(page, "'requestDockMode','desktop'");
+        QVERIFY(PageFixture::waitFor([&] { return page.bridge().dockMode() == "desktop"; }));
+    }
+
+    // A blank page is shown without a navigation request to refuse: the page
+    // is loaded again at once, with the document as it stands.
+    void blankPageGivesWayToThePage()
+    {
+        PageFixture page;
+        QVERIFY(page.start(kDocument));
+        LogCapture log;
+        QVERIFY(page.bridge().model()->addTask(QStringLiteral("kept through it")));
+        page.eval("location.href='about:blank'");
+        QVERIFY(PageFixture::waitFor([&] { return log.contains("[web:main] blocked navigation: \"about:blank\""); }));
+        QVERIFY(PageFixture::waitFor([&] { return log.contains("page surface ready: \"main\""); }));
+        QVERIFY(page.waitForPage());
+        QCOMPARE(page.eval("location.href").toString(),
+                 page.bridge().pageUrl(QStringLiteral("main")).toString());
+        QCOMPARE(page.eval("state.lists.work.tasks[0].text").toString(), QString("kept through it"));
+        QVERIFY(!log.contains("[web:main] loaded \"about:blank\""));
+    }
+
+    // The page's script cannot count a render crash; the page host's report
+    // of its render process really ending does, as the first one.
+    void renderCrashCountsOnlyFromTheHost()
+    {
+        LogCapture log;
+        PageFixture page;
+        QVERIFY(page.start(kDocument));
+        callFromPage(page, "'reportRenderCrash','main',2,139");
+        QVERIFY(PageFixture::waitFor([&] {
+            return log.contains("bridge: \"main\" reportRenderCrash from the page ignored: \"main\" 2 139");
+        }));
+        QVERIFY(!log.contains("render process terminated: \"main\""));
+
+        const QList<qint64> renderers = processtree::renderersOf(QCoreApplication::applicationPid());
+        QVERIFY(!renderers.isEmpty());
+        for (qint64 pid : renderers)
+            ::kill(pid_t(pid), SIGKILL);
+        QVERIFY(PageFixture::waitFor([&] { return log.contains("render crash #1, reloading page: \"main\""); }));
+        QVERIFY(PageFixture::waitFor([&] {
+            return log.lines().filter("page surface ready: \"main\"").size() == 2;
+        }));
+        QVERIFY(!page.bridge().shuttingDown());
+        QVERIFY(!QFile::exists(softwareRenderFlagPath()));
     }
 
     // The host runs scripts and reloads for its own surface only; a reloaded

@@ -47,8 +47,16 @@ Item {
         return target.startsWith("http://") || target.startsWith("https://")
     }
 
-    // The page is never replaced by an outside site: web addresses go to the
-    // system browser, everything but the program's own resources is refused.
+    // What the main frame may show: the page's own document with the query the
+    // program gave it (in a development build, files too).
+    function mayShow(target) {
+        return target.split("#")[0] === appBridge.pageUrl(surfaceName).toString()
+            || (devPage && target.startsWith("file:"))
+    }
+
+    // The main frame shows the page and nothing else, not even another of the
+    // program's own resources (its scenes' sources are among them); web
+    // addresses go to the system browser the way the page's own links do.
     function decideNavigation(request) {
         const target = request.url.toString()
         if (webBridge && webBridge.isLoginCallback(target)) {
@@ -60,13 +68,12 @@ Item {
             request.accept()   // sign-in pages inside frames
             return
         }
-        if (target.startsWith("qrc:") || target.startsWith("about:"))
-            return
-        if (devPage && target.startsWith("file:"))
+        if (request.isMainFrame ? mayShow(target)
+                                : target.startsWith("qrc:") || target.startsWith("about:"))
             return
         request.reject()
-        if (isWebAddress(target))
-            Qt.openUrlExternally(request.url)
+        if (isWebAddress(target) && webBridge)
+            webBridge.openExternal(target)
         console.warn(log("blocked navigation: " + JSON.stringify(target)))
     }
 
@@ -109,19 +116,27 @@ Item {
         onNavigationRequested: function(request) { root.decideNavigation(request) }
 
         onLoadingChanged: function(loadingInfo) {
+            const address = loadingInfo.url.toString()
             if (loadingInfo.status === WebEngineView.LoadSucceededStatus) {
-                console.info(root.log("loaded " + JSON.stringify(loadingInfo.url.toString())))
+                if (!root.mayShow(address)) {
+                    // A blank page replaces the page without asking first: put it back.
+                    console.warn(root.log("blocked navigation: " + JSON.stringify(address)))
+                    webView.url = appBridge.pageUrl(root.surfaceName)
+                    return
+                }
+                console.info(root.log("loaded " + JSON.stringify(address)))
                 webBridge.surfaceLoaded(root.surfaceName)
             } else if (loadingInfo.status === WebEngineView.LoadFailedStatus) {
                 console.warn(root.log("load failed: " + JSON.stringify(loadingInfo.errorString)))
             }
         }
 
-        // Only reported: the native side decides between reload and software rendering.
+        // Only reported: the native side decides between reload and software
+        // rendering. Reported to the controller, which the page cannot reach.
         onRenderProcessTerminated: function(terminationStatus, exitCode) {
             console.warn(root.log("render process terminated: status=" + terminationStatus
                                   + " exit=" + exitCode))
-            webBridge.reportRenderCrash(root.surfaceName, terminationStatus, exitCode)
+            appBridge.onRenderCrash(root.surfaceName, terminationStatus, exitCode)
         }
     }
 

@@ -57,7 +57,11 @@ test('choosing views: titles, subtitles, highlight, page reset, report closed', 
 test('a redraw keeps the inner scroll position; switching views resets it', async () => {
   const p = await mainPage({ view: 'lists' });
   await p.page.evaluate(() => {
-    window.todoPage.registerView('lists', { render: () => '<div class="page-scroll" id="tall"><div style="height:4000px">long</div></div>' });
+    // Sized through the style object: the page's policy refuses style attributes in markup.
+    window.todoPage.registerView('lists', {
+      render: () => '<div class="page-scroll" id="tall"><div>long</div></div>',
+      mounted: (root) => { root.querySelector('#tall > div').style.height = '4000px'; },
+    });
     window.todoPage.renderMain(true);
     document.getElementById('tall').scrollTop = 900;
   });
