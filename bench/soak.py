@@ -184,10 +184,12 @@ def encode(doc):
     return json.dumps(doc, ensure_ascii=False, separators=(",", ":")).encode()
 
 
+def no_constant(name):
+    raise ValueError(name)
+
+
 def strict_object(data):
     """The document as a JSON object, or None: valid UTF-8, no NaN, an object."""
-    def no_constant(name):
-        raise ValueError(name)
     try:
         doc = json.loads(data.decode("utf-8"), parse_constant=no_constant)
     except (ValueError, RecursionError):
@@ -196,8 +198,14 @@ def strict_object(data):
 
 
 def lenient_object(data):
-    """What a tolerant reader makes of the bytes: undecodable bytes replaced."""
-    return strict_object(data.decode("utf-8", errors="replace").encode())
+    """What a tolerant reader makes of the bytes (undecodable bytes replaced, a
+    byte order mark skipped, control characters taken): the tasks there are to lose."""
+    try:
+        doc = json.loads(data.decode("utf-8", errors="replace").lstrip("\ufeff"),
+                         strict=False, parse_constant=no_constant)
+    except (ValueError, RecursionError):
+        return None
+    return doc if isinstance(doc, dict) else None
 
 
 def task_texts(doc):
@@ -499,8 +507,8 @@ def malformed_cases():
                          for i in range(2, 5002)})
     add("huge", "5,000 lists", encode(doc))
     doc = base_document()
-    doc["junk"] = big(33_000_000)
-    add("huge", "33 MB (past the size limit)", encode(doc))
+    doc["junk"] = big(34_000_000)
+    add("huge", "34 MB (past the size limit)", encode(doc))
 
     for depth in (100, 1000, 1100, 5000, 100_000):
         add("deep", f"nesting {depth} in an unknown key",
@@ -707,6 +715,7 @@ def main():
     p.add_argument("--keep-faults", action="store_true", help="keep the HOME of a faulty case")
     p.add_argument("-v", "--verbose", action="store_true")
     args = p.parse_args()
+    sys.setrecursionlimit(12000)   # the program reads nesting past Python's default 1000
     if not os.environ.get("DISPLAY") or not shutil.which("xdotool"):
         sys.exit("needs a display with a window manager and xdotool (run it by scripts/bench.sh soak)")
     what = args.what or ["kill", "malformed"]

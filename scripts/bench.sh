@@ -18,7 +18,7 @@ if [ "${1:-}" = soak ]; then
   build --target todo
   trap stop_display EXIT
   start_display desktop
-  /usr/bin/python3 "$ROOT/bench/soak.py" --program "$BUILD/todo" "$@"
+  /usr/bin/python3 -u "$ROOT/bench/soak.py" --program "$BUILD/todo" "$@"
   exit
 fi
 
