@@ -135,6 +135,9 @@ class Program:
 
     def sigterm(self, timeout=20):
         """Ends the program as a session end does; the exit code, or None if it hung."""
+        if self.proc.poll() is not None:
+            self.end_group()
+            return self.proc.returncode
         self.proc.send_signal(signal.SIGTERM)
         try:
             code = self.proc.wait(timeout)
@@ -273,10 +276,8 @@ def kill_round(args, r, rng):
             if rng.random() < args.pause_chance:
                 next_at += rng.uniform(0.3, 1.0)
         result["killed_at"] = time.monotonic()
-        prog.sigkill()
     finally:
-        if prog.proc.poll() is None:
-            prog.sigkill()
+        prog.sigkill()
     temps, _, _ = data_files(home.data_dir)
     result["temps"] = len(temps)
     data = read_regular(home.data)
@@ -612,7 +613,7 @@ def malformed_case(args, cat, name, how):
     if started and prog.click_input():
         prog.type_task(edit)
         time.sleep(0.6)
-    code = prog.sigterm() if prog.proc.poll() is None else prog.proc.returncode
+    code = prog.sigterm()
     if not started:
         fault("no card within 40 s" + ("" if code is None else f", exit {code}"))
     elif code is None:
