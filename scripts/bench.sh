@@ -4,8 +4,23 @@
 # view (medians of 15 rounds of one fresh process per mode, on a private
 # virtual desktop), once with empty graphics shader caches (a first start) and
 # once with the caches the earlier starts left (every later start).
+#
+# "./scripts/bench.sh soak [kill|malformed] [options]" runs instead the soak of
+# the real program on a private virtual desktop: SIGKILL during rapid card
+# edits, and starts on damaged data.json files (options: bench/soak.py --help).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+
+if [ "${1:-}" = soak ]; then
+  shift
+  PACKAGES+=(python3)
+  install_packages
+  build --target todo
+  trap stop_display EXIT
+  start_display desktop
+  /usr/bin/python3 -u "$ROOT/bench/soak.py" --program "$BUILD/todo" "$@"
+  exit
+fi
 
 install_packages
 build --target bench_model firstframe
