@@ -80,12 +80,17 @@ StateStore::StateStore(const QString &folder, const Clock &clock, QObject *paren
     , m_writePath(filePath())
     , m_clock(clock)
     , m_writeTimer(this)
+    , m_deadlineTimer(this)
     , m_retryTimer(this)
 {
     m_writeTimer.setObjectName(QStringLiteral("writeTimer"));
     m_writeTimer.setSingleShot(true);
     m_writeTimer.setInterval(kDebounceMs);
     connect(&m_writeTimer, &QTimer::timeout, this, &StateStore::write);
+    m_deadlineTimer.setObjectName(QStringLiteral("deadlineTimer"));
+    m_deadlineTimer.setSingleShot(true);
+    m_deadlineTimer.setInterval(kMostWaitMs);
+    connect(&m_deadlineTimer, &QTimer::timeout, this, &StateStore::write);
     m_retryTimer.setObjectName(QStringLiteral("retryTimer"));
     m_retryTimer.setSingleShot(true);
     connect(&m_retryTimer, &QTimer::timeout, this, &StateStore::write);
@@ -206,8 +211,7 @@ void StateStore::save(const QByteArray &bytes)
         return;
     m_pending = bytes;
     m_producer = nullptr;
-    m_dirty = true;
-    m_writeTimer.start();
+    schedule();
 }
 
 void StateStore::saveDeferred(std::function<QByteArray()> producer)
@@ -215,15 +219,22 @@ void StateStore::saveDeferred(std::function<QByteArray()> producer)
     if (!producer)
         return;
     m_producer = std::move(producer);
+    schedule();
+}
+
+// Each save restarts the pause; the deadline runs from the first unsaved one.
+void StateStore::schedule()
+{
     m_dirty = true;
     m_writeTimer.start();
+    if (!m_deadlineTimer.isActive())
+        m_deadlineTimer.start();
 }
 
 bool StateStore::flush()
 {
     if (!m_dirty)
         return true;
-    m_writeTimer.stop();
     m_retryTimer.stop();
     write();
     if (m_dirty && m_unsavedToldFor != m_failure) {
@@ -235,6 +246,8 @@ bool StateStore::flush()
 
 void StateStore::write()
 {
+    m_writeTimer.stop();
+    m_deadlineTimer.stop();
     if (!m_dirty)
         return;
     if (m_producer) {

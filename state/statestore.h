@@ -83,6 +83,9 @@ public:
     static WindowPreferences probeWindowPreferences(const QByteArray &bytes);
 
     static constexpr int kDebounceMs = 300;
+    // However fast the edits come, the first unsaved one is written within
+    // this time: a burst of typing is never lost whole to a crash.
+    static constexpr int kMostWaitMs = 1000;
     // About 12 times a document of 10,000 tasks (2.7 MB), over 100,000 tasks:
     // no real list comes near it, and one this large still starts in a few
     // seconds and about 1 GB; what is larger is damage, not tasks.
@@ -100,6 +103,7 @@ signals:
     void writeRecovered();
 
 private:
+    void schedule();
     void write();
     // What a write came to (apart from the write, which may move to a worker
     // thread); the document stays due after a failure.
@@ -120,6 +124,7 @@ private:
     bool m_dirty = false;
     int m_writeCount = 0;
     QTimer m_writeTimer;
+    QTimer m_deadlineTimer;
     QTimer m_retryTimer;
     int m_retryMs = 0;            // the pause before the next retry; 0 after a success
     QString m_failure;            // why the last write failed

@@ -134,6 +134,7 @@ private slots:
     void init();
     void loadReadsWholeFileOrNothing();
     void savesDebounceIntoOneWrite();
+    void steadyEditsAreWrittenByTheDeadline();
     void emptySaveIsIgnored();
     void flushWithNothingPendingDoesNothing();
     void flushWritesAtOnceAndCreatesFolder();
@@ -240,6 +241,36 @@ void TestStateStore::savesDebounceIntoOneWrite()
     QVERIFY(!store.isDirty());
     QVERIFY(!timer->isActive());
     QCOMPARE(log.lines(), QStringList{savedLine("{\"n\":9}", dataPath())});
+}
+
+// Edits that never pause (typing at ten a second) are still written: the
+// deadline runs from the first unsaved save and is not pushed back by later
+// ones, and it writes what the last one gave.
+void TestStateStore::steadyEditsAreWrittenByTheDeadline()
+{
+    StateStore store(folder());
+    QSignalSpy written(&store, &StateStore::written);
+    QTimer *deadline = store.findChild<QTimer *>(QStringLiteral("deadlineTimer"));
+    QVERIFY(deadline);
+    QCOMPARE(deadline->interval(), StateStore::kMostWaitMs);
+
+    store.save("{\"n\":0}");
+    QVERIFY(deadline->isActive());
+    QTest::qWait(30);
+    const int left = deadline->remainingTime();
+    store.save("{\"n\":1}");
+    QVERIFY(deadline->remainingTime() <= left);   // not restarted
+    QVERIFY(expire(deadline));
+    QCOMPARE(written.count(), 1);
+    QCOMPARE(readAll(dataPath()), QByteArray("{\"n\":1}"));
+    QVERIFY(!store.isDirty());
+    QVERIFY(!writeTimerOf(store)->isActive());   // nothing left to write twice
+
+    store.save("{\"n\":2}");
+    QVERIFY(deadline->isActive());   // the next burst has its own
+    QVERIFY(store.flush());
+    QVERIFY(!deadline->isActive());
+    QCOMPARE(readAll(dataPath()), QByteArray("{\"n\":2}"));
 }
 
 void TestStateStore::emptySaveIsIgnored()
