@@ -2,6 +2,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -46,8 +47,30 @@ void putList(QJsonObject &doc, const QString &listKey, const QJsonObject &list);
 // useTick + 1, copied into the list's lastUsed.
 void touchList(QJsonObject &doc, const QString &listKey);
 
-// One more than the largest decimal number after prefix among names.
+// The largest number an id "<prefix><n>" counts with: what the page's script
+// reads exactly.
+constexpr qint64 kLargestIdNumber = (qint64(1) << 53) - 1;
+// n of a name "<prefix><n>" with decimal digits only, 1 <= n <= kLargestIdNumber;
+// 0 for any other name.
+qint64 idNumber(QStringView name, QChar prefix);
+// One more than the largest id number among names (1 when none).
 qint64 nextNumber(const QStringList &names, QChar prefix);
+
+// Hands out ids "<prefix><n>" that no name given uses, nor an id handed out
+// before: counting on from one more than the largest number, and only past
+// kLargestIdNumber from the smallest free one.
+class FreshIds
+{
+public:
+    FreshIds(QChar prefix, const QStringList &names);
+    QString take();
+
+private:
+    QChar m_prefix;
+    QSet<QString> m_used;
+    qint64 m_next;
+};
+
 QString newTaskId(const QJsonObject &doc);
 QString newStepId(const QJsonObject &doc);
 QString newListKey(const QJsonObject &doc);
