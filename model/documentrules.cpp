@@ -1,5 +1,7 @@
 #include "documentrules.h"
 
+#include "jsonshare.h"
+
 #include <QJsonValue>
 #include <QSet>
 
@@ -284,6 +286,68 @@ QJsonObject newTask(const QString &id, const QString &text, qint64 createdAt, qi
                        {"remindAt", QJsonValue::Null},
                        {"remindedAt", QJsonValue::Null},
                        {"anchor", ""}};
+}
+
+QString unusableReason(const QJsonObject &doc)
+{
+    const QJsonValue value = doc.value(kLists);
+    if (!value.isObject())
+        return QStringLiteral("lists is not an object");
+    const QJsonObject all = value.toObject();
+    if (all.isEmpty())
+        return QStringLiteral("lists is empty");
+    for (const QJsonValue &list : all)
+        if (!list.isObject())
+            return QStringLiteral("a list is not an object");
+    return {};
+}
+
+namespace {
+
+void addTaskIds(QSet<QString> &ids, const QJsonValue &tasks)
+{
+    for (const QJsonValue &t : tasks.toArray())
+        ids.insert(t.toObject().value(kId).toString());
+}
+
+} // namespace
+
+bool dropsMuch(const QJsonObject &before, const QJsonObject &after)
+{
+    const QJsonValue listsBefore = before.value(kLists);
+    const QJsonValue listsAfter = after.value(kLists);
+    if (jsonshare::same(listsBefore, listsAfter))
+        return false;
+    const QJsonObject was = listsBefore.toObject();
+    const QJsonObject now = listsAfter.toObject();
+    // Only lists whose tasks changed are read: a card edit changes one.
+    QSet<QString> left;
+    for (auto it = was.constBegin(); it != was.constEnd(); ++it) {
+        const QJsonValue tasks = it.value().toObject().value(kTasks);
+        const auto there = now.constFind(it.key());
+        if (there == now.constEnd()) {
+            if (!tasksOf(it.value().toObject()).isEmpty())
+                return true;
+            continue;
+        }
+        const QJsonValue tasksNow = there.value().toObject().value(kTasks);
+        if (jsonshare::same(tasks, tasksNow))
+            continue;
+        QSet<QString> kept;
+        addTaskIds(kept, tasksNow);
+        for (const QJsonValue &t : tasks.toArray()) {
+            const QString id = t.toObject().value(kId).toString();
+            if (!kept.contains(id))
+                left.insert(id);
+        }
+    }
+    if (left.size() <= kFewTasks)
+        return false;
+    // A task that moved to another list is not gone.
+    for (auto it = now.constBegin(); it != now.constEnd() && left.size() > kFewTasks; ++it)
+        for (const QJsonValue &t : it.value().toObject().value(kTasks).toArray())
+            left.remove(t.toObject().value(kId).toString());
+    return left.size() > kFewTasks;
 }
 
 } // namespace docrules

@@ -83,6 +83,16 @@ void reopenTask(QJsonObject &task);
 // A task object as the model creates it, with all fourteen fields.
 QJsonObject newTask(const QString &id, const QString &text, qint64 createdAt, qint64 planOn);
 
+// Why the page would not use this document (its rule: "lists" a non-empty
+// object whose every list is an object); empty when it would.
+QString unusableReason(const QJsonObject &doc);
+
+// More than this many tasks gone in one change is worth a backup.
+constexpr int kFewTasks = 3;
+// From before to after, more than kFewTasks tasks (counted by id, wherever
+// they went) or a whole list that held tasks are gone.
+bool dropsMuch(const QJsonObject &before, const QJsonObject &after);
+
 } // namespace docrules
 
 namespace docrules {

@@ -59,6 +59,10 @@ public:
     // of edits to a large document serialises it once.
     void saveDeferred(std::function<QByteArray()> producer);
     void flush();                         // writes now when a write is due
+    // The next write first copies the file it replaces to backupPath() (one
+    // backup, replaced each time).
+    void keepBackupBeforeNextWrite() { m_keepBackup = true; }
+    QString backupPath() const;
     int writeCount() const { return m_writeCount; }
     bool isDirty() const { return m_dirty; }
 
@@ -76,6 +80,7 @@ signals:
 
 private:
     void write();
+    void keepBackup();
     void keepAside(LoadResult &result);
     void writeElsewhere();
     // filePath() + suffix + the time, with "-2", "-3"... when that name is taken.
@@ -87,6 +92,7 @@ private:
     QByteArray m_pending;
     std::function<QByteArray()> m_producer;
     bool m_dirty = false;
+    bool m_keepBackup = false;
     int m_writeCount = 0;
     QTimer m_writeTimer;
 };
