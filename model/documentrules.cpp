@@ -304,10 +304,21 @@ QString unusableReason(const QJsonObject &doc)
 
 namespace {
 
-void addTaskIds(QSet<QString> &ids, const QJsonValue &tasks)
+// Adds the ids of the tasks of was that now does not share from either end:
+// the only ones that can be gone from a list. A card edit leaves one at most.
+void addUnmatchedIds(QSet<QString> &ids, const QJsonArray &was, const QJsonArray &now)
 {
-    for (const QJsonValue &t : tasks.toArray())
-        ids.insert(t.toObject().value(kId).toString());
+    const qsizetype most = qMin(was.size(), now.size());
+    qsizetype head = 0;
+    while (head < most && jsonshare::same(was.at(head), now.at(head)))
+        ++head;
+    qsizetype end = was.size();
+    for (qsizetype at = now.size(); end > head && at > head
+         && jsonshare::same(was.at(end - 1), now.at(at - 1));
+         --at)
+        --end;
+    for (qsizetype i = head; i < end; ++i)
+        ids.insert(was.at(i).toObject().value(kId).toString());
 }
 
 } // namespace
@@ -320,30 +331,19 @@ bool dropsMuch(const QJsonObject &before, const QJsonObject &after)
         return false;
     const QJsonObject was = listsBefore.toObject();
     const QJsonObject now = listsAfter.toObject();
-    // Only lists whose tasks changed are read: a card edit changes one.
-    QSet<QString> left;
+    QSet<QString> left;   // ids of the tasks that may be gone
     for (auto it = was.constBegin(); it != was.constEnd(); ++it) {
-        const QJsonValue tasks = it.value().toObject().value(kTasks);
+        const QJsonObject list = it.value().toObject();
         const auto there = now.constFind(it.key());
         if (there == now.constEnd()) {
-            if (!tasksOf(it.value().toObject()).isEmpty())
+            if (!tasksOf(list).isEmpty())
                 return true;
             continue;
         }
-        const QJsonValue tasksNow = there.value().toObject().value(kTasks);
-        if (jsonshare::same(tasks, tasksNow))
-            continue;
-        QSet<QString> kept;
-        addTaskIds(kept, tasksNow);
-        for (const QJsonValue &t : tasks.toArray()) {
-            const QString id = t.toObject().value(kId).toString();
-            if (!kept.contains(id))
-                left.insert(id);
-        }
+        addUnmatchedIds(left, list.value(kTasks).toArray(),
+                        there.value().toObject().value(kTasks).toArray());
     }
-    if (left.size() <= kFewTasks)
-        return false;
-    // A task that moved to another list is not gone.
+    // Changed, or moved to another list, a task whose id is still there is not gone.
     for (auto it = now.constBegin(); it != now.constEnd() && left.size() > kFewTasks; ++it)
         for (const QJsonValue &t : it.value().toObject().value(kTasks).toArray())
             left.remove(t.toObject().value(kId).toString());

@@ -81,6 +81,9 @@ QJsonObject changed(QJsonObject doc, const QString &change)
         home.insert("tasks", QJsonArray());
     } else if (change == "delete three") {
         work.insert("tasks", QJsonArray());
+    } else if (change == "replace four") {
+        work.insert("tasks", QJsonArray{task("t6", "Plan"), task("t7", "Write"), task("t8", "Send")});
+        home.insert("tasks", QJsonArray{task("t9", "Cook"), home.value("tasks").toArray().at(1)});
     } else if (change == "move three") {
         QJsonArray tasks = home.value("tasks").toArray();
         for (const QJsonValue &t : work.value("tasks").toArray())
@@ -431,6 +434,8 @@ private slots:
         QTest::newRow("the card deletes a list with tasks") << "card deletes home" << false << true;
         QTest::newRow("the page deletes all tasks right after a card edit")
             << "delete five" << true << true;
+        QTest::newRow("the page puts four tasks of other ids in place of four")
+            << "replace four" << false << true;
         QTest::newRow("the page deletes three tasks") << "delete three" << false << false;
         QTest::newRow("the page moves three tasks to another list") << "move three" << false << false;
         QTest::newRow("the page deletes an empty list") << "delete later" << false << false;
