@@ -1,10 +1,13 @@
 #include "documentrules.h"
 
+#include "jsonshare.h"
+
 #include <QJsonValue>
 #include <QSet>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace docrules {
@@ -165,21 +168,49 @@ void touchList(QJsonObject &doc, const QString &listKey)
     putList(doc, listKey, list);
 }
 
+qint64 idNumber(QStringView name, QChar prefix)
+{
+    if (name.size() < 2 || name.at(0) != prefix)
+        return 0;
+    qint64 n = 0;
+    for (qsizetype i = 1; i < name.size(); ++i) {
+        const char16_t c = name.at(i).unicode();
+        if (c < u'0' || c > u'9')
+            return 0;
+        n = n * 10 + (c - u'0');
+        if (n > kLargestIdNumber)
+            return 0;
+    }
+    return n;
+}
+
 qint64 nextNumber(const QStringList &names, QChar prefix)
 {
     qint64 highest = 0;
-    for (const QString &name : names) {
-        if (name.size() < 2 || name.at(0) != prefix)
-            continue;
-        const QStringView digits = QStringView(name).mid(1);
-        if (!std::all_of(digits.begin(), digits.end(), [](QChar c) { return c.isDigit() && c.unicode() < 128; }))
-            continue;
-        bool ok = false;
-        const qint64 n = digits.toLongLong(&ok);
-        if (ok && n > highest && n < (qint64(1) << 53))
-            highest = n;
-    }
+    for (const QString &name : names)
+        highest = qMax(highest, idNumber(name, prefix));
     return highest + 1;
+}
+
+FreshIds::FreshIds(QChar prefix, const QStringList &names)
+    : m_prefix(prefix)
+    , m_used(names.begin(), names.end())
+    , m_next(nextNumber(names, prefix))
+{
+}
+
+QString FreshIds::take()
+{
+    // Past the largest number the next id would not count, and could be taken.
+    for (;;) {
+        if (m_next > kLargestIdNumber)
+            m_next = 1;
+        const QString id = m_prefix + QString::number(m_next++);
+        if (!m_used.contains(id)) {
+            m_used.insert(id);
+            return id;
+        }
+    }
 }
 
 namespace {
@@ -208,17 +239,17 @@ QStringList allStepIds(const QJsonObject &doc)
 
 QString newTaskId(const QJsonObject &doc)
 {
-    return QStringLiteral("t%1").arg(nextNumber(allTaskIds(doc), QLatin1Char('t')));
+    return FreshIds(QLatin1Char('t'), allTaskIds(doc)).take();
 }
 
 QString newStepId(const QJsonObject &doc)
 {
-    return QStringLiteral("s%1").arg(nextNumber(allStepIds(doc), QLatin1Char('s')));
+    return FreshIds(QLatin1Char('s'), allStepIds(doc)).take();
 }
 
 QString newListKey(const QJsonObject &doc)
 {
-    return QStringLiteral("l%1").arg(nextNumber(lists(doc).keys(), QLatin1Char('l')));
+    return FreshIds(QLatin1Char('l'), lists(doc).keys()).take();
 }
 
 void completeTask(QJsonObject &task, qint64 nowMs)
@@ -257,6 +288,68 @@ QJsonObject newTask(const QString &id, const QString &text, qint64 createdAt, qi
                        {"anchor", ""}};
 }
 
+QString unusableReason(const QJsonObject &doc)
+{
+    const QJsonValue value = doc.value(kLists);
+    if (!value.isObject())
+        return QStringLiteral("lists is not an object");
+    const QJsonObject all = value.toObject();
+    if (all.isEmpty())
+        return QStringLiteral("lists is empty");
+    for (const QJsonValue &list : all)
+        if (!list.isObject())
+            return QStringLiteral("a list is not an object");
+    return {};
+}
+
+namespace {
+
+// Adds the ids of the tasks of was that now does not share from either end:
+// the only ones that can be gone from a list. A card edit leaves one at most.
+void addUnmatchedIds(QSet<QString> &ids, const QJsonArray &was, const QJsonArray &now)
+{
+    const qsizetype most = qMin(was.size(), now.size());
+    qsizetype head = 0;
+    while (head < most && jsonshare::same(was.at(head), now.at(head)))
+        ++head;
+    qsizetype end = was.size();
+    for (qsizetype at = now.size(); end > head && at > head
+         && jsonshare::same(was.at(end - 1), now.at(at - 1));
+         --at)
+        --end;
+    for (qsizetype i = head; i < end; ++i)
+        ids.insert(was.at(i).toObject().value(kId).toString());
+}
+
+} // namespace
+
+bool dropsMuch(const QJsonObject &before, const QJsonObject &after)
+{
+    const QJsonValue listsBefore = before.value(kLists);
+    const QJsonValue listsAfter = after.value(kLists);
+    if (jsonshare::same(listsBefore, listsAfter))
+        return false;
+    const QJsonObject was = listsBefore.toObject();
+    const QJsonObject now = listsAfter.toObject();
+    QSet<QString> left;   // ids of the tasks that may be gone
+    for (auto it = was.constBegin(); it != was.constEnd(); ++it) {
+        const QJsonObject list = it.value().toObject();
+        const auto there = now.constFind(it.key());
+        if (there == now.constEnd()) {
+            if (!tasksOf(list).isEmpty())
+                return true;
+            continue;
+        }
+        addUnmatchedIds(left, list.value(kTasks).toArray(),
+                        there.value().toObject().value(kTasks).toArray());
+    }
+    // Changed, or moved to another list, a task whose id is still there is not gone.
+    for (auto it = now.constBegin(); it != now.constEnd() && left.size() > kFewTasks; ++it)
+        for (const QJsonValue &t : it.value().toObject().value(kTasks).toArray())
+            left.remove(t.toObject().value(kId).toString());
+    return left.size() > kFewTasks;
+}
+
 } // namespace docrules
 
 namespace docrules {
@@ -288,11 +381,14 @@ std::vector<Renamed> repairTaskIds(QJsonObject &all, const QJsonObject &steps)
         }
     }
     std::vector<Renamed> renamed;
-    qint64 next = nextNumber(QStringList(seen.begin(), seen.end()), QLatin1Char('t'));
+    if (clashes.isEmpty())
+        return renamed;
+    // Numbered after the ids kept; no steps entry is kept under a fresh one.
+    FreshIds fresh(QLatin1Char('t'), QStringList(seen.begin(), seen.end()));
     for (const auto &[key, index] : clashes) {
         QString id;
         do
-            id = QStringLiteral("t%1").arg(next++);
+            id = fresh.take();
         while (steps.contains(id));
         QJsonObject list = all.value(key).toObject();
         QJsonArray tasks = list.value(kTasks).toArray();
@@ -311,18 +407,18 @@ std::vector<Renamed> repairTaskIds(QJsonObject &all, const QJsonObject &steps)
 bool copyStepsOfRenamed(QJsonObject &doc, const std::vector<Renamed> &renamed)
 {
     QJsonObject steps = doc.value(kSteps).toObject();
-    qint64 next = 0;
+    std::optional<FreshIds> fresh;
     bool changed = false;
     for (const Renamed &r : renamed) {
         const QJsonArray own = r.oldId.isEmpty() ? QJsonArray() : steps.value(r.oldId).toArray();
         if (own.isEmpty())
             continue;
-        if (!changed)
-            next = nextNumber(allStepIds(doc), QLatin1Char('s'));
+        if (!fresh)
+            fresh.emplace(QLatin1Char('s'), allStepIds(doc));
         QJsonArray copy;
         for (const QJsonValue &s : own) {
             QJsonObject step = s.toObject();
-            step.insert(kId, QStringLiteral("s%1").arg(next++));
+            step.insert(kId, fresh->take());
             copy.append(step);
         }
         steps.insert(r.newId, copy);
@@ -382,13 +478,13 @@ bool repairSteps(QJsonObject &doc)
     for (const auto &entry : arrays)
         for (const QJsonValue &s : entry.second)
             ids << s.toObject().value(kId).toString();
-    qint64 next = nextNumber(ids, QLatin1Char('s'));
+    FreshIds fresh(QLatin1Char('s'), ids);
     for (auto &[taskId, array] : arrays) {
         for (int i = 0; i < array.size(); ++i) {
             QJsonObject step = array.at(i).toObject();
             const QJsonValue id = step.value(kId);
             if (!id.isString() || id.toString().isEmpty() || seen.contains(id.toString())) {
-                step.insert(kId, QStringLiteral("s%1").arg(next++));
+                step.insert(kId, fresh.take());
                 array.replace(i, step);
             }
             seen.insert(step.value(kId).toString());

@@ -2,6 +2,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -46,8 +47,30 @@ void putList(QJsonObject &doc, const QString &listKey, const QJsonObject &list);
 // useTick + 1, copied into the list's lastUsed.
 void touchList(QJsonObject &doc, const QString &listKey);
 
-// One more than the largest decimal number after prefix among names.
+// The largest number an id "<prefix><n>" counts with: what the page's script
+// reads exactly.
+constexpr qint64 kLargestIdNumber = (qint64(1) << 53) - 1;
+// n of a name "<prefix><n>" with decimal digits only, 1 <= n <= kLargestIdNumber;
+// 0 for any other name.
+qint64 idNumber(QStringView name, QChar prefix);
+// One more than the largest id number among names (1 when none).
 qint64 nextNumber(const QStringList &names, QChar prefix);
+
+// Hands out ids "<prefix><n>" that no name given uses, nor an id handed out
+// before: counting on from one more than the largest number, and only past
+// kLargestIdNumber from the smallest free one.
+class FreshIds
+{
+public:
+    FreshIds(QChar prefix, const QStringList &names);
+    QString take();
+
+private:
+    QChar m_prefix;
+    QSet<QString> m_used;
+    qint64 m_next;
+};
+
 QString newTaskId(const QJsonObject &doc);
 QString newStepId(const QJsonObject &doc);
 QString newListKey(const QJsonObject &doc);
@@ -59,6 +82,16 @@ void reopenTask(QJsonObject &task);
 
 // A task object as the model creates it, with all fourteen fields.
 QJsonObject newTask(const QString &id, const QString &text, qint64 createdAt, qint64 planOn);
+
+// Why the page would not use this document (its rule: "lists" a non-empty
+// object whose every list is an object); empty when it would.
+QString unusableReason(const QJsonObject &doc);
+
+// More than this many tasks gone in one change is worth a backup.
+constexpr int kFewTasks = 3;
+// From before to after, more than kFewTasks tasks (counted by id, wherever
+// they went) or a whole list that held tasks are gone.
+bool dropsMuch(const QJsonObject &before, const QJsonObject &after);
 
 } // namespace docrules
 

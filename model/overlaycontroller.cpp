@@ -115,9 +115,11 @@ docrules::TaskRef OverlayController::findTask(const QJsonObject &doc, const QStr
     return ref;
 }
 
+// Past the largest number an id counts with, only a search finds a free one.
 QString OverlayController::newTaskId(const QJsonObject &doc) const
 {
-    if (jsonshare::equal(docrules::lists(doc), docrules::lists(m_cache)))
+    if (m_index.highestTaskNumber() < docrules::kLargestIdNumber
+        && jsonshare::equal(docrules::lists(doc), docrules::lists(m_cache)))
         return QStringLiteral("t%1").arg(m_index.highestTaskNumber() + 1);
     return docrules::newTaskId(doc);
 }
@@ -125,7 +127,8 @@ QString OverlayController::newTaskId(const QJsonObject &doc) const
 QString OverlayController::newStepId(const QJsonObject &doc) const
 {
     const QJsonValue steps = doc.value(QLatin1String("steps"));
-    if (jsonshare::same(steps, m_index.stepsValue()))
+    if (m_index.highestStepNumber() < docrules::kLargestIdNumber
+        && jsonshare::same(steps, m_index.stepsValue()))
         return QStringLiteral("s%1").arg(m_index.highestStepNumber() + 1);
     return docrules::newStepId(doc);
 }

@@ -48,14 +48,14 @@ QJsonArray withFreeStepIds(const QJsonArray &restored, const QJsonObject &doc)
     QSet<QString> used(all.begin(), all.end());
     for (const QJsonValue &s : restored)
         all << s.toObject().value(QLatin1String("id")).toString();
-    qint64 next = docrules::nextNumber(all, QLatin1Char('s'));
+    docrules::FreshIds fresh(QLatin1Char('s'), all);
 
     QJsonArray out;
     for (const QJsonValue &s : restored) {
         QJsonObject step = s.toObject();
         const QString id = step.value(QLatin1String("id")).toString();
         if (used.contains(id))
-            step.insert(QLatin1String("id"), QStringLiteral("s%1").arg(next++));
+            step.insert(QLatin1String("id"), fresh.take());
         used.insert(step.value(QLatin1String("id")).toString());
         out.append(step);
     }

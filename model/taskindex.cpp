@@ -14,21 +14,6 @@ qint64 stampOf(const QJsonObject &task, QLatin1String key)
     return dayrules::stamp(task, key);
 }
 
-// n of an id "t<n>" with decimal digits only; 0 for any other id.
-qint64 taskNumber(const QString &id)
-{
-    if (id.size() < 2 || id.size() > 16 || id.at(0) != QLatin1Char('t'))
-        return 0;
-    qint64 n = 0;
-    for (qsizetype i = 1; i < id.size(); ++i) {
-        const char16_t c = id.at(i).unicode();
-        if (c < u'0' || c > u'9')
-            return 0;
-        n = n * 10 + (c - u'0');
-    }
-    return n;
-}
-
 } // namespace
 
 TaskFacts TaskFacts::read(const QJsonValue &value)
@@ -135,7 +120,7 @@ void TaskIndex::updateList(ListFacts &facts, const QJsonValue &tasksValue)
 
     facts.highestTaskNumber = 0;
     for (const TaskFacts &t : facts.tasks)
-        facts.highestTaskNumber = qMax(facts.highestTaskNumber, taskNumber(t.id));
+        facts.highestTaskNumber = qMax(facts.highestTaskNumber, docrules::idNumber(t.id, QLatin1Char('t')));
 }
 
 void TaskIndex::count(const TaskFacts &task, int delta)
@@ -184,10 +169,10 @@ TaskIndex::StepEntry TaskIndex::readSteps(const QJsonValue &array)
 {
     StepEntry entry;
     entry.array = array;
-    QStringList ids;
     for (const QJsonValue &step : array.toArray())
-        ids.append(step.toObject().value(QLatin1String("id")).toString());
-    entry.highest = docrules::nextNumber(ids, QLatin1Char('s')) - 1;
+        entry.highest = qMax(entry.highest,
+                             docrules::idNumber(step.toObject().value(QLatin1String("id")).toString(),
+                                                QLatin1Char('s')));
     return entry;
 }
 

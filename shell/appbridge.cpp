@@ -306,6 +306,11 @@ bool AppBridge::adoptDocument(QJsonObject document)
     // The card's document shares all it did not change with the state.
     if (jsonshare::equal(document, m_state))
         return false;
+    if (m_store && docrules::dropsMuch(m_state, document)) {
+        // Written first, so that the backup holds the document this one replaces.
+        m_store->flush();
+        m_store->keepBackupBeforeNextWrite();
+    }
     m_state = document;
     m_stateTextStale = true;
     storeState();
@@ -323,8 +328,16 @@ void AppBridge::acceptFromPage(const QString &surface, const QString &json)
     ++m_reports;
     QJsonParseError error{};
     const QJsonDocument parsed = QJsonDocument::fromJson(json.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !parsed.isObject() || parsed.object().isEmpty())
+    const QString refusal = error.error != QJsonParseError::NoError || !parsed.isObject()
+        ? QStringLiteral("not a JSON object")
+        : docrules::unusableReason(parsed.object());
+    if (!refusal.isEmpty()) {
+        // What the page itself would not use would wipe the document; the page
+        // gets the held one back to show.
+        qWarning() << "state refused from page:" << surface << qUtf8Printable(refusal);
+        pushStateToSurface(surface);
         return;
+    }
     QJsonObject document = parsed.object();
     const bool repaired = docrules::repair(document);
     if (adoptDocument(document)) {

@@ -250,6 +250,10 @@ void StateStore::write()
     m_deadlineTimer.stop();
     if (!m_dirty)
         return;
+    if (m_keepBackup) {
+        m_keepBackup = false;
+        keepBackup();
+    }
     if (m_producer) {
         m_pending = m_producer();
         m_producer = nullptr;
@@ -304,6 +308,31 @@ void StateStore::finishWrite(platform::ReplaceResult result, const QString &path
         m_failure = error;
         emit writeFailed(error);
     }
+}
+
+QString StateStore::backupPath() const
+{
+    return m_writePath + QStringLiteral(".bak");
+}
+
+// The file as it is on disk, before a write that drops much of it. Without a
+// backup the write still goes ahead: the change is the user's own.
+void StateStore::keepBackup()
+{
+    const platform::ReadResult read = platform::readRegularFile(m_writePath, kMaxDocumentBytes);
+    if (read.status == platform::ReadStatus::Missing)
+        return;
+    QString error = read.error;
+    if (read.status == platform::ReadStatus::Ok) {
+        if (read.bytes.trimmed().isEmpty())
+            return;   // nothing to keep, and an older backup is worth more than none
+        if (platform::replaceFileDurably(backupPath(), read.bytes, &error)
+            == platform::ReplaceResult::Ok) {
+            qInfo() << "state store: kept backup" << backupPath();
+            return;
+        }
+    }
+    qWarning() << "state store: cannot keep backup" << backupPath() << error;
 }
 
 QString StateStore::unusedPath(const QString &suffix) const

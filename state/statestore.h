@@ -74,6 +74,10 @@ public:
     void saveDeferred(std::function<QByteArray()> producer);
     // Writes now when a write is due; false when it failed, which it logs once.
     bool flush();
+    // The next write first copies the file it replaces to backupPath() (one
+    // backup, replaced each time).
+    void keepBackupBeforeNextWrite() { m_keepBackup = true; }
+    QString backupPath() const;
     int writeCount() const { return m_writeCount; }
     bool isDirty() const { return m_dirty; }
     // Why the last write failed (the system's error text); empty once one succeeds.
@@ -112,6 +116,7 @@ private:
     // Renames data.json to copy, or, when it is a link, copies what it read there.
     bool putAside(const QString &copy, const platform::ReadResult &read, QString *error);
     void removeLeftovers();
+    void keepBackup();
     void writeElsewhere();
     // filePath() + suffix + the time, with "-2", "-3"... when that name is taken.
     QString unusedPath(const QString &suffix) const;
@@ -122,6 +127,7 @@ private:
     QByteArray m_pending;
     std::function<QByteArray()> m_producer;
     bool m_dirty = false;
+    bool m_keepBackup = false;
     int m_writeCount = 0;
     QTimer m_writeTimer;
     QTimer m_deadlineTimer;

@@ -3,6 +3,7 @@
 #include "common/modelfixture.h"
 #include "model/documentrules.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -49,6 +50,13 @@ inline QByteArray workDocument(const QJsonArray &tasks, const QJsonObject &steps
     if (!steps.isEmpty())
         doc.insert("steps", steps);
     return QJsonDocument(doc).toJson(QJsonDocument::Compact);
+}
+
+// A document of tests/fixtures, as its file holds it.
+inline QByteArray fixtureDocument(const char *fileName)
+{
+    QFile file(QStringLiteral(TODO_FIXTURES_DIR "/") + QLatin1String(fileName));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // The ids of the model's row objects, in order.

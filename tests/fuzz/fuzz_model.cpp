@@ -155,6 +155,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             fprintf(stderr, "operation %d rewrote a key it does not write\n", data[0] % 24);
             abort();
         }
+        // One card operation drops one task at most: only a deleted list
+        // that held tasks is worth a backup.
+        const QString key = pickListKey(before, data[1] >> 1);
+        const bool listWithTasksGone = data[0] % 24 == 15
+            && !docrules::tasksOf(docrules::lists(before).value(key).toObject()).isEmpty()
+            && !docrules::lists(host.doc).contains(key);
+        if (docrules::dropsMuch(before, host.doc) != listWithTasksGone) {
+            fprintf(stderr, "operation %d: a backup %s\n", data[0] % 24,
+                    listWithTasksGone ? "missing" : "not needed");
+            abort();
+        }
     }
     // The result reads back as the same document and loads again.
     const QByteArray text = QJsonDocument(host.doc).toJson(QJsonDocument::Compact);

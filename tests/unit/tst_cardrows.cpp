@@ -276,6 +276,8 @@ class CardRowsTest : public QObject
     Q_OBJECT
 private slots:
     void tickTask();
+    void tickActsOnItsOwnRow_data();
+    void tickActsOnItsOwnRow();
     void earlierDaysTasksShowTheirAge();
     void priorityFlag();
     void deleteClearsSelection();
@@ -340,6 +342,59 @@ void CardRowsTest::tickTask()
     QCOMPARE(pendingIds(f.model()), QStringList{"t2"});
     QCOMPARE(doneIds(f.model()), QStringList{"t1"});
     QVERIFY(!taskRow(f, "t1"));
+}
+
+void CardRowsTest::tickActsOnItsOwnRow_data()
+{
+    QTest::addColumn<QByteArray>("doc");
+    QTest::addColumn<QString>("list");     // the card's list
+    QTest::addColumn<QString>("typed");    // a task typed into the card first, if any
+    QTest::addColumn<QString>("ticked");   // the text of the row whose box is clicked
+    const QByteArray twins = testdocs::fixtureDocument("duplicate-ids.json");
+    QTest::newRow("namesake in the list found first") << twins << "home" << "" << "Call the bank (home)";
+    QTest::newRow("namesake in the other list") << twins << "work" << "" << "Call the bank (work)";
+    QTest::newRow("first of a pair in one list") << twins << "work" << "" << "Draft the plan";
+    QTest::newRow("second of a pair in one list") << twins << "work" << "" << "Draft the budget";
+    QJsonObject longIds = QJsonDocument::fromJson(
+        testdocs::workDocument({makeTask("t999999999999999", "Fifteen digits")})).object();
+    QJsonObject lists = longIds.value("lists").toObject();
+    lists.insert("home", QJsonObject{{"name", "Home"},
+                                     {"tasks", QJsonArray{makeTask("t1000000000000000", "Sixteen digits")}}});
+    longIds.insert("lists", lists);
+    QTest::newRow("a typed task beside ids of fifteen and sixteen digits")
+        << QJsonDocument(longIds).toJson(QJsonDocument::Compact) << "work" << "Fresh" << "Fresh";
+}
+
+// Whatever ids the file held, ticking a row completes that row's task and
+// no other, in its list or another.
+void CardRowsTest::tickActsOnItsOwnRow()
+{
+    QFETCH(QByteArray, doc);
+    QFETCH(QString, list);
+    QFETCH(QString, typed);
+    QFETCH(QString, ticked);
+    CardFixture f(doc);
+    f.model().switchList(list);
+    if (!typed.isEmpty()) {
+        f.click(f.find("taskInput"));
+        f.type(typed);
+        f.key(Qt::Key_Return);
+    }
+    f.settle();
+    QQuickItem *row = nullptr;
+    for (QQuickItem *candidate : f.findAll("taskRow"))
+        if (candidate->property("taskText").toString() == ticked)
+            row = candidate;
+    QVERIFY(row);
+    f.click(partOf(row, "taskCheck"));
+
+    QStringList done;
+    const QJsonObject lists = f.doc().value("lists").toObject();
+    for (const QJsonValue &l : lists)
+        for (const QJsonValue &t : l.toObject().value("tasks").toArray())
+            if (t.toObject().value("done").toBool())
+                done << t.toObject().value("text").toString();
+    QCOMPARE(done, QStringList{ticked});
 }
 
 void CardRowsTest::priorityFlag()

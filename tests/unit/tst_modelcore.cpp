@@ -1,11 +1,14 @@
 // The model's core: loading, the active list, highlight, the card settings it
 // keeps in the document and the commands it hands to the controller.
 
+#include "common/invariants.h"
 #include "common/modelfixture.h"
+#include "common/testdocs.h"
 #include "model/documentrules.h"
 #include "model/overlaycontroller.h"
 #include "shell/appbridge.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTimer>
@@ -15,6 +18,25 @@ namespace {
 QJsonObject parse(const char *json)
 {
     return QJsonDocument::fromJson(json).object();
+}
+
+// Every task by its text (texts are unique in these documents).
+QMap<QString, QJsonObject> tasksByText(const QJsonObject &doc)
+{
+    QMap<QString, QJsonObject> out;
+    const QJsonObject lists = docrules::lists(doc);
+    for (auto it = lists.constBegin(); it != lists.constEnd(); ++it)
+        for (const QJsonValue &t : it.value().toObject().value("tasks").toArray())
+            out.insert(t.toObject().value("text").toString(), t.toObject());
+    return out;
+}
+
+QStringList stepTexts(const QJsonObject &doc, const QString &taskId)
+{
+    QStringList texts;
+    for (const QJsonValue &s : doc.value("steps").toObject().value(taskId).toArray())
+        texts << s.toObject().value("text").toString();
+    return texts;
 }
 }
 
@@ -72,6 +94,73 @@ private slots:
         QCOMPARE(docrules::newStepId(d), QString("s9"));
         QCOMPARE(docrules::newListKey(d), QString("l8"));
         QCOMPARE(docrules::newTaskId(QJsonObject()), QString("t1"));
+    }
+
+    // Tasks sharing an id get ids of their own as the document comes in: the
+    // first found keeps it, the others take the next numbers no task and no
+    // steps entry uses, and each keeps all its fields and the steps it showed.
+    void repairGivesEachTaskAnIdOfItsOwn_data()
+    {
+        QTest::addColumn<QByteArray>("doc");
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<QStringList>("ids");
+        QTest::newRow("namesakes in two lists, a pair in one")
+            << testdocs::fixtureDocument("duplicate-ids.json")
+            << QStringList{"Call the bank (home)", "Call the bank (work)", "Draft the plan",
+                           "Draft the budget", "Book a room"}
+            << QStringList{"t4", "t8", "t7", "t9", "t2"};
+        // Ids counted past the largest number would repeat: the free ones from 1 are taken.
+        QTest::newRow("twins at the largest number an id counts with")
+            << QByteArray(R"({"lists":{"a":{"tasks":[{"id":"t9007199254740991","text":"Top"},
+                {"id":"t9007199254740991","text":"Twin"},{"id":"t9007199254740992","text":"Beyond"},
+                {"id":"t1","text":"One"}]}}})")
+            << QStringList{"Top", "Twin", "Beyond", "One"}
+            << QStringList{"t9007199254740991", "t2", "t9007199254740992", "t1"};
+    }
+
+    void repairGivesEachTaskAnIdOfItsOwn()
+    {
+        QFETCH(QByteArray, doc);
+        QFETCH(QStringList, texts);
+        QFETCH(QStringList, ids);
+        const QJsonObject cameIn = QJsonDocument::fromJson(doc).object();
+        QJsonObject repaired = cameIn;
+        QVERIFY(docrules::repair(repaired));
+        QVERIFY2(brokenInvariant(repaired, cameIn).isEmpty(), qPrintable(brokenInvariant(repaired, cameIn)));
+
+        // Both namesakes showed the steps kept under their id; each still does.
+        QMap<QString, QJsonObject> before;
+        for (const QJsonValue &list : docrules::lists(cameIn))
+            for (const QJsonValue &t : list.toObject().value("tasks").toArray())
+                before.insert(t.toObject().value("text").toString(), t.toObject());
+        const QMap<QString, QJsonObject> after = tasksByText(repaired);
+        for (int i = 0; i < texts.size(); ++i) {
+            QJsonObject task = after.value(texts.at(i));
+            QCOMPARE(task.value("id").toString(), ids.at(i));
+            const QString oldId = before.value(texts.at(i)).value("id").toString();
+            QCOMPARE(stepTexts(repaired, ids.at(i)), stepTexts(cameIn, oldId));
+            task.insert("id", oldId);
+            QCOMPARE(task, before.value(texts.at(i)));   // every other field as it was
+        }
+
+        // A repaired document needs no second repair, and is not touched by one.
+        QJsonObject again = repaired;
+        QVERIFY(!docrules::repair(again));
+        QCOMPARE(again, repaired);
+    }
+
+    // The card's next id is one that no task of any list has, also past the
+    // numbers of fifteen digits.
+    void newTaskIdIsNoOtherListsId()
+    {
+        ModelFixture f(R"({"lists":{"a":{"tasks":[{"id":"t1000000000000000","text":"Sixteen digits"}]},
+            "b":{"tasks":[{"id":"t999999999999999","text":"Fifteen digits"}]}},"win":{"listKey":"b"}})");
+        QVERIFY(f.model().addTask("First new"));
+        QVERIFY(f.model().addTask("Second new"));
+        const QMap<QString, QJsonObject> tasks = tasksByText(f.doc());
+        QCOMPARE(tasks.value("First new").value("id").toString(), QString("t1000000000000001"));
+        QCOMPARE(tasks.value("Second new").value("id").toString(), QString("t1000000000000002"));
+        QVERIFY2(brokenInvariant(f.doc()).isEmpty(), qPrintable(brokenInvariant(f.doc())));
     }
 
     void highlightExpires()

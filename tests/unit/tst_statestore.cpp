@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QProcess>
@@ -158,6 +159,8 @@ private slots:
     void copyThatCannotBeMadeLeavesTheFile();
     void leftoverTemporariesGoOnceRead_data();
     void leftoverTemporariesGoOnceRead();
+    void backupKeepsWhatTheNextWriteReplaces();
+    void writeGoesOnWhenNoBackupCanBeKept();
 
 private:
     TestHome m_home;
@@ -1013,6 +1016,63 @@ void TestStateStore::leftoverTemporariesGoOnceRead()
     } else {
         QVERIFY(logged.isEmpty());
     }
+}
+
+// Asked for before a write, the file that write replaces is kept beside it,
+// as it was on disk; the one backup is replaced the next time it is asked for.
+void TestStateStore::backupKeepsWhatTheNextWriteReplaces()
+{
+    LogCapture log;
+    StateStore store(folder());
+    const QString backup = dataPath() + ".bak";
+    QCOMPARE(store.backupPath(), backup);
+
+    // No file yet: nothing to keep.
+    store.keepBackupBeforeNextWrite();
+    store.save("{\"v\":1}");
+    store.flush();
+    QCOMPARE(entries(folder()), QStringList{"data.json"});
+
+    store.keepBackupBeforeNextWrite();
+    store.save("{\"v\":2}");
+    store.flush();
+    QCOMPARE(readAll(backup), QByteArray("{\"v\":1}"));
+    QCOMPARE(readAll(dataPath()), QByteArray("{\"v\":2}"));
+    QCOMPARE(log.lines().mid(1), (QStringList{QStringLiteral("INFO state store: kept backup \"%1\"").arg(backup),
+                                               savedLine("{\"v\":2}", dataPath())}));
+
+    // Only the next write keeps one.
+    store.save("{\"v\":3}");
+    store.flush();
+    QCOMPARE(readAll(backup), QByteArray("{\"v\":1}"));
+
+    // The file as it is on disk, also when something else wrote it.
+    writeFile(dataPath(), "{\"v\":\"by hand\"}");
+    store.keepBackupBeforeNextWrite();
+    store.save("{\"v\":4}");
+    store.flush();
+    QCOMPARE(readAll(backup), QByteArray("{\"v\":\"by hand\"}"));
+    QCOMPARE(readAll(dataPath()), QByteArray("{\"v\":4}"));
+    QCOMPARE(entries(folder()), (QStringList{"data.json", "data.json.bak"}));   // no temporary left
+    QCOMPARE(QFileInfo(backup).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+}
+
+// The change is the user's own: without a backup it is still written.
+void TestStateStore::writeGoesOnWhenNoBackupCanBeKept()
+{
+    writeFile(dataPath(), "{\"v\":1}");
+    QVERIFY(QDir().mkpath(dataPath() + ".bak/inner"));
+    LogCapture log;
+    StateStore store(folder());
+    store.keepBackupBeforeNextWrite();
+    store.save("{\"v\":2}");
+    store.flush();
+    QCOMPARE(readAll(dataPath()), QByteArray("{\"v\":2}"));
+    QCOMPARE(store.writeCount(), 1);
+    QCOMPARE(log.lines(), (QStringList{QStringLiteral("WARN state store: cannot keep backup \"%1\" \"%2\"")
+                                           .arg(dataPath() + ".bak", qt_error_string(EISDIR)),
+                                       savedLine("{\"v\":2}", dataPath())}));
+    QCOMPARE(entries(dataPath() + ".bak"), QStringList{"inner"});
 }
 
 QTEST_GUILESS_MAIN(TestStateStore)

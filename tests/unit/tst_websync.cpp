@@ -5,6 +5,7 @@
 #include "common/logcapture.h"
 #include "common/pagefixture.h"
 #include "common/webenginemain.h"
+#include "app/settings.h"
 #include "model/documentrules.h"
 #include "model/overlaycontroller.h"
 #include "shell/appbridge.h"
@@ -12,6 +13,7 @@
 #include "state/statestore.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QtTest>
@@ -43,6 +45,69 @@ QJsonObject documentWith(const QJsonArray &tasks, const QString &listName = QStr
         {"listOrder", QJsonArray{"work"}},
         {"trayIcon", true},
     };
+}
+
+// Five tasks: three in "work", two in "home", and an empty list "later".
+QJsonObject fiveTasks()
+{
+    const auto list = [](const QString &name, const QJsonArray &tasks) {
+        return QJsonObject{{"name", name}, {"color", "#FF7156"}, {"tasks", tasks}};
+    };
+    return QJsonObject{
+        {"lists", QJsonObject{{"work", list("Work", {task("t1", "Plan"), task("t2", "Write"),
+                                                     task("t3", "Send")})},
+                              {"home", list("Home", {task("t4", "Cook"), task("t5", "Read")})},
+                              {"later", list("Later", {})}}},
+        {"listOrder", QJsonArray{"work", "home", "later"}},
+        {"defaultList", "work"},
+        {"trayIcon", true},
+    };
+}
+
+// The held document as the page would send it after a change.
+QJsonObject changed(QJsonObject doc, const QString &change)
+{
+    QJsonObject lists = doc.value("lists").toObject();
+    QJsonObject work = lists.value("work").toObject();
+    QJsonObject home = lists.value("home").toObject();
+    if (change == "delete home") {
+        lists.remove("home");
+        doc.insert("listOrder", QJsonArray{"work", "later"});
+    } else if (change == "delete later") {
+        lists.remove("later");
+        doc.insert("listOrder", QJsonArray{"work", "home"});
+    } else if (change == "delete five") {
+        work.insert("tasks", QJsonArray());
+        home.insert("tasks", QJsonArray());
+    } else if (change == "delete three") {
+        work.insert("tasks", QJsonArray());
+    } else if (change == "replace four") {
+        work.insert("tasks", QJsonArray{task("t6", "Plan"), task("t7", "Write"), task("t8", "Send")});
+        home.insert("tasks", QJsonArray{task("t9", "Cook"), home.value("tasks").toArray().at(1)});
+    } else if (change == "move three") {
+        QJsonArray tasks = home.value("tasks").toArray();
+        for (const QJsonValue &t : work.value("tasks").toArray())
+            tasks.append(t);
+        home.insert("tasks", tasks);
+        work.insert("tasks", QJsonArray());
+    } else if (change == "rename") {
+        QJsonArray tasks = work.value("tasks").toArray();
+        QJsonObject first = tasks.at(0).toObject();
+        first.insert("text", "Plan the week");
+        tasks.replace(0, first);
+        work.insert("tasks", tasks);
+    }
+    lists.insert("work", work);
+    if (lists.contains("home"))
+        lists.insert("home", home);
+    doc.insert("lists", lists);
+    return doc;
+}
+
+QByteArray backupBytes()
+{
+    QFile f(dataDir() + "/data.json.bak");
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 QJsonArray workTasks(const QJsonObject &doc)
@@ -311,32 +376,103 @@ private slots:
         QCOMPARE(page.bridge().model()->fontSize(), QString("lg"));   // the card took the rest
     }
 
-    // What is no document is dropped silently; the report still counts.
-    void malformedDocumentsAreDropped_data()
+    // What the page itself would not use (no object, no lists, an empty or
+    // odd lists value) would wipe the document: it is refused with a log
+    // line and counted, the file and the card keep what they had, and the
+    // page gets the held document back.
+    void unusableDocumentsAreRefused_data()
     {
         QTest::addColumn<QString>("text");
-        QTest::newRow("empty") << "";
-        QTest::newRow("blank") << "   ";
-        QTest::newRow("not JSON") << "not json";
-        QTest::newRow("cut short") << "{\"lists\":";
-        QTest::newRow("an array") << "[1,2]";
-        QTest::newRow("a string") << "\"text\"";
-        QTest::newRow("an empty object") << "{}";
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("empty") << "" << "not a JSON object";
+        QTest::newRow("blank") << "   " << "not a JSON object";
+        QTest::newRow("not JSON") << "not json" << "not a JSON object";
+        QTest::newRow("cut short") << "{\"lists\":" << "not a JSON object";
+        QTest::newRow("an array") << "[1,2]" << "not a JSON object";
+        QTest::newRow("a string") << "\"text\"" << "not a JSON object";
+        QTest::newRow("an empty object") << "{}" << "lists is not an object";
+        QTest::newRow("no lists") << "{\"x\":1}" << "lists is not an object";
+        QTest::newRow("lists empty") << "{\"lists\":{}}" << "lists is empty";
+        QTest::newRow("lists an array") << "{\"lists\":[]}" << "lists is not an object";
+        QTest::newRow("a list a number") << "{\"lists\":{\"a\":5}}" << "a list is not an object";
+        QTest::newRow("one good list, one a number")
+            << "{\"lists\":{\"a\":{\"tasks\":[]},\"b\":5}}" << "a list is not an object";
     }
 
-    void malformedDocumentsAreDropped()
+    void unusableDocumentsAreRefused()
     {
         QFETCH(QString, text);
+        QFETCH(QString, reason);
         PageFixture page;
-        QVERIFY(page.start(compact(documentWith({task("t1", "kept")}))));
+        QVERIFY(page.start(compact(fiveTasks())));
         const QByteArray before = page.storedBytes();
         const QString stateBefore = page.bridge().stateText();
+        LogCapture log;
         sendFromPage(page, text);
         QVERIFY(PageFixture::waitFor([&] { return page.bridge().stateCounters().reports == 1; }));
+        QVERIFY2(log.contains("state refused from page: \"main\" " + reason),
+                 qPrintable(log.lines().join('\n')));
         QCOMPARE(page.bridge().stateCounters().identicalSkipped, 0);
         QCOMPARE(page.bridge().stateText(), stateBefore);
         QCOMPARE(page.storedBytes(), before);
-        QCOMPARE(pendingTexts(page.bridge()), QStringList{"kept"});
+        QVERIFY(!QFile::exists(dataDir() + "/data.json.bak"));
+        QCOMPARE(page.bridge().model()->pendingCount(), 3);
+        QVERIFY(PageFixture::waitFor([&] { return page.received("applyState").size() == 1; }));
+        QCOMPARE(page.received("applyState").at(0).toString(), stateBefore);
+    }
+
+    // Before a change that drops more than a few tasks or a whole list that
+    // held tasks, from the page or the card, the file it replaces is kept as
+    // data.json.bak; smaller changes keep none.
+    void changesThatDropMuchKeepABackup_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("cardEditFirst");   // a card edit still waiting to be written
+        QTest::addColumn<bool>("backup");
+        QTest::newRow("the page deletes a list with tasks") << "delete home" << false << true;
+        QTest::newRow("the page deletes all five tasks") << "delete five" << false << true;
+        QTest::newRow("the card deletes a list with tasks") << "card deletes home" << false << true;
+        QTest::newRow("the page deletes all tasks right after a card edit")
+            << "delete five" << true << true;
+        QTest::newRow("the page puts four tasks of other ids in place of four")
+            << "replace four" << false << true;
+        QTest::newRow("the page deletes three tasks") << "delete three" << false << false;
+        QTest::newRow("the page moves three tasks to another list") << "move three" << false << false;
+        QTest::newRow("the page deletes an empty list") << "delete later" << false << false;
+        QTest::newRow("the page renames a task") << "rename" << false << false;
+    }
+
+    void changesThatDropMuchKeepABackup()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, cardEditFirst);
+        QFETCH(bool, backup);
+        PageFixture page;
+        QVERIFY(page.start(compact(fiveTasks())));
+        const QByteArray before = page.storedBytes();
+        if (cardEditFirst)
+            QVERIFY(page.bridge().model()->addTask(QStringLiteral("Just typed")));
+        const QJsonObject held = parse(page.bridge().stateText());
+
+        if (change == "card deletes home") {
+            QCOMPARE(page.bridge().model()->deleteList("home"), QString());
+        } else {
+            sendFromPage(page, QString::fromUtf8(compact(changed(held, change))));
+            QVERIFY(PageFixture::waitFor([&] { return page.bridge().stateCounters().reports == 1; }));
+        }
+
+        QVERIFY(page.storedBytes() != before);
+        if (!backup) {
+            QVERIFY(!QFile::exists(dataDir() + "/data.json.bak"));
+        } else if (!cardEditFirst) {
+            QCOMPARE(backupBytes(), before);
+        } else {
+            // The card's edit is written first: the backup holds the document
+            // the page's replaced.
+            QJsonObject kept = QJsonDocument::fromJson(backupBytes()).object();
+            kept.remove("_native");
+            QCOMPARE(kept, held);
+        }
     }
 
     // Every twentieth report that is a document logs the counters, identical
