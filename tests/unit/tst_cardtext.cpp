@@ -175,18 +175,6 @@ QList<QQuickItem *> textsHolding(const CardFixture &f, const QString &inside, co
     return out;
 }
 
-bool waitForForm(CardFixture &f, const char *form)
-{
-    const bool taken = QTest::qWaitFor(
-        [&] {
-            return f.rootValue("mode").toString() == QLatin1String(form)
-                && f.root()->size() == QSizeF(f.window()->size());
-        },
-        3000);
-    f.settle();
-    return taken;
-}
-
 void fireReminder(CardFixture &f)
 {
     f.clock().advance(6 * kMinute);
@@ -214,7 +202,7 @@ void show(CardFixture &f, const QString &surface)
         fireReminder(f);
     } else if (surface == "narrow bar" || surface == "reminder alert") {
         f.model().collapseToNarrow();
-        waitForForm(f, "narrow");
+        f.waitForForm("narrow");
         if (surface == "reminder alert")
             fireReminder(f);
     } else if (surface.startsWith("glance")) {
@@ -344,12 +332,12 @@ void CardTextTest::documentImagesAreNotFetched()
         f.key(Qt::Key_Escape);
     }
     f.model().collapseToNarrow();
-    QVERIFY(waitForForm(f, "narrow"));
+    QVERIFY(f.waitForForm("narrow"));
     f.model().setRemind("t1", double(f.clock().nowMs() + 5 * kMinute));
     fireReminder(f);   // the bar's alert
     f.model().setCapsuleEnabled(true);
     f.model().collapse();
-    QVERIFY(waitForForm(f, "capsule"));
+    QVERIFY(f.waitForForm("capsule"));
 
     // The control request comes after anything the texts would have asked for.
     QQmlComponent component(qmlEngine(f.root()));
@@ -401,7 +389,7 @@ void CardTextTest::everyLayerDrawsPlain()
     QCOMPARE(allPlain("empty list with its undo toast"), QString());
     f.model().setCapsuleEnabled(true);
     f.model().collapse();
-    QVERIFY(waitForForm(f, "capsule"));
+    QVERIFY(f.waitForForm("capsule"));
     QCOMPARE(allPlain("capsule"), QString());
 }
 
