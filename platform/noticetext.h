@@ -24,8 +24,6 @@ public:
     // is known, else once the desktop has answered (in the order asked).
     void prepare(const QString &text, std::function<void(const QString &)> show);
 
-    static constexpr int kAnswerMs = 3000;
-
 private:
     enum class Reading { Unknown, Asking, Plain, Markup };
     void askForHost();

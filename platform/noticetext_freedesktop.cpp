@@ -12,9 +12,12 @@ namespace platform {
 
 namespace {
 
-// The question Qt asks before it sends notices over D-Bus.
+// Qt sends notices over D-Bus only while this watcher has a host, to the
+// notification service.
 const QString kWatcher = QStringLiteral("org.kde.StatusNotifierWatcher");
 const QString kNotifications = QStringLiteral("org.freedesktop.Notifications");
+// A service started on demand may take a moment; a notice waits no longer.
+constexpr int kAnswerMs = 3000;
 
 } // namespace
 
