@@ -200,6 +200,8 @@ void CardSceneTest::tabsSwitchAndOverflow()
     // A left click switches, a right click opens that list's tab menu.
     QQuickItem *home = f.findWith("tab", "key", "l1");
     QVERIFY(home);
+    // The row places a new tab on its next layout: until then it lies over the first.
+    QTRY_VERIFY(home->x() > 0);
     f.click(home);
     QCOMPARE(f.model().activeListKey(), QStringLiteral("l1"));
     f.click(f.findWith("tab", "key", "work"), Qt::RightButton);
