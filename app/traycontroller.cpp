@@ -1,6 +1,7 @@
 #include "traycontroller.h"
 
 #include "settings.h"
+#include "platform/noticetext.h"
 
 #include <QDebug>
 #include <QIcon>
@@ -11,6 +12,7 @@ TrayController::TrayController(QObject *parent)
     : QObject(parent)
     , m_icon(new QSystemTrayIcon(QIcon(QStringLiteral(":/app.ico")), this))
     , m_menu(std::make_unique<QMenu>())
+    , m_noticeText(new platform::NoticeText(this))
 {
     m_icon->setToolTip(appDisplayName());
     m_menu->addAction(pickText(QStringLiteral("显示主窗口"), QStringLiteral("Show main window")),
@@ -70,5 +72,9 @@ void TrayController::showNotice(const QString &title, const QString &text)
         qWarning() << "tray notice skipped (tray hidden)";
         return;
     }
-    m_icon->showMessage(title, text, QSystemTrayIcon::Information, kNoticeMs);
+    // Task texts and file names are shown as written, never read as markup.
+    m_noticeText->prepare(text, [this, title](const QString &given) {
+        if (isVisible())
+            m_icon->showMessage(title, given, QSystemTrayIcon::Information, kNoticeMs);
+    });
 }

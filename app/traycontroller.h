@@ -8,6 +8,10 @@
 class QMenu;
 class QSystemTrayIcon;
 
+namespace platform {
+class NoticeText;
+}
+
 // The notification-area icon: the way back to the windows, the usual way to
 // quit, and the carrier of the program's few notices.
 class TrayController : public QObject
@@ -23,7 +27,8 @@ public:
     bool setVisibleChecked(bool visible);
     bool isVisible() const;
     void hide();
-    // A balloon for 8 s while the icon is shown; otherwise only logged.
+    // A notice for 8 s while the icon is shown, its text shown as written;
+    // otherwise only logged.
     void showNotice(const QString &title, const QString &text);
 
     QSystemTrayIcon *icon() const { return m_icon; }
@@ -39,4 +44,5 @@ signals:
 private:
     QSystemTrayIcon *m_icon = nullptr;   // child of this object
     std::unique_ptr<QMenu> m_menu;
+    platform::NoticeText *m_noticeText = nullptr;   // child of this object
 };

@@ -180,6 +180,18 @@ void CardFixture::settle(int ms)
     QTest::qWait(ms);
 }
 
+bool CardFixture::waitForForm(const char *form)
+{
+    const bool taken = QTest::qWaitFor(
+        [&] {
+            return rootValue("mode").toString() == QLatin1String(form)
+                && root()->size() == QSizeF(window()->size());
+        },
+        3000);
+    settle();
+    return taken;
+}
+
 QQuickItem *CardFixture::focusItem() const
 {
     return window() ? window()->activeFocusItem() : nullptr;

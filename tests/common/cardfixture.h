@@ -56,6 +56,9 @@ public:
 
     // Lets bindings, queued calls and "next turn" timers run.
     void settle(int ms = 30);
+    // Waits until the card took the form ("expanded", "narrow", "capsule")
+    // and its scene follows the window's new size; false when it did not.
+    bool waitForForm(const char *form);
 
     // The item holding the keys, if any.
     QQuickItem *focusItem() const;

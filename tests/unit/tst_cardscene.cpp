@@ -105,19 +105,6 @@ QJsonArray leftovers(int count)
     return tasks;
 }
 
-// The card took the form and its scene follows the window's new size.
-bool waitForForm(CardFixture &f, const char *form)
-{
-    const bool taken = QTest::qWaitFor(
-        [&] {
-            return f.rootValue("mode").toString() == QLatin1String(form)
-                && f.root()->size() == QSizeF(f.window()->size());
-        },
-        3000);
-    f.settle();
-    return taken;
-}
-
 } // namespace
 
 class CardSceneTest : public QObject
@@ -219,6 +206,8 @@ void CardSceneTest::tabsSwitchAndOverflow()
     // A left click switches, a right click opens that list's tab menu.
     QQuickItem *home = f.findWith("tab", "key", "l1");
     QVERIFY(home);
+    // The row places a new tab on its next layout: until then it lies over the first.
+    QTRY_VERIFY(home->x() > 0);
     f.click(home);
     QCOMPARE(f.model().activeListKey(), QStringLiteral("l1"));
     f.click(f.findWith("tab", "key", "work"), Qt::RightButton);
@@ -323,7 +312,7 @@ void CardSceneTest::formChangeClosesEverything()
     root->setProperty("menuKind", 1);
 
     f.model().collapse();
-    QVERIFY(waitForForm(f, "capsule"));   // the collapse target is the capsule by default
+    QVERIFY(f.waitForForm("capsule"));   // the collapse target is the capsule by default
     for (const char *name : {"glanceOpen", "dialogOpen", "remindOpen", "planOpen"})
         QVERIFY2(!f.rootValue(name).toBool(), name);
     QCOMPARE(f.rootValue("menuKind").toInt(), 0);
@@ -334,10 +323,10 @@ void CardSceneTest::formChangeClosesEverything()
 
     // The narrow bar shows what is left and restores the card.
     f.model().collapseToNarrow();
-    QVERIFY(waitForForm(f, "narrow"));
+    QVERIFY(f.waitForForm("narrow"));
     QCOMPARE(f.find("narrowStatus")->property("text").toString(), QStringLiteral("1 left"));
     f.click(f.find("restoreButton"));
-    QVERIFY(waitForForm(f, "expanded"));
+    QVERIFY(f.waitForForm("expanded"));
 }
 
 void CardSceneTest::capsuleBadge_data()
@@ -361,7 +350,7 @@ void CardSceneTest::capsuleBadge()
     CardFixture f(documentWith(tasks));
     f.model().setCapsuleEnabled(true);
     f.click(f.find("collapseButton"));
-    QVERIFY(waitForForm(f, "capsule"));
+    QVERIFY(f.waitForForm("capsule"));
     QQuickItem *count = f.find("capsuleCount");
     QCOMPARE(count ? count->property("text").toString() : QString(), badge);
     // The count fits its badge with room on both sides.
@@ -379,7 +368,7 @@ void CardSceneTest::reminderAlerts()
     // On the capsule: "!" and the pulse instead of a toast, for 8 seconds.
     f.model().setCapsuleEnabled(true);
     f.model().collapse();
-    QVERIFY(waitForForm(f, "capsule"));
+    QVERIFY(f.waitForForm("capsule"));
     f.clock().advance(6 * kMinute);
     f.model().dayTick();
     f.settle();
@@ -395,7 +384,7 @@ void CardSceneTest::reminderAlerts()
 
     // A click opens the card at the task.
     f.click(f.find("capsule"));
-    QVERIFY(waitForForm(f, "expanded"));
+    QVERIFY(f.waitForForm("expanded"));
     QVERIFY(!f.rootValue("remindAlert").toBool());
     QCOMPARE(f.model().highlightId(), id);
 
@@ -442,7 +431,7 @@ void CardSceneTest::escapeOrder()
     QVERIFY(!f.rootValue("glanceOpen").toBool());
     QCOMPARE(f.rootValue("mode").toString(), QStringLiteral("expanded"));
     f.key(Qt::Key_Escape);
-    QVERIFY(waitForForm(f, "narrow"));   // Escape collapses to the bar, whatever the target
+    QVERIFY(f.waitForForm("narrow"));   // Escape collapses to the bar, whatever the target
 }
 
 void CardSceneTest::keyboardPaths()
@@ -505,13 +494,13 @@ void CardSceneTest::controlsAreAccessible()
              QStringList());
 
     f.model().collapseToNarrow();
-    QVERIFY(waitForForm(f, "narrow"));
+    QVERIFY(f.waitForForm("narrow"));
     QCOMPARE(f.inaccessible({"narrowBar", "restoreButton"}), QStringList());
     f.model().setCapsuleEnabled(true);
     f.model().expand();
-    QVERIFY(waitForForm(f, "expanded"));
+    QVERIFY(f.waitForForm("expanded"));
     f.model().collapse();
-    QVERIFY(waitForForm(f, "capsule"));
+    QVERIFY(f.waitForForm("capsule"));
     QCOMPARE(f.inaccessible({"capsule"}), QStringList());
 }
 
@@ -540,7 +529,7 @@ void CardSceneTest::smallFormsExpandFromTheKeys()
     const QString id = QStringLiteral("t1");
     f.model().setCapsuleEnabled(form == "capsule");
     f.model().collapse();
-    QVERIFY(waitForForm(f, qPrintable(form)));
+    QVERIFY(f.waitForForm(qPrintable(form)));
     if (alert) {
         QVERIFY(f.model().setRemind(id, double(f.clock().nowMs() + 5 * kMinute)));
         f.clock().advance(6 * kMinute);
@@ -555,7 +544,7 @@ void CardSceneTest::smallFormsExpandFromTheKeys()
 
     QSignalSpy flashes(&f.model(), &OverlayController::highlightChanged);
     f.key(key);
-    QVERIFY(waitForForm(f, "expanded"));
+    QVERIFY(f.waitForForm("expanded"));
     QCOMPARE(flashes.isEmpty(), !alert);
     if (alert)
         QCOMPARE(f.model().highlightId(), id);
@@ -587,7 +576,7 @@ void CardSceneTest::layersHideWhatLiesBeneath()
         f.call("openRemind", {QStringLiteral("t1"), QString(), false});
     } else {
         f.model().collapseToNarrow();
-        QVERIFY(waitForForm(f, "narrow"));
+        QVERIFY(f.waitForForm("narrow"));
         QVERIFY(f.model().setRemind("t1", double(f.clock().nowMs() + 5 * kMinute)));
         f.clock().advance(6 * kMinute);
         f.model().dayTick();
@@ -620,7 +609,7 @@ void CardSceneTest::sheenStaysInsideTheCorners()
     CardFixture f;
     f.model().setCapsuleEnabled(form == "capsule");
     f.model().collapse();
-    QVERIFY(waitForForm(f, qPrintable(form)));
+    QVERIFY(f.waitForForm(qPrintable(form)));
     f.settle(100);
     QQuickItem *card = f.find("card");
     const QRect r = QRectF(card->mapToScene(QPointF(0, 0)), card->size()).toAlignedRect();

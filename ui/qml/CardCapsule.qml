@@ -38,7 +38,7 @@ Rectangle {
             }
         }
     }
-    Text {
+    CardText {
         objectName: "capsuleAlert"
         visible: capsule.card.remindAlert
         anchors.centerIn: parent
@@ -67,7 +67,7 @@ Rectangle {
         color: "white"
         border.width: 1
         border.color: Qt.rgba(226 / 255, 84 / 255, 60 / 255, 0.22)
-        Text {
+        CardText {
             id: count
             objectName: "capsuleCount"
             anchors.centerIn: parent

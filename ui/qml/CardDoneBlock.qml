@@ -28,7 +28,7 @@ Item {
         y: 4
         wanted: !block.hasDone   // made once shown: hidden, it would still load its font
         visible: wanted
-        sourceComponent: Text {
+        sourceComponent: CardText {
             objectName: "nothingDone"
             text: block.card.t("今天还没有完成的", "Nothing finished today")
             font.pixelSize: 11
@@ -54,7 +54,7 @@ Item {
         Keys.onReturnPressed: overlay.setDoneOpen(!overlay.doneOpen)
         Keys.onEnterPressed: overlay.setDoneOpen(!overlay.doneOpen)
 
-        Text {
+        CardText {
             x: 4
             anchors.verticalCenter: parent.verticalCenter
             text: block.card.t("已完成", "Done")
@@ -62,7 +62,7 @@ Item {
             font.weight: Font.DemiBold
             color: block.card.ink2
         }
-        Text {
+        CardText {
             objectName: "doneCount"
             x: 52
             anchors.verticalCenter: parent.verticalCenter

@@ -36,7 +36,7 @@ Item {
             strokeWidth: 1.9
         }
     }
-    Text {
+    CardText {
         id: listName
         objectName: "headerListName"
         x: badge.x + badge.width + 8
@@ -50,7 +50,7 @@ Item {
         Accessible.role: Accessible.Heading
         Accessible.name: text
     }
-    Text {
+    CardText {
         id: count
         objectName: "headerCount"
         x: listName.x + listName.contentWidth + 4

@@ -30,7 +30,7 @@ Rectangle {
             Item {
                 width: parent.width
                 height: 16
-                Text {
+                CardText {
                     id: title
                     text: bar.card.t("昨天遗留", "Left over from yesterday")
                     font.pixelSize: 11
@@ -39,7 +39,7 @@ Rectangle {
                     anchors.verticalCenter: parent.verticalCenter
                 }
                 // The count sits at 56; a longer (English) title pushes it along.
-                Text {
+                CardText {
                     objectName: "leftoverCount"
                     x: Math.max(56, title.implicitWidth + 4)
                     text: "· " + overlay.carryCount
@@ -68,7 +68,7 @@ Rectangle {
                     }
                 }
             }
-            Text {
+            CardText {
                 width: parent.width
                 text: bar.card.t("继续＝收进今天的列表；搁置＝这次不进今天，任务仍在",
                                  "Keep = add to today; Set aside = not today, task stays")
@@ -90,7 +90,7 @@ Rectangle {
                     Accessible.role: Accessible.ListItem
                     Accessible.name: modelData.text || ""
 
-                    Text {
+                    CardText {
                         anchors.verticalCenter: parent.verticalCenter
                         width: Math.max(10, actions.x - 6)
                         text: leftRow.modelData.text || ""

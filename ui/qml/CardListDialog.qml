@@ -115,7 +115,7 @@ Item {
             Item {
                 width: parent.width
                 height: 22
-                Text {
+                CardText {
                     anchors.verticalCenter: parent.verticalCenter
                     width: parent.width - close.width - 4
                     text: dialog.titleText()
@@ -134,7 +134,7 @@ Item {
                 }
             }
 
-            Text {
+            CardText {
                 objectName: "dialogNote"
                 visible: dialog.mode === "new" || dialog.mode === "delete"
                 width: parent.width
@@ -151,7 +151,7 @@ Item {
                 Accessible.name: text
             }
 
-            Text {
+            CardText {
                 visible: dialog.hasName
                 text: dialog.card.t("清单名称", "List name")
                 font.pixelSize: 11
@@ -194,7 +194,7 @@ Item {
                     }
                     Keys.onReturnPressed: function (event) { dialog.enterPressed(event) }
                     Keys.onEnterPressed: function (event) { dialog.enterPressed(event) }
-                    Text {
+                    CardText {
                         anchors.verticalCenter: parent.verticalCenter
                         visible: nameInput.text.length === 0 && !nameInput.inputMethodComposing
                         text: dialog.card.t("例如：会议", "e.g. Meetings")
@@ -204,7 +204,7 @@ Item {
                 }
             }
 
-            Text {
+            CardText {
                 visible: dialog.hasColors
                 text: dialog.card.t("颜色", "Color")
                 font.pixelSize: 11
@@ -231,7 +231,7 @@ Item {
                 }
             }
 
-            Text {
+            CardText {
                 objectName: "dialogError"
                 visible: text.length > 0
                 width: parent.width

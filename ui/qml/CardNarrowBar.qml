@@ -34,7 +34,7 @@ Item {
             radius: 4
             color: overlay.activeListColor
         }
-        Text {
+        CardText {
             x: dot.x + dot.width + 8
             anchors.verticalCenter: parent.verticalCenter
             width: Math.max(10, status.x - x - 8)
@@ -44,7 +44,7 @@ Item {
             color: overlay.activeListColor
             elide: Text.ElideRight
         }
-        Text {
+        CardText {
             id: status
             objectName: "narrowStatus"
             anchors.right: restore.left
@@ -134,7 +134,7 @@ Item {
             height: 16
             radius: 8
             color: bar.card.accent
-            Text {
+            CardText {
                 anchors.centerIn: parent
                 text: "!"
                 font.pixelSize: 12
@@ -142,7 +142,7 @@ Item {
                 color: "white"
             }
         }
-        Text {
+        CardText {
             id: alertText
             x: alertDot.x + alertDot.width + 8
             width: parent.width - x - 12

@@ -99,7 +99,7 @@ Item {
         y: 10
         width: panel.width - 28
         height: 26
-        Text {
+        CardText {
             id: heading
             anchors.verticalCenter: parent.verticalCenter
             text: panel.card.t("计划", "Plan")
@@ -107,7 +107,7 @@ Item {
             font.weight: Font.DemiBold
             color: panel.card.ink
         }
-        Text {
+        CardText {
             anchors.left: heading.right
             anchors.leftMargin: 8
             anchors.right: close.left
@@ -166,7 +166,7 @@ Item {
             Accessible.name: panel.card.t("记下明天或以后要做的事", "Capture something for later")
             Keys.onReturnPressed: function (event) { panel.enterPressed(event) }
             Keys.onEnterPressed: function (event) { panel.enterPressed(event) }
-            Text {
+            CardText {
                 anchors.verticalCenter: parent.verticalCenter
                 width: parent.width
                 visible: input.text.length === 0 && !input.inputMethodComposing
@@ -195,7 +195,7 @@ Item {
             Keys.onReturnPressed: picker.open()
             Keys.onEnterPressed: picker.open()
             Keys.onSpacePressed: picker.open()
-            Text {
+            CardText {
                 id: chipLabel
                 anchors.centerIn: parent
                 text: chip.text
@@ -229,7 +229,7 @@ Item {
         }
     }
 
-    Text {
+    CardText {
         objectName: "planError"
         visible: text.length > 0
         x: 16

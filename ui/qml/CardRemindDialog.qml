@@ -112,7 +112,7 @@ Item {
             Item {
                 width: parent.width
                 height: 22
-                Text {
+                CardText {
                     anchors.verticalCenter: parent.verticalCenter
                     text: dialog.card.t("提醒时间", "Reminder time")
                     font.pixelSize: 14
@@ -128,7 +128,7 @@ Item {
                 }
             }
 
-            Text {
+            CardText {
                 width: parent.width
                 wrapMode: Text.Wrap
                 text: dialog.card.t("只对今天的任务生效；完成、结转或搁置后自动取消。",
@@ -159,7 +159,7 @@ Item {
                         count: 24
                         label: dialog.card.t("小时", "Hour")
                     }
-                    Text {
+                    CardText {
                         width: 18
                         height: 120
                         text: ":"
@@ -205,7 +205,7 @@ Item {
                 }
             }
 
-            Text {
+            CardText {
                 objectName: "remindError"
                 visible: text.length > 0
                 width: parent.width

@@ -80,7 +80,7 @@ Item {
                             radius: 3
                             color: tab.modelData.color
                         }
-                        Text {
+                        CardText {
                             id: label
                             x: 18
                             anchors.verticalCenter: parent.verticalCenter

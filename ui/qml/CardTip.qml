@@ -51,7 +51,7 @@ Loader {
             onVisibleChanged: if (visible) place()
             onWidthChanged: if (visible) place()
 
-            Text {
+            CardText {
                 id: label
                 x: 6
                 y: 3

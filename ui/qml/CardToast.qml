@@ -27,7 +27,7 @@ Rectangle {
         wanted: toast.visible
         sourceComponent: Row {
             spacing: 8
-            Text {
+            CardText {
                 id: message
                 objectName: "toastText"
                 width: toast.width - 24 - (undo.visible ? undo.width + 8 : 0)
@@ -59,7 +59,7 @@ Rectangle {
                 Keys.onSpacePressed: toast.undo()
                 Keys.onReturnPressed: toast.undo()
                 Keys.onEnterPressed: toast.undo()
-                Text {
+                CardText {
                     anchors.centerIn: parent
                     text: toast.card.t("撤销", "Undo")
                     font.pixelSize: 12

@@ -29,7 +29,7 @@ Rectangle {
     Keys.onEnterPressed: button.clicked()
     Keys.onSpacePressed: button.clicked()
 
-    Text {
+    CardText {
         id: caption
         anchors.centerIn: parent
         text: button.label

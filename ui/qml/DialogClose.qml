@@ -19,7 +19,7 @@ Item {
     Keys.onEnterPressed: closer.clicked()
     Keys.onSpacePressed: closer.clicked()
 
-    Text {
+    CardText {
         anchors.centerIn: parent
         text: "×"
         font.pixelSize: closer.glyphPx

@@ -13,7 +13,7 @@ Rectangle {
     Accessible.role: Accessible.StaticText
     Accessible.name: text
 
-    Text {
+    CardText {
         id: label
         anchors.centerIn: parent
         text: tag.text

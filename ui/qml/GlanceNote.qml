@@ -1,7 +1,7 @@
 import QtQuick
 
 // A footer note of the glance.
-Text {
+CardText {
     objectName: "glanceNote"
     font.pixelSize: 10
     color: "#8C7B72"

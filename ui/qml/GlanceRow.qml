@@ -106,7 +106,7 @@ Item {
                 total: row.stepTotal
             }
 
-            Text {
+            CardText {
                 objectName: "glanceTime"
                 visible: row.kind === "done"
                 anchors.verticalCenter: parent.verticalCenter

@@ -43,7 +43,7 @@ Rectangle {
                 radius: 3
                 color: section.dotColor
             }
-            Text {
+            CardText {
                 objectName: "glanceTitle"
                 x: 13
                 anchors.verticalCenter: parent.verticalCenter
@@ -54,7 +54,7 @@ Rectangle {
                 Accessible.role: Accessible.Heading
                 Accessible.name: text
             }
-            Text {
+            CardText {
                 objectName: "glanceCount"
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
@@ -67,7 +67,7 @@ Rectangle {
             }
         }
 
-        Text {
+        CardText {
             objectName: "glanceEmpty"
             visible: section.count === 0
             width: parent.width

@@ -17,7 +17,7 @@ Rectangle {
     Accessible.role: Accessible.StaticText
     Accessible.name: glance.t("子任务 ", "Steps ") + text
 
-    Text {
+    CardText {
         id: label
         anchors.centerIn: parent
         text: badge.text

@@ -3,7 +3,7 @@ import QtQuick
 // A glance text with spaced lines, at most two. The extra space of each line
 // lies below its glyphs: centred in its row, the text is moved down by
 // inkShift so that its glyphs, not its box, sit centred like the labels beside.
-Text {
+CardText {
     readonly property real inkShift: lineCount > 0
         ? contentHeight * (lineHeight - 1) / (2 * lineCount * lineHeight) : 0
 

@@ -20,7 +20,7 @@ Rectangle {
     Accessible.name: text
     Accessible.onPressAction: button.clicked()
 
-    Text {
+    CardText {
         id: label
         anchors.centerIn: parent
         text: button.text

@@ -24,7 +24,7 @@ Rectangle {
     Keys.onReturnPressed: clicked()
     Keys.onEnterPressed: clicked()
 
-    Text {
+    CardText {
         id: text
         anchors.centerIn: parent
         text: button.label

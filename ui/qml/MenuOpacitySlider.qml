@@ -28,7 +28,7 @@ Item {
     Keys.onLeftPressed: { slider.preview(value - 5); slider.commit() }
     Keys.onRightPressed: { slider.preview(value + 5); slider.commit() }
 
-    Text {
+    CardText {
         id: label
         objectName: "opacityLabel"
         x: 9
@@ -90,7 +90,7 @@ Item {
         }
     }
 
-    Text {
+    CardText {
         objectName: "opacityValue"
         x: track.x + track.width + 6
         anchors.verticalCenter: parent.verticalCenter

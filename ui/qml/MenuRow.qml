@@ -49,7 +49,7 @@ Item {
         color: row.dotColor
     }
 
-    Text {
+    CardText {
         x: row.showDot ? 21 : 9
         anchors.verticalCenter: parent.verticalCenter
         width: Math.max(0, row.showDot ? row.width - 52 : row.width - x - 26)

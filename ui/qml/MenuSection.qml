@@ -14,7 +14,7 @@ Item {
     Accessible.role: Accessible.StaticText
     Accessible.name: text
 
-    Text {
+    CardText {
         x: 9
         anchors.verticalCenter: parent.verticalCenter
         width: Math.max(0, section.width - 18)

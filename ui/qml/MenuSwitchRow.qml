@@ -42,7 +42,7 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         width: Math.max(0, row.width - x - track.width - 18)
         spacing: 2
-        Text {
+        CardText {
             width: parent.width
             text: row.title
             font.pixelSize: 13
@@ -50,7 +50,7 @@ Item {
             color: row.card.ink
             elide: Text.ElideRight
         }
-        Text {
+        CardText {
             width: parent.width
             text: row.note
             font.pixelSize: 10

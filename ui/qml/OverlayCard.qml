@@ -512,7 +512,7 @@ Item {
                                 wanted: parent.visible
                                 sourceComponent: Column {
                                     spacing: 5
-                                    Text {
+                                    CardText {
                                         width: parent.width
                                         text: overlay.emptyHint
                                         font.pixelSize: 13
@@ -521,7 +521,7 @@ Item {
                                         horizontalAlignment: Text.AlignHCenter
                                         wrapMode: Text.Wrap
                                     }
-                                    Text {
+                                    CardText {
                                         width: parent.width
                                         text: overlay.emptySubHint
                                         font.pixelSize: 11
@@ -641,7 +641,7 @@ Item {
                     Keys.onEnterPressed: function (event) { shell.inputEnter(event) }
                     Keys.onDownPressed: shell.moveSelection(1)
                     Keys.onTabPressed: shell.moveSelection(1)
-                    Text {
+                    CardText {
                         anchors.verticalCenter: parent.verticalCenter
                         visible: taskInput.text.length === 0 && !taskInput.inputMethodComposing
                         text: overlay.inputPlaceholder

@@ -99,7 +99,7 @@ Item {
     }
 
     // The time keeps its place whether the cross shows or not.
-    Text {
+    CardText {
         id: time
         objectName: "doneTime"
         x: deleteButton.x - 4 - width
@@ -111,7 +111,7 @@ Item {
         Accessible.name: text
     }
 
-    Text {
+    CardText {
         id: label
         objectName: "doneText"
         x: row.hasSteps ? badge.x + badge.width + 7 : check.x + check.width + 8
@@ -174,7 +174,7 @@ Item {
                             sourceComponent: OverlayCheck { strokeColor: "white"; strokeWidth: 1.6 }
                         }
                     }
-                    Text {
+                    CardText {
                         id: stepText
                         objectName: "doneStepText"
                         x: 50

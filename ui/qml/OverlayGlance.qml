@@ -37,7 +37,7 @@ Item {
             anchors.fill: parent
             onPressed: glance.dragRequested()
         }
-        Text {
+        CardText {
             id: title
             x: 12
             anchors.verticalCenter: parent.verticalCenter
@@ -46,7 +46,7 @@ Item {
             font.weight: Font.DemiBold
             color: "#2E2523"
         }
-        Text {
+        CardText {
             id: subtitle
             x: title.x + title.width + 7
             anchors.verticalCenter: parent.verticalCenter
@@ -64,7 +64,7 @@ Item {
             Accessible.role: Accessible.Button
             Accessible.name: glance.t("关闭速览", "Close glance")
             Accessible.onPressAction: glance.back()
-            Text {
+            CardText {
                 anchors.centerIn: parent
                 text: "×"
                 font.pixelSize: 17

@@ -272,7 +272,7 @@ Item {
         total: row.stepTotal
     }
 
-    Text {
+    CardText {
         id: title
         objectName: "taskTitle"
         x: row.titleX
@@ -379,7 +379,7 @@ Item {
                                 sourceComponent: OverlayCheck { strokeColor: "#3E9B63"; strokeWidth: 1.6 }
                             }
                         }
-                        Text {
+                        CardText {
                             objectName: "remindText"
                             anchors.verticalCenter: parent.verticalCenter
                             text: row.remindText

@@ -34,7 +34,7 @@ Rectangle {
     Keys.onEnterPressed: cell.picked(cell.dayMs)
     Keys.onSpacePressed: cell.picked(cell.dayMs)
 
-    Text {
+    CardText {
         anchors.centerIn: parent
         text: cell.day > 0 ? cell.day : ""
         font.pixelSize: 12

@@ -13,7 +13,7 @@ Column {
 
     objectName: "planGroup"
 
-    Text {
+    CardText {
         objectName: "planGroupTitle"
         width: group.width
         height: 22
@@ -26,7 +26,7 @@ Column {
         Accessible.role: Accessible.Heading
         Accessible.name: text
     }
-    Text {
+    CardText {
         objectName: "planEmpty"
         visible: group.rowCount === 0
         leftPadding: 8

@@ -20,7 +20,7 @@ Item {
     Keys.onEnterPressed: arrow.clicked()
     Keys.onSpacePressed: arrow.clicked()
 
-    Text {
+    CardText {
         anchors.centerIn: parent
         text: arrow.glyph
         font.pixelSize: 18

@@ -101,7 +101,7 @@ Item {
                     anchors.left: parent.left
                     onClicked: picker.step(-1)
                 }
-                Text {
+                CardText {
                     id: title
                     objectName: "monthTitle"
                     anchors.centerIn: parent
@@ -128,7 +128,7 @@ Item {
                 Repeater {
                     model: picker.card.english ? ["M", "T", "W", "T", "F", "S", "S"]
                                                : ["一", "二", "三", "四", "五", "六", "日"]
-                    delegate: Text {
+                    delegate: CardText {
                         required property var modelData
                         width: 36
                         height: 16

@@ -38,7 +38,7 @@ Rectangle {
         radius: 3.5
         color: row.entry.color ? row.entry.color : "#FF7156"
     }
-    Text {
+    CardText {
         x: 22
         y: 6
         width: removeButton.x - 4 - x
@@ -48,7 +48,7 @@ Rectangle {
         elide: Text.ElideRight
         maximumLineCount: 1
     }
-    Text {
+    CardText {
         x: 22
         y: 25
         width: removeButton.x - 4 - x
@@ -68,7 +68,7 @@ Rectangle {
         Accessible.role: Accessible.Button
         Accessible.name: row.card.t("删除", "Delete") + " " + row.text
         Accessible.onPressAction: row.remove()
-        Text {
+        CardText {
             anchors.centerIn: parent
             text: "×"
             font.pixelSize: 15

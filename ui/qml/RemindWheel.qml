@@ -98,7 +98,7 @@ Item {
             Accessible.name: dial.label + " " + caption.text
             Accessible.onPressAction: dial.value = row.index
 
-            Text {
+            CardText {
                 id: caption
                 anchors.centerIn: parent
                 text: CardTime.twoDigits(row.index)

@@ -17,7 +17,7 @@ Rectangle {
     LazyLoader {
         anchors.centerIn: parent
         wanted: arrow.visible   // few lists never need it
-        sourceComponent: Text {
+        sourceComponent: CardText {
             text: arrow.glyph
             font.pixelSize: 15
             color: "#A39289"

@@ -12,7 +12,7 @@ Rectangle {
     color: fill
     Accessible.role: Accessible.StaticText
     Accessible.name: label
-    Text {
+    CardText {
         id: tagText
         anchors.centerIn: parent
         text: parent.label

@@ -22,7 +22,7 @@ Rectangle {
         id: label
         anchors.centerIn: parent
         wanted: badge.visible
-        sourceComponent: Text {
+        sourceComponent: CardText {
             text: badge.text
             font.pixelSize: 10
             font.weight: Font.DemiBold

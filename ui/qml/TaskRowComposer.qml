@@ -36,7 +36,7 @@ Item {
         border.color: Qt.rgba(126 / 255, 84 / 255, 70 / 255, 0.22)
     }
 
-    Text {
+    CardText {
         x: 50
         anchors.verticalCenter: parent.verticalCenter
         width: input.width

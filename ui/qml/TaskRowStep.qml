@@ -100,7 +100,7 @@ Item {
         }
     }
 
-    Text {
+    CardText {
         id: label
         objectName: "stepText"
         x: 50
@@ -151,7 +151,7 @@ Item {
         shown: step.hovered && !step.editing
         label: step.t("删除子任务", "Delete step")
         onClicked: step.remove(step.stepId)
-        Text {
+        CardText {
             anchors.centerIn: parent
             text: "×"
             font.pixelSize: 14

@@ -14,6 +14,8 @@ TextEdit {
     signal finished(bool save)
 
     objectName: "taskTitleEditor"
+    // Its text is saved back as the title: characters, never markup.
+    textFormat: TextEdit.PlainText
     wrapMode: TextEdit.Wrap
     selectByMouse: true
     selectionColor: Qt.rgba(1, 113 / 255, 86 / 255, 0.28)

@@ -1,7 +1,7 @@
 import QtQuick
 
 // A bare text button that changes colour on hover.
-Text {
+CardText {
     id: link
 
     property string label: ""

@@ -153,6 +153,28 @@ test('a half-typed quick capture survives a document from the other side', async
   await p.close();
 });
 
+test('a list name and a task text with markup are shown as written, and no image they name is fetched', async () => {
+  const p = await TodoPage.open(env, {});
+  const asked = [];
+  p.page.on('request', (r) => { if (r.url().includes('/x.png')) asked.push(r.url()); });
+  const name = 'W <b>1</b> &amp; <img src="http://127.0.0.1:9/x.png">';
+  const doc = nativeDoc();
+  doc.lists.work.name = name;
+  await p.receive('stateLoaded', JSON.stringify(doc));
+  await p.click('#deskCapture');
+  assert.equal(await p.text('#captureBox .capture-head .list-name'), name);
+  assert.equal(await p.page.locator('#captureBox .capture-head *').count(), 1, 'the name adds no elements');
+  const typed = 'a <b>b</b> &amp; <img src="http://127.0.0.1:9/x.png">';
+  await p.page.locator('#captureInput').fill(typed);
+  await p.page.locator('#captureInput').press('Enter');
+  assert.equal((await p.state()).lists.work.tasks[0].text, typed);
+  assert.deepEqual(await p.toasts(), [`已记到「${name}」· 新条目已在悬浮窗落位`]);
+  assert.equal(await p.page.locator('#toastWrap img, #toastWrap b').count(), 0);
+  assert.deepEqual(asked, []);
+  assert.deepEqual(p.errors, []);
+  await p.close();
+});
+
 test('Escape and an empty Enter close the capture box without adding', async () => {
   const p = await TodoPage.open(env, {});
   for (const key of ['Escape', 'Enter']) {

@@ -1,6 +1,5 @@
 // The quick-capture box: one input that adds a task to its target list.
 
-import { captureHeadHtml } from './templates.js';
 import { clampSelection } from '../core/capture.js';
 
 export function createCaptureBox(box, { t, onSubmit, onClose }) {
@@ -8,9 +7,17 @@ export function createCaptureBox(box, { t, onSubmit, onClose }) {
   const input = box.querySelector('input');
   let listKey = null;
 
+  // The list's name goes in as text: it is the user's, or any document's.
+  function showHead(listName) {
+    const name = box.ownerDocument.createElement('span');
+    name.className = 'list-name';
+    name.textContent = listName;
+    head.replaceChildren(t('记到「', 'Add to “'), name, t('」', '”'));
+  }
+
   function open(key, listName, text = '', selStart, selEnd) {
     listKey = key;
-    head.innerHTML = captureHeadHtml(t, listName);
+    showHead(listName);
     input.value = text;
     box.hidden = false;
     input.focus();

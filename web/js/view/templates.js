@@ -38,7 +38,3 @@ export function placeholderViewHtml(name, title) {
   <div class="view-head"><h2 class="view-title">${escapeHtml(title)}</h2></div>
 </div>`;
 }
-
-export function captureHeadHtml(t, listName) {
-  return t('记到「', 'Add to “') + `<span class="list-name">${escapeHtml(listName)}</span>` + t('」', '”');
-}
