@@ -19,14 +19,13 @@ Rectangle {
     Accessible.role: Accessible.AlertMessage
     Accessible.name: appBridge.saveNotice
 
-    Text {
+    CardText {
         id: label
         objectName: "saveNoticeText"
         x: 9
         y: 4
         width: notice.width - 18
         text: appBridge.saveNotice
-        textFormat: Text.PlainText
         font.pixelSize: 11
         color: notice.card.accentDeep
         wrapMode: Text.Wrap
