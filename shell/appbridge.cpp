@@ -135,7 +135,9 @@ void AppBridge::start()
     m_state = parsed.object();
     // Tasks the card cannot read would be gone with the first write: the
     // file is kept as it is first.
-    if (usable && docrules::hasUnreadableTasks(m_state))
+    if (loaded.mended)
+        m_storeNotice = partlyUnreadableNotice(loaded.keptPath, m_store->writePath());
+    else if (usable && docrules::hasUnreadableTasks(m_state))
         m_storeNotice = partlyUnreadableNotice(m_store->keepCopyAside(bytes), m_store->writePath());
 
     const core::WindowPreferences prefs = core::StateStore::probeWindowPreferences(bytes);

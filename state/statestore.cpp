@@ -113,11 +113,11 @@ LoadResult StateStore::load()
     case platform::ReadStatus::Ok:
         result.outcome = Outcome::Read;
         result.bytes = read.bytes;
-        if (!isEmptyOrObject(result.bytes)) {
+        if (isEmptyOrObject(result.bytes) || mendEncoding(result)) {
+            removeLeftovers();
+        } else {
             keepAside(result, read);
             result.bytes.clear();
-        } else {
-            removeLeftovers();
         }
         break;
     case platform::ReadStatus::Failed:
@@ -138,6 +138,20 @@ LoadResult StateStore::load()
     }
     result.writePath = m_writePath;
     return result;
+}
+
+// One byte that is not UTF-8 in one task's text must not hide every task: it
+// reads as U+FFFD, and the file as it was is copied aside first.
+bool StateStore::mendEncoding(LoadResult &result)
+{
+    QByteArray mended = QString::fromUtf8(result.bytes).toUtf8();
+    if (mended == result.bytes || !isEmptyOrObject(mended))
+        return false;
+    qWarning() << "state store: not all of" << filePath() << "is UTF-8";
+    result.keptPath = keepCopyAside(result.bytes);
+    result.bytes = std::move(mended);
+    result.mended = true;
+    return true;
 }
 
 // A file that is neither empty nor a JSON object may still hold the user's

@@ -41,6 +41,9 @@ struct LoadResult
     QByteArray bytes;
     QString keptPath;
     QString writePath;   // where this store writes from now on
+    // Read, but some of it was not UTF-8: those bytes read as U+FFFD, and the
+    // file as it was is copied to keptPath (empty: no copy, writePath is another).
+    bool mended = false;
 
     bool refused() const { return outcome >= Outcome::NotRegularFile; }
 };
@@ -112,6 +115,7 @@ private:
     // What a write came to (apart from the write, which may move to a worker
     // thread); the document stays due after a failure.
     void finishWrite(platform::ReplaceResult result, const QString &path, const QString &error);
+    bool mendEncoding(LoadResult &result);
     void keepAside(LoadResult &result, const platform::ReadResult &read);
     // Renames data.json to copy, or, when it is a link, copies what it read there.
     bool putAside(const QString &copy, const platform::ReadResult &read, QString *error);

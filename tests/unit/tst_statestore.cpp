@@ -8,7 +8,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QJsonParseError>
 #include <QProcess>
 #include <QSignalSpy>
@@ -157,6 +159,7 @@ private slots:
     void partlyUnreadableFileIsCopiedAside_data();
     void partlyUnreadableFileIsCopiedAside();
     void copyThatCannotBeMadeLeavesTheFile();
+    void bytesThatAreNotUtf8AreMended();
     void leftoverTemporariesGoOnceRead_data();
     void leftoverTemporariesGoOnceRead();
     void backupKeepsWhatTheNextWriteReplaces();
@@ -902,6 +905,32 @@ void TestStateStore::partlyUnreadableFileIsCopiedAside()
     QCOMPARE(readAll(copy), original);
     QCOMPARE(QFileInfo(dataPath()).isSymLink(), linked);
     QCOMPARE(entries(folder()), (QStringList{"data.json", "data.json.unreadable-20240305-140709"}));
+}
+
+// A stray Latin-1 byte in one task's text: every task is still read (that
+// character as U+FFFD), and the file as it was is copied aside before the
+// first write replaces it.
+void TestStateStore::bytesThatAreNotUtf8AreMended()
+{
+    const QByteArray original("{\"lists\":{\"work\":{\"tasks\":[{\"id\":\"t1\",\"text\":\"Caf\xe9\"},"
+                              "{\"id\":\"t2\",\"text\":\"Stamps\"}]}}}");
+    writeFile(dataPath(), original);
+    ManualClock clock;
+    clock.setNow(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)));
+    const QString copy = dataPath() + QStringLiteral(".unreadable-20240305-140709");
+
+    StateStore store(folder(), clock);
+    const LoadResult loaded = store.load();
+    QCOMPARE(loaded.outcome, Outcome::Read);
+    QVERIFY(loaded.mended);
+    QCOMPARE(loaded.keptPath, copy);
+    QCOMPARE(readAll(copy), original);
+    const QJsonArray tasks = QJsonDocument::fromJson(loaded.bytes)
+                                 .object()["lists"].toObject()["work"].toObject()["tasks"].toArray();
+    QCOMPARE(tasks.size(), 2);
+    QCOMPARE(tasks[0].toObject()["text"].toString(), QStringLiteral("Caf\uFFFD"));
+    QCOMPARE(tasks[1].toObject()["text"].toString(), QStringLiteral("Stamps"));
+    QCOMPARE(readAll(dataPath()), original);   // untouched until the first write
 }
 
 // No room for the copy: data.json is left as it is and the run's document
