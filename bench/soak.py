@@ -4,7 +4,7 @@
 kill:      rounds of one fresh start with a seed document, tasks typed into the
            card's input at about ten a second, SIGKILL at a random moment; then
            data.json must be a JSON object holding the seed and every edit older
-           than the store's debounce plus one write.
+           than the store's longest wait plus one write.
 malformed: one start on each of a few hundred damaged data.json files, one edit
            typed, SIGTERM; the program must neither crash nor hang, leave a valid
            document, keep an unreadable original aside and lose no task it read.
@@ -27,7 +27,9 @@ import tempfile
 import time
 
 BRAND = "plintock"  # the international brand, chosen by TESSARY_LANG=en
-DEBOUNCE_MS = 300
+# The store writes at most this long after the first unsaved edit, however
+# fast the edits come (each one restarts a 300 ms pause, up to this).
+LONGEST_WAIT_MS = 1000
 TEMP_FILE = re.compile(r"^\.data\.json\..{6}$")
 
 
@@ -306,7 +308,7 @@ def save_latencies(typed, saves):
 
 def run_kill(args):
     rng = random.Random(args.random_seed)
-    window = (DEBOUNCE_MS + args.write_ms) / 1000
+    window = (LONGEST_WAIT_MS + args.write_ms) / 1000
     t0 = time.monotonic()
     rounds, invalid, temps, temp_rounds, seed_lost, unknown, not_started = 0, 0, 0, 0, 0, 0, 0
     typed = old_lost = new_lost = holes = 0
@@ -353,8 +355,8 @@ def run_kill(args):
           f"the first")
     print(f"kill soak: invalid data.json {invalid}, card not up {not_started}, "
           f"seed tasks lost {seed_lost}")
-    print(f"kill soak: edits typed {typed}, lost older than {w} ms (debounce {DEBOUNCE_MS} ms + "
-          f"one write) {old_lost}, lost within {w} ms {new_lost}")
+    print(f"kill soak: edits typed {typed}, lost older than {w} ms (longest wait "
+          f"{LONGEST_WAIT_MS} ms + one write) {old_lost}, lost within {w} ms {new_lost}")
     if ages:
         buckets = [(0, 0.5), (0.5, 1), (1, 2), (2, 4), (4, 1e9)]
         hist = ", ".join(f"{lo:g}-{hi:g} s: {sum(lo <= a < hi for a in ages)}"
@@ -709,7 +711,7 @@ def main():
                    help="chance of a 0.3-1 s pause after an edit (0.1)")
     p.add_argument("--seed-tasks", type=int, default=300, help="tasks of the seed document (300)")
     p.add_argument("--write-ms", type=int, default=200,
-                   help="what one write may take on top of the debounce (200)")
+                   help="what one write may take on top of the longest wait (200)")
     p.add_argument("--random-seed", type=int, default=1)
     p.add_argument("--only", help="malformed categories whose name contains this")
     p.add_argument("--keep", action="store_true", help="keep every temporary HOME")
