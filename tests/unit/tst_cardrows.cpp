@@ -168,6 +168,16 @@ QByteArray typingDocument(const QJsonObject &extra = {})
 
 // Opens an editor of the row "t2" with the pointer and types text into it
 // with real keys (letters and the space bar); returns the editor.
+// Hovers the row and clicks one of the buttons that hovering shows, once it
+// has faded in (a busy machine can be slower than the fade).
+void clickHoverButton(CardFixture &f, QQuickItem *row, const char *name)
+{
+    f.hover(row);
+    QQuickItem *button = f.find(name, row);
+    QTest::qWaitFor([button] { return button && button->opacity() == 1.0; }, 2000);
+    f.click(button);
+}
+
 QQuickItem *openAndType(CardFixture &f, Editor editor, const QString &text)
 {
     QQuickItem *row = taskRow(f, "t2");
@@ -182,8 +192,7 @@ QQuickItem *openAndType(CardFixture &f, Editor editor, const QString &text)
         f.key(Qt::Key_A, Qt::ControlModifier);
         break;
     case StepComposer:
-        f.hover(row);
-        f.click(f.find("addStepButton", row));
+        clickHoverButton(f, row, "addStepButton");
         break;
     }
     const char *name = editor == TitleEditor ? "taskTitleEditor"
@@ -711,8 +720,7 @@ void CardRowsTest::newStep()
     CardFixture f(testdocs::workDocument({makeTask("t1", "Shopping")}));
     QQuickItem *row = taskRow(f, "t1");
     QVERIFY(!f.find("newStepInput", row));
-    f.hover(row);
-    f.click(f.find("addStepButton", row));
+    clickHoverButton(f, row, "addStepButton");
     QCOMPARE(f.rootValue("addingStepTaskId").toString(), QString("t1"));
     QCOMPARE(f.rootValue("selectedTaskId").toString(), QString("t1"));
     QQuickItem *input = f.find("newStepInput", row);
@@ -743,8 +751,7 @@ void CardRowsTest::newStepKeptWhenAnotherRowIsPicked()
 {
     CardFixture f(testdocs::workDocument({makeTask("t1", "Shopping"), makeTask("t2", "Garden")}));
     QQuickItem *row = taskRow(f, "t1");
-    f.hover(row);
-    f.click(f.find("addStepButton", row));
+    clickHoverButton(f, row, "addStepButton");
     QTRY_VERIFY(f.find("newStepInput", row) && f.find("newStepInput", row)->hasActiveFocus());
     f.type("Bread");
     f.click(partOf(taskRow(f, "t2"), "taskTitle"));
