@@ -89,7 +89,7 @@ export function createPage({ win, doc, clock, env, timers = win }) {
   // ---- redraw ------------------------------------------------------------
 
   function viewContext() {
-    return { state, t, env, now: clock(), page: api };
+    return { state, t, env, now: clock(), frame: api };
   }
 
   function updateTitles(view, ctx) {
