@@ -1,9 +1,10 @@
-// Entry: reads what the address and the native side provide, builds the page
-// on the real window and document, publishes what the native side calls, and
-// starts it.
+// Entry: reads what the address and the native side provide, builds the frame
+// on the real window and document, installs every feature into it, publishes
+// what the native side calls, and starts it.
 
 import { readEnvironment } from './core/env.js';
 import { createPage } from './page.js';
+import { FEATURES } from './features/index.js';
 
 const env = readEnvironment({
   search: window.location.search,
@@ -13,6 +14,7 @@ const env = readEnvironment({
 });
 
 const page = createPage({ win: window, doc: document, clock: () => Date.now(), env });
+for (const feature of FEATURES) feature.install(page);
 
 // The native side reaches the page through these globals only: the receiver
 // object, and nativeBridge and state for its snapshot script.

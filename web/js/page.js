@@ -1,20 +1,21 @@
-// The main page: its state, the redraw cycle, action dispatch, keyboard and
-// pointer handling, the receivers the native side calls, and start-up. The
-// window, document, clock and timers are handed in; later views and dialogs
-// plug in through registerView, registerAction, registerReceiver and features.
+// The frame of the main page: its state, the redraw cycle, action dispatch,
+// keyboard and pointer handling, the receivers the native side calls, the
+// sync with it, and start-up. The window, document, clock and timers are
+// handed in. Views, actions, receivers, dialogs and hooks are installed by the
+// features (features/<name>/), each through the same calls of this object.
 
 import { textPicker } from './core/env.js';
 import { startOfDay, rangeStart, midnightRefreshDelay } from './core/days.js';
 import {
   initialState, firstStartState, restoreState, isUsableDocument, parseIncoming, countersFor,
-  createWinRecord, clampOpacity, dockFrom, serialise,
+  createWinRecord, clampOpacity, dockFrom,
 } from './core/state.js';
 import { demoState } from './core/demo.js';
 import * as sync from './core/sync.js';
 import { createBridgeLink } from './core/bridge.js';
-import { titlesFor, reviewBadge, navActive, showsWelcome, currentView, chooseView } from './core/chrome.js';
+import { titlesFor, reviewBadge, navActive, chooseView } from './core/chrome.js';
+import { createContract } from './core/contract.js';
 import { captureTarget, addTaskTo } from './core/capture.js';
-import { siteUrl, feedbackUrl } from './core/links.js';
 import { createPopover } from './view/popover.js';
 import { createModal } from './view/modal.js';
 import { createToasts } from './view/toast.js';
@@ -23,13 +24,7 @@ import { installTranslator } from './view/translator.js';
 import { createViewRegistry } from './view/views.js';
 import { createCaptureBox } from './view/capture.js';
 import { createNotice } from './view/notice.js';
-import { welcomeHtml, moreMenuHtml } from './view/templates.js';
 
-// Actions that manage their own popover: the click dispatch leaves it alone.
-const SELF_MANAGED = new Set([
-  'account', 'more', 'floatMore', 'tabMore', 'toggleCapsule', 'toggleCarryBar', 'fontSize',
-  'rangePick', 'rangePickStep',
-]);
 const CLOCK_TICK_MS = 30000;
 const NO_DRAG = 'button,input,select,textarea';
 
@@ -48,17 +43,13 @@ export function createPage({ win, doc, clock, env, timers = win }) {
   let counters = countersFor(state);
   let recordedDay = startOfDay(clock());
 
-  const views = createViewRegistry(t);
-  const actions = new Map();
-  // Later parts fill these: openSettings(focus), settingsOpen(), checkUpdate(),
-  // openAuthCard(), syncUserChip(), confirmListDialog(), renderFloat().
-  const features = {};
+  const views = createViewRegistry();
+  const contract = createContract();
 
   const pop = createPopover(byId('pop'), win);
   const modal = createModal({ veil: els.veil, card: byId('modalCard'), authRoot: byId('authModalRoot') });
   const { toast } = createToasts(byId('toastWrap'), timers);
   const notice = createNotice(byId('noticeStrip'));
-  modal.onBeforeClose(() => { state.pendingDelReport = null; });
 
   const capture = createCaptureBox(byId('captureBox'), {
     t,
@@ -98,13 +89,12 @@ export function createPage({ win, doc, clock, env, timers = win }) {
   // ---- redraw ------------------------------------------------------------
 
   function viewContext() {
-    return { state, t, env, now: clock(), page: api };
+    return { state, t, env, now: clock(), frame: api };
   }
 
-  function updateTitles(ctx, welcome) {
+  function updateTitles(view, ctx) {
     const frame = titlesFor(state, { en: env.EN_UI });
-    const view = views.get(currentView(state));
-    const own = !welcome && typeof view.title === 'function' ? view.title(ctx) || {} : {};
+    const own = typeof view.title === 'function' ? view.title(ctx) || {} : {};
     els.title.textContent = own.title !== undefined ? own.title : frame.title;
     els.sub.textContent = own.sub !== undefined ? own.sub : frame.sub;
   }
@@ -123,12 +113,11 @@ export function createPage({ win, doc, clock, env, timers = win }) {
     const outerTop = els.mainScroll.scrollTop;
     const innerTop = inner ? inner.scrollTop : 0;
     const ctx = viewContext();
-    const welcome = showsWelcome(state);
-    const view = views.get(currentView(state));
-    els.viewRoot.innerHTML = welcome ? welcomeHtml(t, env.BRAND) : view.render(ctx);
-    els.mainScroll.classList.toggle('is-page', welcome);
-    if (!welcome && typeof view.mounted === 'function') view.mounted(els.viewRoot, ctx);
-    updateTitles(ctx, welcome);
+    const view = views.pick(state);
+    els.viewRoot.innerHTML = view.render(ctx);
+    els.mainScroll.classList.toggle('is-page', view.wholePage === true);
+    if (typeof view.mounted === 'function') view.mounted(els.viewRoot, ctx);
+    updateTitles(view, ctx);
     updateNav();
     const nextInner = els.viewRoot.querySelector('.page-scroll, .tl-body');
     els.mainScroll.scrollTop = resetScroll ? 0 : outerTop;
@@ -145,7 +134,7 @@ export function createPage({ win, doc, clock, env, timers = win }) {
   }
 
   function drawChrome() {
-    if (features.syncUserChip) features.syncUserChip();
+    contract.fire('chrome');
     applyTrayIcon();
     const badge = reviewBadge(state, clock(), env.EN_UI);
     els.badge.textContent = badge;
@@ -157,10 +146,10 @@ export function createPage({ win, doc, clock, env, timers = win }) {
     return persistState();
   }
 
-  // The floating card layer belongs to the preview desktop, which the program
-  // does not draw; a later part may supply it.
+  // The floating card layer of the preview desktop is drawn by whoever
+  // follows the "float" hook; the program's main surface has none.
   function renderAll() {
-    if (features.renderFloat) features.renderFloat();
+    contract.fire('float');
     drawMain(false);
     drawChrome();
     return persistState();
@@ -198,11 +187,6 @@ export function createPage({ win, doc, clock, env, timers = win }) {
     win.open(url, '_blank', 'noopener');
   }
 
-  function openMoreMenu(anchor) {
-    if (pop.openKind() === 'more') { pop.closePop(); return; }
-    pop.showPop(moreMenuHtml(t), anchor, 'right', 'pop-menu', 'more');
-  }
-
   function openCapture() {
     const key = captureTarget(state);
     if (!key) { toast(t('还没有清单，先建一个', 'No lists yet — create one first')); return; }
@@ -212,34 +196,18 @@ export function createPage({ win, doc, clock, env, timers = win }) {
 
   // ---- actions -----------------------------------------------------------
 
-  function registerAction(name, fn) { actions.set(name, fn); }
+  const { registerAction } = contract;
 
   registerAction('view', (el) => {
     chooseView(state, el.dataset.view, el.dataset.range || null, clock(), rangeStart);
     drawMain(true);
     renderChrome();
   });
-  registerAction('beginUse', () => {
-    state.welcomeDone = true;
-    renderAll();
-    toast(t('已开始使用', 'You are all set'));
-  });
-  registerAction('more', (el) => openMoreMenu(el));
   registerAction('min', () => { if (!link.callNative('requestMinimize', 'main')) hideMain(); });
   registerAction('closeMain', () => { if (!link.callNative('requestClose', 'main')) hideMain(); });
-  registerAction('feedback', () => openExternalUrl(feedbackUrl(env.EN_UI, env.BRAND)));
-  registerAction('site', () => openExternalUrl(siteUrl(env.EN_UI)));
-  registerAction('goCheckUpdate', () => { showMain(); if (features.checkUpdate) features.checkUpdate(); });
-  registerAction('settings', () => { showMain(); if (features.openSettings) features.openSettings(false); });
-  registerAction('quit', () => quitApp());
   registerAction('showMain', () => showMain());
   registerAction('capture', () => openCapture());
   registerAction('dismissNotice', () => notice.hide());
-
-  function handleAction(act, el, ev) {
-    const fn = actions.get(act);
-    if (fn) fn(el, ev);
-  }
 
   // ---- events ------------------------------------------------------------
 
@@ -249,10 +217,10 @@ export function createPage({ win, doc, clock, env, timers = win }) {
     if (el) {
       if (el.disabled || el.getAttribute('aria-disabled') === 'true') return;
       const act = el.dataset.act;
-      handleAction(act, el, e);
-      if (!SELF_MANAGED.has(act)) {
+      contract.runAction(act, el, e);
+      if (!contract.ownsPopover(act)) {
         pop.closePop();
-        if (features.closeTrayMenu) features.closeTrayMenu();
+        contract.fire('closeMenus');
       }
       return;
     }
@@ -266,10 +234,11 @@ export function createPage({ win, doc, clock, env, timers = win }) {
       if (pop.isOpen()) { e.preventDefault(); e.stopPropagation(); pop.closePop(); }
       return;
     }
-    if (e.key === 'Enter' && !e.isComposing && e.keyCode !== 229
-        && e.target.matches && e.target.matches('[data-list-name]')) {
+    if (e.key !== 'Enter' || e.isComposing || e.keyCode === 229 || !e.target.matches) return;
+    const dialog = contract.confirmedBy(e.target);
+    if (dialog) {
       e.preventDefault();
-      if (features.confirmListDialog) features.confirmListDialog();
+      dialog.confirm();
     }
   }
 
@@ -337,20 +306,13 @@ export function createPage({ win, doc, clock, env, timers = win }) {
       if (!state.win) return;
       state.win.dock = dockFrom(mode);
       delete state.win.pinned;
-      if (features.refreshDock) features.refreshDock();
+      contract.fire('dock');
     },
 
     applyOpacity(v) {
       if (!state.win) return;
       state.win.opacity = clampOpacity(v, state.opacityDefault);
-      if (features.refreshOpacity) features.refreshOpacity();
-    },
-
-    openSettings() {
-      if (env.SURFACE !== 'main') return;
-      if (features.settingsOpen && features.settingsOpen()) return;
-      showMain();
-      if (features.openSettings) features.openSettings(true);
+      contract.fire('opacity');
     },
 
     // A notice from the native side: about the start (an unusable task file),
@@ -363,10 +325,9 @@ export function createPage({ win, doc, clock, env, timers = win }) {
       else if (id) notice.clear(id);
     },
 
-    // The native side calls this one without an existence check.
-    openAuth() {
-      if (features.openAuthCard) features.openAuthCard();
-    },
+    // The native side calls this one without an existence check: it answers
+    // nothing until the account feature takes it.
+    openAuth() {},
   };
 
   function registerReceiver(name, fn) {
@@ -429,13 +390,14 @@ export function createPage({ win, doc, clock, env, timers = win }) {
 
   const api = {
     get state() { return state; },
-    book, env, t, features, receivers,
+    book, env, t, receivers,
     nativeBridge: link.nativeBridge, hasNative: link.hasNative, callNative: link.callNative,
-    renderAll, renderMain, renderChrome, persistState, handleAction, registerAction, registerView: views.register,
-    registerReceiver, toast, showPop: pop.showPop, showPopAt: pop.showPopAt, closePop: pop.closePop,
+    renderAll, renderMain, renderChrome, persistState,
+    registerView: views.register, registerAction, registerReceiver, registerDialog: contract.registerDialog,
+    openDialog: contract.openDialog, dialogOpen: contract.dialogOpen, hook: contract.hook,
+    toast, showPop: pop.showPop, showPopAt: pop.showPopAt, closePop: pop.closePop, openPopKind: pop.openKind,
     openModal: modal.openModal, closeModal: modal.closeModal, onModalClose: modal.onBeforeClose,
-    showMain, hideMain, quitApp, openExternalUrl, openCapture, applyTrayIcon, checkDay,
-    serialise: () => serialise(state),
+    showMain, quitApp, openExternalUrl, openCapture,
     init,
   };
   return api;

@@ -5,10 +5,12 @@
 import { chromium } from 'playwright-core';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { readFile } from 'node:fs/promises';
 import { startServer } from '../support/server.mjs';
 
 const HERE = path.dirname(fileURLToPath(import.meta.url));
 export const WEB_ROOT = path.resolve(HERE, '../../../web');
+export const SUPPORT = path.resolve(HERE, '../support');
 const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
 
 // Every slot of the native page bridge.
@@ -66,7 +68,8 @@ export class TodoPage {
   constructor(page) { this.page = page; }
 
   // options: query, locale, timezoneId, viewport, bridge, slots, lang, version,
-  // renderMode, time (the page clock starts there and moves only with tick)
+  // renderMode, time (the page clock starts there and moves only with tick),
+  // entry (a script served in place of the page's js/main.js)
   static async open(env, options = {}) {
     const context = await env.browser.newContext({
       locale: options.locale || 'zh-CN',
@@ -74,6 +77,10 @@ export class TodoPage {
       timezoneId: options.timezoneId,
     });
     context.setDefaultTimeout(5000);
+    if (options.entry) {
+      const body = await readFile(options.entry);
+      await context.route('**/js/main.js', (route) => route.fulfill({ contentType: 'text/javascript', body }));
+    }
     const page = await context.newPage();
     const errors = [];
     page.on('pageerror', (e) => errors.push(e.message));
