@@ -97,6 +97,9 @@ QString savedLine(const QByteArray &bytes, const QString &path)
     return QStringLiteral("INFO state store: saved %1 bytes to \"%2\"").arg(bytes.size()).arg(path);
 }
 
+// The moment the kept-aside tests run at: their copies end in "-20240305-140709".
+const QDateTime kKeepTime(QDate(2024, 3, 5), QTime(14, 7, 9));
+
 QTimer *writeTimerOf(StateStore &store)
 {
     return store.findChild<QTimer *>(QStringLiteral("writeTimer"));
@@ -441,7 +444,7 @@ void TestStateStore::unreadableFileIsKept()
     QFETCH(bool, kept);
     writeFile(dataPath(), existing);
     ManualClock clock;
-    clock.setNow(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)));
+    clock.setNow(kKeepTime);
     const QString copy = dataPath() + QStringLiteral(".unreadable-20240305-140709");
 
     LogCapture log;
@@ -486,7 +489,7 @@ void TestStateStore::keptNameNeverOverwritesEarlierCopies()
     writeFile(base, "first");
     writeFile(base + "-2", "second");
     ManualClock clock;
-    clock.setNow(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)));
+    clock.setNow(kKeepTime);
 
     LogCapture log;
     StateStore store(folder(), clock);
@@ -510,7 +513,7 @@ void TestStateStore::fileThatCannotBeKeptIsNotReplaced()
         QSKIP("chattr +i is not available here");
 
     ManualClock clock;
-    clock.setNow(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)));
+    clock.setNow(kKeepTime);
     const QString session = dataPath() + QStringLiteral(".session-20240305-140709");
     LogCapture log;
     StateStore store(folder(), clock);
@@ -592,7 +595,7 @@ void TestStateStore::unsafeFileIsRefusedAndLeftInPlace()
     }
     QCOMPARE(kindAt(dataPath()), kind);
     ManualClock clock;
-    clock.setNow(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)));
+    clock.setNow(kKeepTime);
     const QString session = dataPath() + QStringLiteral(".session-20240305-140709");
 
     LogCapture log;
@@ -844,7 +847,7 @@ void TestStateStore::linkedUnreadableFileIsCopiedAside()
     const QString target = linkIntoSyncedFolder("{\"lists\":{\"wo");
     QVERIFY(!target.isEmpty());
     ManualClock clock;
-    clock.setNow(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)));
+    clock.setNow(kKeepTime);
     const QString copy = dataPath() + QStringLiteral(".unreadable-20240305-140709");
 
     LogCapture log;
@@ -884,7 +887,7 @@ void TestStateStore::partlyUnreadableFileIsCopiedAside()
     if (!linked)
         writeFile(dataPath(), original);
     ManualClock clock;
-    clock.setNow(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)));
+    clock.setNow(kKeepTime);
     const QString copy = dataPath() + QStringLiteral(".unreadable-20240305-140709");
 
     LogCapture log;
@@ -916,7 +919,7 @@ void TestStateStore::bytesThatAreNotUtf8AreMended()
                               "{\"id\":\"t2\",\"text\":\"Stamps\"}]}}}");
     writeFile(dataPath(), original);
     ManualClock clock;
-    clock.setNow(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)));
+    clock.setNow(kKeepTime);
     const QString copy = dataPath() + QStringLiteral(".unreadable-20240305-140709");
 
     StateStore store(folder(), clock);
@@ -944,7 +947,7 @@ void TestStateStore::copyThatCannotBeMadeLeavesTheFile()
     writeFile(dataPath(), original);
     QVERIFY(SmallDisk::fill(folder() + "/filler"));
     ManualClock clock;
-    clock.setNow(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)));
+    clock.setNow(kKeepTime);
     const QString session = dataPath() + QStringLiteral(".session-20240305-140709");
 
     LogCapture log;
