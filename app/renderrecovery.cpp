@@ -1,6 +1,6 @@
 #include "renderrecovery.h"
 
-#include "clock.h"
+#include "core/clock.h"
 #include "settings.h"
 
 #include <QCoreApplication>

@@ -1,10 +1,11 @@
 #include "appbridge.h"
 
-#include "app/clock.h"
 #include "app/logfile.h"
 #include "app/renderrecovery.h"
 #include "app/settings.h"
 #include "app/traycontroller.h"
+#include "core/clock.h"
+#include "core/opacity.h"
 #include "model/documentrules.h"
 #include "model/jsonshare.h"
 #include "mainwindowview.h"
@@ -51,11 +52,6 @@ QString readResourceText(const char *path)
         return {};
     }
     return QString::fromUtf8(file.readAll());
-}
-
-double clampOpacity(double percent)
-{
-    return qBound(30.0, percent, 100.0);
 }
 
 } // namespace
@@ -144,7 +140,7 @@ void AppBridge::start()
     if (prefs.pinnedFound)
         m_alwaysOnTop = prefs.pinned;
     if (prefs.opacityFound)
-        m_overlayOpacity = clampOpacity(prefs.opacity);
+        m_overlayOpacity = opacity::clampPercent(prefs.opacity);
 
     restoreNativeState(m_state);
     if (usable) {
@@ -161,7 +157,7 @@ void AppBridge::start()
 
     createBridges();
 
-    m_model = std::make_unique<OverlayController>(*this, m_clock,
+    m_model = std::make_unique<OverlayController>(*this, this, m_clock,
                                                   appLanguage() == QLatin1String("en"));
 
     if (m_surfacesEnabled) {
@@ -389,7 +385,7 @@ void AppBridge::storeState()
 
 void AppBridge::setOverlayOpacity(double percent)
 {
-    const double a = clampOpacity(percent);
+    const double a = opacity::clampPercent(percent);
     if (qFuzzyCompare(a, m_overlayOpacity))
         return;
     m_overlayOpacity = a;

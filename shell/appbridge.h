@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/cardcommands.h"
 #include "model/documenthost.h"
 #include "pageswitch.h"
 #include "storenotice.h"
@@ -29,7 +30,7 @@ namespace platform::wm { class CompositorWatch; }
 
 // The program's single controller: owns every long-lived object, holds the
 // current state document and runs start-up and shutdown.
-class AppBridge : public QObject, public DocumentHost
+class AppBridge : public QObject, public DocumentHost, public CardCommands
 {
     Q_OBJECT
     Q_PROPERTY(double overlayOpacity READ overlayOpacity WRITE setOverlayOpacity
@@ -109,7 +110,7 @@ public:
     TrayController *tray() const { return m_tray.get(); }
     OverlayController *model() const { return m_model.get(); }
 
-    // DocumentHost: what the card asks of the controller.
+    // CardCommands: the window and application commands the card forwards.
     void showTrayNotice(const QString &title, const QString &text) override;
     double applyOverlayOpacity(double percent) override;
     bool capsuleEnabled() const override { return m_window.capsuleEnabled; }

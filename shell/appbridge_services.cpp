@@ -7,6 +7,7 @@
 #include "app/renderrecovery.h"
 #include "app/settings.h"
 #include "app/traycontroller.h"
+#include "core/opacity.h"
 #include "mainwindowview.h"
 #include "model/overlaycontroller.h"
 #include "platform/autostart.h"
@@ -251,7 +252,7 @@ void AppBridge::startupVisibilityCheck()
     w->setInputTransparent(false);
     w->resizeTo(size);
     w->moveTo(position);
-    w->setOpacity(qBound(30.0, m_overlayOpacity, 100.0) / 100.0);
+    w->setOpacity(opacity::clampPercent(m_overlayOpacity) / 100.0);
     w->show();
     w->raise();
     w->reassertZOrder();
