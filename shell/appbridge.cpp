@@ -37,7 +37,6 @@ namespace {
 
 const char kWebChannelScript[] = ":/qtwebchannel/qwebchannel.js";
 const char kPageDocument[] = "qrc:/web/index.html";
-const char kMain[] = "main";
 constexpr int kSnapshotIntervalMs = 400;
 
 QString readResourceText(const char *path)
@@ -318,10 +317,10 @@ bool AppBridge::adoptDocument(QJsonObject document)
 void AppBridge::acceptFromCard(const QJsonObject &document)
 {
     if (adoptDocument(document))
-        pushStateToSurface(QString::fromLatin1(kMain));
+        pushStateToSurface(Surface::Main);
 }
 
-void AppBridge::acceptFromPage(const QString &surface, const QString &json)
+void AppBridge::acceptFromPage(Surface surface, const QString &json)
 {
     ++m_reports;
     QJsonParseError error{};
@@ -332,7 +331,8 @@ void AppBridge::acceptFromPage(const QString &surface, const QString &json)
     if (!refusal.isEmpty()) {
         // What the page itself would not use would wipe the document; the page
         // gets the held one back to show.
-        qWarning() << "state refused from page:" << surface << qUtf8Printable(refusal);
+        qWarning() << "state refused from page:" << surfaces::name(surface)
+                   << qUtf8Printable(refusal);
         pushStateToSurface(surface);
         return;
     }
@@ -341,8 +341,7 @@ void AppBridge::acceptFromPage(const QString &surface, const QString &json)
     if (adoptDocument(document)) {
         // The other side: with the native card, only a document from an overlay
         // page would go anywhere (to the main page); the card reloads below.
-        pushStateToSurface(surface == QLatin1String(kMain) ? QStringLiteral("overlay")
-                                                            : QString::fromLatin1(kMain));
+        pushStateToSurface(surfaces::other(surface));
         if (m_model)
             m_model->load(m_state);
     } else {
@@ -351,19 +350,18 @@ void AppBridge::acceptFromPage(const QString &surface, const QString &json)
     // A page that sent a document needing repair gets the repaired one back,
     // so that it goes by the task ids the card goes by.
     if (repaired) {
-        qInfo() << "state repaired as received from page:" << surface;
+        qInfo() << "state repaired as received from page:" << surfaces::name(surface);
         pushStateToSurface(surface);
     }
     if (m_reports % 20 == 0)
         logStateCounters("periodic");
 }
 
-void AppBridge::pushStateToSurface(const QString &surface)
+void AppBridge::pushStateToSurface(Surface surface)
 {
     WebBridge *bridge = bridgeFor(surface);
-    const bool overlay = surface == QLatin1String("overlay");
-    const bool ready = overlay ? m_overlayShow.ready : m_mainShow.ready;
-    if (!bridge || !ready || (overlay && m_nativeOverlay))
+    const bool overlay = surface == Surface::Overlay;
+    if (!bridge || !firstFrame(surface).ready || (overlay && m_nativeOverlay))
         return;
     bridge->applyState(stateText());
     ++m_broadcasts;
@@ -442,19 +440,19 @@ void AppBridge::setDockMode(const QString &mode)
 
 // The overlay window's commands arrive with the window; until then the card's
 // requests have nothing to act on.
-void AppBridge::beginOverlayDrag() { beginWindowDrag(QStringLiteral("overlay")); }
+void AppBridge::beginOverlayDrag() { beginWindowDrag(Surface::Overlay); }
 void AppBridge::collapseOverlay()
 {
-    requestOverlayMode(QStringLiteral("overlay"), QString::fromLatin1(
+    requestOverlayMode(Surface::Overlay, QString::fromLatin1(
         m_window.capsuleEnabled ? geometry::kCapsule : geometry::kNarrow));
 }
 void AppBridge::collapseOverlayToNarrow()
 {
-    requestOverlayMode(QStringLiteral("overlay"), QString::fromLatin1(geometry::kNarrow));
+    requestOverlayMode(Surface::Overlay, QString::fromLatin1(geometry::kNarrow));
 }
 void AppBridge::expandOverlay()
 {
-    requestOverlayMode(QStringLiteral("overlay"), QString::fromLatin1(geometry::kExpanded));
+    requestOverlayMode(Surface::Overlay, QString::fromLatin1(geometry::kExpanded));
 }
 void AppBridge::closeOverlay() { hideOverlay(); }
 void AppBridge::openMain() { showMainWindow(); }

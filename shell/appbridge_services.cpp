@@ -22,7 +22,6 @@
 
 namespace {
 
-const char kMain[] = "main";
 constexpr int kVisibilityCheckMs = 5000;
 constexpr int kSlowOverlayMs = 12000;
 constexpr int kAutoStartCheckTicks = 12;   // of the 400 ms snapshot timer: 4.8 s
@@ -93,7 +92,7 @@ void AppBridge::followPageTrayIcon(bool value)
 void AppBridge::keepTrayValue()
 {
     setDocumentFlag(QStringLiteral("trayIcon"), m_trayIconEnabled);
-    pushStateToSurface(QString::fromLatin1(kMain));
+    pushStateToSurface(Surface::Main);
 }
 
 bool AppBridge::stateHasLists() const
@@ -130,7 +129,7 @@ void AppBridge::followPageAutoStart(bool value)
     if (step == PageSwitch::Step::NativeWins) {
         qInfo() << "auto-start page shows" << value << "registry" << m_autoStartRegistered
                 << "-> align page";
-        pushStateToSurface(QString::fromLatin1(kMain));
+        pushStateToSurface(Surface::Main);
     }
     if (step != PageSwitch::Step::Apply)
         return;
@@ -142,7 +141,7 @@ void AppBridge::followPageAutoStart(bool value)
         return;
     }
     qWarning() << "auto-start registry write failed, keeping" << m_autoStartRegistered;
-    pushStateToSurface(QString::fromLatin1(kMain));
+    pushStateToSurface(Surface::Main);
 }
 
 void AppBridge::checkAutoStartExternalChange()
@@ -157,7 +156,7 @@ void AppBridge::checkAutoStartExternalChange()
     m_state.insert(QLatin1String("autoStart"), current);
     m_stateTextStale = true;
     saveNativeState();
-    pushStateToSurface(QString::fromLatin1(kMain));
+    pushStateToSurface(Surface::Main);
 }
 
 void AppBridge::followPageSettings(const QJsonObject &snapshot)
@@ -202,9 +201,9 @@ void AppBridge::onRenderCrash(const QString &surface, int status, int code)
     m_recovery->onRenderCrash(surface, status, code);
 }
 
-void AppBridge::reloadIfGivenUp(const QString &surface)
+void AppBridge::reloadIfGivenUp(Surface surface)
 {
-    if (!m_recovery || !m_recovery->takeManualReload(surface))
+    if (!m_recovery || !m_recovery->takeManualReload(surfaces::name(surface)))
         return;
     if (WebBridge *bridge = bridgeFor(surface))
         emit bridge->reloadRequested(bridge->surface());
@@ -266,7 +265,7 @@ void AppBridge::startupVisibilityCheck()
 
     if (!w->isVisible() && m_mainWindow) {
         if (!m_mainShow.revealed)
-            armFirstFrameReveal(QString::fromLatin1(kMain));
+            armFirstFrameReveal(Surface::Main);
         m_mainWindow->show();
         bringToFront(m_mainWindow.get());
         qWarning() << "startup fallback: overlay still hidden, main window forced visible";

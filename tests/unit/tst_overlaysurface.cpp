@@ -529,7 +529,7 @@ private slots:
                                                         ? QPoint(38, 38) : QPoint(60, 37))));
             QVERIFY(xdotool({"click", "1"}));
         } else if (change == QLatin1String("forms")) {
-            m_bridge->requestOverlayMode(QStringLiteral("overlay"), QStringLiteral("narrow"));
+            m_bridge->requestOverlayMode(Surface::Overlay, QStringLiteral("narrow"));
             QCOMPARE(m_bridge->overlayMode(), QString("narrow"));
             m_bridge->model()->expand();
         } else {

@@ -158,7 +158,7 @@ void TestShellServices::nativeTrayValueWinsAtFirst()
     PageFixture page;
     // The page's first snapshot says "on" while the stored document says "off".
     page.launch(document({{"trayIcon", false}}), PageFixture::fixturePage(),
-                [](AppBridge &bridge) { bridge.onPageSnapshot("main", R"({"trayIcon":true})"); });
+                [](AppBridge &bridge) { bridge.onPageSnapshot(Surface::Main, R"({"trayIcon":true})"); });
     QVERIFY(page.waitForPage());
     QTest::qWait(1200);   // a few real snapshots
     QVERIFY(!page.bridge().trayIconEnabled());
