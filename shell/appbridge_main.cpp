@@ -25,8 +25,6 @@
 namespace {
 
 const char kPageHostScene[] = "qrc:/ui/qml/WebHost.qml";
-const QSize kMainSize(960, 640);
-const QSize kMainMinimumSize(760, 520);
 constexpr int kRevealDelayMs = 120;
 constexpr int kFirstFrameTimeoutMs = 4000;
 
@@ -164,14 +162,10 @@ void AppBridge::createMainSurface()
     w->setSource(QUrl(QString::fromLatin1(kPageHostScene)));
     logViewStatus(*w, "main");
 
-    // Bounded by the work area, centred in it and kept inside it.
-    const QRect area = workArea();
-    const QSize size = kMainSize.boundedTo(area.size());
-    w->setMinimumSize(kMainMinimumSize.boundedTo(size));
-    w->resize(size);
-    const QPoint centred = area.center() - QPoint(size.width() / 2, size.height() / 2);
-    w->setPosition(qMax(area.left(), qMin(area.right() + 1 - size.width(), centred.x())),
-                   qMax(area.top(), qMin(area.bottom() + 1 - size.height(), centred.y())));
+    const geometry::MainPlacement placement = geometry::mainWindowPlacement(workArea());
+    w->setMinimumSize(placement.minimumSize);
+    w->resize(placement.geometry.size());
+    w->setPosition(placement.geometry.topLeft());
 
     w->setCloseHidesToTray(m_trayIconEnabled);
     w->setCompositing(compositing());

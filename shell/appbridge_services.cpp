@@ -245,8 +245,7 @@ void AppBridge::startupVisibilityCheck()
 
     const QSize size = geometry::cardSizeFor(m_window.form, m_window.expandedCardSize)
         + QSize(2 * geometry::kShadowMargin, 2 * geometry::kShadowMargin);
-    const QRect area = primary->availableGeometry();
-    const QPoint position(area.right() + 1 - size.width() - 32, area.top() + 96);
+    const QPoint position = geometry::defaultOverlayCorner(primary->availableGeometry(), size);
     m_overlayShow.revealed = true;
     w->setInputTransparent(false);
     w->resizeTo(size);

@@ -234,9 +234,10 @@ void TestShellServices::lostCardIsBroughtBack()
                 });
     QVERIFY(PageFixture::waitFor([&] { return log.contains("startup fallback applied"); }, 8000));
     OverlayWindow *w = page.bridge().overlayWindow();
-    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-    QCOMPARE(w->windowRect().topLeft(),
-             QPoint(area.right() + 1 - w->windowRect().width() - 32, area.top() + 96));
+    // The default corner of the test display's 1920 x 1080 work area: the
+    // 470 wide window 32 from its last pixel column, 96 from its top.
+    QCOMPARE(QGuiApplication::primaryScreen()->availableGeometry(), QRect(0, 0, 1920, 1080));
+    QCOMPARE(w->windowRect(), QRect(1417, 96, 470, 620));
     QVERIFY(w->isVisible());
     QCOMPARE(w->opacity(), 0.30);   // a stored opacity below 30 is shown at 30 %
     QVERIFY(!log.contains("startup visibility ok"));
