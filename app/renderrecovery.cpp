@@ -1,6 +1,7 @@
 #include "renderrecovery.h"
 
-#include "clock.h"
+#include "core/clock.h"
+#include "core/surface.h"
 #include "settings.h"
 
 #include <QCoreApplication>
@@ -47,12 +48,12 @@ RenderRecovery::RenderRecovery(const Clock &clock, bool softwareRenderActive, QS
 
 bool &RenderRecovery::stoppedFlag(const QString &surface)
 {
-    return surface == QLatin1String("overlay") ? m_overlayStopped : m_mainStopped;
+    return surfaces::fromName(surface) == Surface::Overlay ? m_overlayStopped : m_mainStopped;
 }
 
 bool RenderRecovery::autoReloadStopped(const QString &surface) const
 {
-    return surface == QLatin1String("overlay") ? m_overlayStopped : m_mainStopped;
+    return surfaces::fromName(surface) == Surface::Overlay ? m_overlayStopped : m_mainStopped;
 }
 
 void RenderRecovery::notice(const QString &title, const QString &text)
@@ -65,7 +66,7 @@ void RenderRecovery::onRenderCrash(const QString &surface, int status, int code)
 {
     if (m_shuttingDown || QCoreApplication::closingDown())
         return;
-    if (surface != QLatin1String("overlay") && surface != QLatin1String("main")) {
+    if (!surfaces::fromName(surface)) {
         // Nothing to reload, and no reason to count it against the others.
         qWarning() << "render crash report for unknown surface ignored:" << surface;
         return;

@@ -1,6 +1,8 @@
 #include "overlaycontroller.h"
 
-#include "app/clock.h"
+#include "cardcommands.h"
+#include "core/clock.h"
+#include "core/opacity.h"
 #include "dayrules.h"
 #include "documenthost.h"
 #include "documentrules.h"
@@ -10,11 +12,13 @@
 #include <QJsonArray>
 
 DocumentHost::~DocumentHost() = default;
+CardCommands::~CardCommands() = default;
 
-OverlayController::OverlayController(DocumentHost &host, const Clock &clock, bool english,
-                                     QObject *parent)
+OverlayController::OverlayController(DocumentHost &host, CardCommands *commands,
+                                     const Clock &clock, bool english, QObject *parent)
     : QObject(parent)
     , m_host(host)
+    , m_commands(commands)
     , m_clock(clock)
     , m_english(english)
     , m_undoTimer(this)
@@ -140,7 +144,8 @@ double OverlayController::nowMs() const
 
 bool OverlayController::capsuleEnabled() const
 {
-    return m_host.capsuleEnabled();
+    // The card's own default collapse target is the capsule.
+    return m_commands ? m_commands->capsuleEnabled() : true;
 }
 
 QString OverlayController::text(const char *chinese, const char *english) const
@@ -207,7 +212,8 @@ void OverlayController::setFontSize(const QString &size)
 
 void OverlayController::setOpacity(double percent)
 {
-    const double applied = m_host.applyOverlayOpacity(percent);
+    const double applied =
+        m_commands ? m_commands->applyOverlayOpacity(percent) : opacity::clampPercent(percent);
     QJsonObject doc = editableDocument();
     QJsonObject win = docrules::win(doc);
     win.insert(QLatin1String("opacity"), applied);
@@ -215,14 +221,23 @@ void OverlayController::setOpacity(double percent)
     commit(doc);
 }
 
-void OverlayController::beginDrag() { m_host.beginOverlayDrag(); }
-void OverlayController::collapse() { m_host.collapseOverlay(); }
-void OverlayController::collapseToNarrow() { m_host.collapseOverlayToNarrow(); }
-void OverlayController::expand() { m_host.expandOverlay(); }
-void OverlayController::setCapsuleEnabled(bool enabled) { m_host.setCapsuleEnabled(enabled); }
-void OverlayController::setDockMode(const QString &mode) { m_host.setDockMode(mode); }
-void OverlayController::closeOverlay() { m_host.closeOverlay(); }
-void OverlayController::openMain() { m_host.openMain(); }
-void OverlayController::openSettings() { m_host.openSettings(); }
-void OverlayController::quitApp() { m_host.quitApp(); }
-void OverlayController::openAuth() { m_host.openAuth(); }
+// The commands belong to the controller; a model on its own has none.
+void OverlayController::beginDrag() { if (m_commands) m_commands->beginOverlayDrag(); }
+void OverlayController::collapse() { if (m_commands) m_commands->collapseOverlay(); }
+void OverlayController::collapseToNarrow() { if (m_commands) m_commands->collapseOverlayToNarrow(); }
+void OverlayController::expand() { if (m_commands) m_commands->expandOverlay(); }
+void OverlayController::setCapsuleEnabled(bool enabled)
+{
+    if (m_commands)
+        m_commands->setCapsuleEnabled(enabled);
+}
+void OverlayController::setDockMode(const QString &mode)
+{
+    if (m_commands)
+        m_commands->setDockMode(mode);
+}
+void OverlayController::closeOverlay() { if (m_commands) m_commands->closeOverlay(); }
+void OverlayController::openMain() { if (m_commands) m_commands->openMain(); }
+void OverlayController::openSettings() { if (m_commands) m_commands->openSettings(); }
+void OverlayController::quitApp() { if (m_commands) m_commands->quitApp(); }
+void OverlayController::openAuth() { if (m_commands) m_commands->openAuth(); }

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QTimer>
 
+class CardCommands;
 class Clock;
 class DocumentHost;
 namespace docrules { struct TaskRef; }
@@ -52,9 +53,10 @@ public:
     static constexpr int kHighlightMs = 2200;
     static constexpr int kDayTickMs = 20000;
 
-    // Loads the host's current document at once.
-    OverlayController(DocumentHost &host, const Clock &clock, bool english,
-                      QObject *parent = nullptr);
+    // Loads the host's current document at once. Without commands (a model on
+    // its own) the window and application commands do nothing.
+    OverlayController(DocumentHost &host, CardCommands *commands, const Clock &clock,
+                      bool english, QObject *parent = nullptr);
 
     // New data: rebuilds everything unless it equals the last document loaded.
     void load(const QJsonObject &document);
@@ -173,6 +175,7 @@ private:
     void checkReminders();
 
     DocumentHost &m_host;
+    CardCommands *m_commands;
     const Clock &m_clock;
     const bool m_english;
     QJsonObject m_cache;

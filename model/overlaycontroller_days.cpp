@@ -1,7 +1,7 @@
 // Leftovers and the carry switch.
 #include "overlaycontroller.h"
 
-#include "app/clock.h"
+#include "core/clock.h"
 #include "dayrules.h"
 #include "documentrules.h"
 #include "jsonshare.h"

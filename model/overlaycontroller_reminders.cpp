@@ -1,9 +1,9 @@
 // Reminders: setting, clearing and firing them.
 #include "overlaycontroller.h"
 
-#include "app/clock.h"
+#include "cardcommands.h"
+#include "core/clock.h"
 #include "dayrules.h"
-#include "documenthost.h"
 #include "documentrules.h"
 
 #include <QJsonArray>
@@ -111,7 +111,8 @@ void OverlayController::checkReminders()
     commit(doc);
     const QString title = text("待办提醒", "Task reminder");
     for (const auto &[id, taskText] : fired) {
-        m_host.showTrayNotice(title, taskText);
+        if (m_commands)
+            m_commands->showTrayNotice(title, taskText);
         emit remindRequested(id, taskText);
         setHighlight(id);
     }

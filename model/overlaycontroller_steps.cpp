@@ -1,7 +1,7 @@
 // Steps of a task.
 #include "overlaycontroller.h"
 
-#include "app/clock.h"
+#include "core/clock.h"
 #include "documentrules.h"
 
 #include <QJsonArray>

@@ -1,7 +1,7 @@
 // Task operations and the undo slot.
 #include "overlaycontroller.h"
 
-#include "app/clock.h"
+#include "core/clock.h"
 #include "dayrules.h"
 #include "documentrules.h"
 #include "texts.h"

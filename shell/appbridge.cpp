@@ -1,10 +1,11 @@
 #include "appbridge.h"
 
-#include "app/clock.h"
 #include "app/logfile.h"
 #include "app/renderrecovery.h"
 #include "app/settings.h"
 #include "app/traycontroller.h"
+#include "core/clock.h"
+#include "core/opacity.h"
 #include "model/documentrules.h"
 #include "model/jsonshare.h"
 #include "mainwindowview.h"
@@ -36,7 +37,6 @@ namespace {
 
 const char kWebChannelScript[] = ":/qtwebchannel/qwebchannel.js";
 const char kPageDocument[] = "qrc:/web/index.html";
-const char kMain[] = "main";
 constexpr int kSnapshotIntervalMs = 400;
 
 QString readResourceText(const char *path)
@@ -51,11 +51,6 @@ QString readResourceText(const char *path)
         return {};
     }
     return QString::fromUtf8(file.readAll());
-}
-
-double clampOpacity(double percent)
-{
-    return qBound(30.0, percent, 100.0);
 }
 
 } // namespace
@@ -144,7 +139,7 @@ void AppBridge::start()
     if (prefs.pinnedFound)
         m_alwaysOnTop = prefs.pinned;
     if (prefs.opacityFound)
-        m_overlayOpacity = clampOpacity(prefs.opacity);
+        m_overlayOpacity = opacity::clampPercent(prefs.opacity);
 
     restoreNativeState(m_state);
     if (usable) {
@@ -161,7 +156,7 @@ void AppBridge::start()
 
     createBridges();
 
-    m_model = std::make_unique<OverlayController>(*this, m_clock,
+    m_model = std::make_unique<OverlayController>(*this, this, m_clock,
                                                   appLanguage() == QLatin1String("en"));
 
     if (m_surfacesEnabled) {
@@ -322,10 +317,10 @@ bool AppBridge::adoptDocument(QJsonObject document)
 void AppBridge::acceptFromCard(const QJsonObject &document)
 {
     if (adoptDocument(document))
-        pushStateToSurface(QString::fromLatin1(kMain));
+        pushStateToSurface(Surface::Main);
 }
 
-void AppBridge::acceptFromPage(const QString &surface, const QString &json)
+void AppBridge::acceptFromPage(Surface surface, const QString &json)
 {
     ++m_reports;
     QJsonParseError error{};
@@ -336,7 +331,8 @@ void AppBridge::acceptFromPage(const QString &surface, const QString &json)
     if (!refusal.isEmpty()) {
         // What the page itself would not use would wipe the document; the page
         // gets the held one back to show.
-        qWarning() << "state refused from page:" << surface << qUtf8Printable(refusal);
+        qWarning() << "state refused from page:" << surfaces::name(surface)
+                   << qUtf8Printable(refusal);
         pushStateToSurface(surface);
         return;
     }
@@ -345,8 +341,7 @@ void AppBridge::acceptFromPage(const QString &surface, const QString &json)
     if (adoptDocument(document)) {
         // The other side: with the native card, only a document from an overlay
         // page would go anywhere (to the main page); the card reloads below.
-        pushStateToSurface(surface == QLatin1String(kMain) ? QStringLiteral("overlay")
-                                                            : QString::fromLatin1(kMain));
+        pushStateToSurface(surfaces::other(surface));
         if (m_model)
             m_model->load(m_state);
     } else {
@@ -355,19 +350,18 @@ void AppBridge::acceptFromPage(const QString &surface, const QString &json)
     // A page that sent a document needing repair gets the repaired one back,
     // so that it goes by the task ids the card goes by.
     if (repaired) {
-        qInfo() << "state repaired as received from page:" << surface;
+        qInfo() << "state repaired as received from page:" << surfaces::name(surface);
         pushStateToSurface(surface);
     }
     if (m_reports % 20 == 0)
         logStateCounters("periodic");
 }
 
-void AppBridge::pushStateToSurface(const QString &surface)
+void AppBridge::pushStateToSurface(Surface surface)
 {
     WebBridge *bridge = bridgeFor(surface);
-    const bool overlay = surface == QLatin1String("overlay");
-    const bool ready = overlay ? m_overlayShow.ready : m_mainShow.ready;
-    if (!bridge || !ready || (overlay && m_nativeOverlay))
+    const bool overlay = surface == Surface::Overlay;
+    if (!bridge || !firstFrame(surface).ready || (overlay && m_nativeOverlay))
         return;
     bridge->applyState(stateText());
     ++m_broadcasts;
@@ -389,7 +383,7 @@ void AppBridge::storeState()
 
 void AppBridge::setOverlayOpacity(double percent)
 {
-    const double a = clampOpacity(percent);
+    const double a = opacity::clampPercent(percent);
     if (qFuzzyCompare(a, m_overlayOpacity))
         return;
     m_overlayOpacity = a;
@@ -446,19 +440,19 @@ void AppBridge::setDockMode(const QString &mode)
 
 // The overlay window's commands arrive with the window; until then the card's
 // requests have nothing to act on.
-void AppBridge::beginOverlayDrag() { beginWindowDrag(QStringLiteral("overlay")); }
+void AppBridge::beginOverlayDrag() { beginWindowDrag(Surface::Overlay); }
 void AppBridge::collapseOverlay()
 {
-    requestOverlayMode(QStringLiteral("overlay"), QString::fromLatin1(
+    requestOverlayMode(Surface::Overlay, QString::fromLatin1(
         m_window.capsuleEnabled ? geometry::kCapsule : geometry::kNarrow));
 }
 void AppBridge::collapseOverlayToNarrow()
 {
-    requestOverlayMode(QStringLiteral("overlay"), QString::fromLatin1(geometry::kNarrow));
+    requestOverlayMode(Surface::Overlay, QString::fromLatin1(geometry::kNarrow));
 }
 void AppBridge::expandOverlay()
 {
-    requestOverlayMode(QStringLiteral("overlay"), QString::fromLatin1(geometry::kExpanded));
+    requestOverlayMode(Surface::Overlay, QString::fromLatin1(geometry::kExpanded));
 }
 void AppBridge::closeOverlay() { hideOverlay(); }
 void AppBridge::openMain() { showMainWindow(); }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "model/cardcommands.h"
 #include "model/documenthost.h"
+#include "pagerequests.h"
 #include "pageswitch.h"
 #include "storenotice.h"
 #include "window/geometry.h"
@@ -29,7 +31,7 @@ namespace platform::wm { class CompositorWatch; }
 
 // The program's single controller: owns every long-lived object, holds the
 // current state document and runs start-up and shutdown.
-class AppBridge : public QObject, public DocumentHost
+class AppBridge : public QObject, public DocumentHost, public CardCommands, public PageRequests
 {
     Q_OBJECT
     Q_PROPERTY(double overlayOpacity READ overlayOpacity WRITE setOverlayOpacity
@@ -80,8 +82,8 @@ public:
     double overlayShadowMargin() const { return geometry::kShadowMargin; }
     double overlayCardRadius() const { return geometry::cardCornerRadius(m_window.form); }
     // Live opacity of the card (clamped to 30..100); not stored.
-    void setOverlayOpacity(double percent);
-    void setAlwaysOnTop(bool onTop);
+    void setOverlayOpacity(double percent) override;
+    void setAlwaysOnTop(bool onTop) override;
     QString currentPage() const { return m_currentPage; }
     void setCurrentPage(const QString &page);
     // The main window is the card shell (transparent margin, page-drawn corners)
@@ -95,6 +97,7 @@ public:
     MainWindowView *mainWindow() const { return m_mainWindow.get(); }
     // "overlay" and "main" have a bridge each; any other name none.
     WebBridge *bridgeFor(const QString &surface) const;
+    WebBridge *bridgeFor(Surface surface) const;
     bool autoStartRegistered() const { return m_autoStartRegistered; }
     bool trayIconEnabled() const { return m_trayIconEnabled; }
     // The "_native" object: the window state only this controller writes.
@@ -109,7 +112,7 @@ public:
     TrayController *tray() const { return m_tray.get(); }
     OverlayController *model() const { return m_model.get(); }
 
-    // DocumentHost: what the card asks of the controller.
+    // CardCommands: the window and application commands the card forwards.
     void showTrayNotice(const QString &title, const QString &text) override;
     double applyOverlayOpacity(double percent) override;
     bool capsuleEnabled() const override { return m_window.capsuleEnabled; }
@@ -132,20 +135,21 @@ public:
     // A surface finished loading (the page host's page, or the card scene):
     // it gets the document and the window settings.
     Q_INVOKABLE void surfaceLoaded(const QString &surface);
+    void surfaceLoaded(Surface surface) override;
 
-    // Window requests from the pages, by surface name.
-    void showWindow(const QString &surface);
-    void closeWindow(const QString &surface);
-    void minimizeWindow(const QString &surface);
-    void beginWindowDrag(const QString &surface);
-    void requestOverlayMode(const QString &surface, const QString &form);
+    // Window requests from the pages.
+    void showWindow(Surface surface) override;
+    void closeWindow(Surface surface) override;
+    void minimizeWindow(Surface surface) override;
+    void beginWindowDrag(Surface surface) override;
+    void requestOverlayMode(Surface surface, const QString &form) override;
 
     // The page's road of the document: a whole document saved by a surface's
     // page, and the held one sent to a page that has loaded.
-    void acceptFromPage(const QString &surface, const QString &json);
-    void pushStateToSurface(const QString &surface);
+    void acceptFromPage(Surface surface, const QString &json) override;
+    void pushStateToSurface(Surface surface);
     // The window preferences a page reports every 400 ms.
-    void onPageSnapshot(const QString &surface, const QString &json);
+    void onPageSnapshot(Surface surface, const QString &json) override;
     // The page host's report that its page's render process ended. Not on the
     // web channel: a page cannot make the program restart in software mode.
     Q_INVOKABLE void onRenderCrash(const QString &surface, int status, int code);
@@ -163,7 +167,7 @@ public slots:
     void showOverlay();
     void hideOverlay();
     void openSettings() override;
-    void quit();
+    void quit() override;
 
 signals:
     void overlayOpacityChanged();
@@ -193,11 +197,11 @@ private:
     void createBridges();
     void ensureMainSurface();   // made on first need: after the card's first frame or when shown
     void createMainSurface();
-    FirstFrame &firstFrame(const QString &surface);
-    QQuickWindow *windowOf(const QString &surface) const;
-    void armFirstFrameReveal(const QString &surface);
-    void maybeReveal(const QString &surface);
-    void revealSurface(const QString &surface);
+    FirstFrame &firstFrame(Surface surface);
+    QQuickWindow *windowOf(Surface surface) const;
+    void armFirstFrameReveal(Surface surface);
+    void maybeReveal(Surface surface);
+    void revealSurface(Surface surface);
     void revealMain();
     void bringToFront(QWindow *window);
     void snapshotTick();
@@ -217,7 +221,7 @@ private:
     bool autoStartCheckDue();
     void createRenderRecovery();
     // After automatic reloads were given up, showing the surface reloads it.
-    void reloadIfGivenUp(const QString &surface);
+    void reloadIfGivenUp(Surface surface);
     void scheduleStartupChecks();
     void startupVisibilityCheck();
     void overlaySlowNotice();

@@ -24,11 +24,7 @@
 
 namespace {
 
-const char kOverlay[] = "overlay";
-const char kMain[] = "main";
 const char kPageHostScene[] = "qrc:/ui/qml/WebHost.qml";
-const QSize kMainSize(960, 640);
-const QSize kMainMinimumSize(760, 520);
 constexpr int kRevealDelayMs = 120;
 constexpr int kFirstFrameTimeoutMs = 4000;
 
@@ -46,17 +42,19 @@ QRect workArea()
 
 void AppBridge::createBridges()
 {
-    m_overlayBridge = std::make_unique<WebBridge>(this, QString::fromLatin1(kOverlay));
-    m_mainBridge = std::make_unique<WebBridge>(this, QString::fromLatin1(kMain));
+    m_overlayBridge = std::make_unique<WebBridge>(this, Surface::Overlay);
+    m_mainBridge = std::make_unique<WebBridge>(this, Surface::Main);
 }
 
 WebBridge *AppBridge::bridgeFor(const QString &surface) const
 {
-    if (surface == QLatin1String(kOverlay))
-        return m_overlayBridge.get();
-    if (surface == QLatin1String(kMain))
-        return m_mainBridge.get();
-    return nullptr;
+    const std::optional<Surface> named = surfaces::fromName(surface);
+    return named ? bridgeFor(*named) : nullptr;
+}
+
+WebBridge *AppBridge::bridgeFor(Surface surface) const
+{
+    return surface == Surface::Overlay ? m_overlayBridge.get() : m_mainBridge.get();
 }
 
 bool AppBridge::mainShellCard() const
@@ -85,7 +83,7 @@ void AppBridge::setCurrentPage(const QString &page)
 QUrl AppBridge::pageUrl(const QString &surface) const
 {
     QString query;
-    if (surface == QLatin1String(kOverlay)) {
+    if (surfaces::fromName(surface) == Surface::Overlay) {
         query = QStringLiteral("surface=overlay");
     } else {
         query = QStringLiteral("surface=main");
@@ -158,20 +156,16 @@ void AppBridge::createMainSurface()
 {
     m_mainWindow = std::make_unique<MainWindowView>();
     MainWindowView *w = m_mainWindow.get();
-    w->setInitialProperties({{QStringLiteral("surfaceName"), QString::fromLatin1(kMain)}});
+    w->setInitialProperties({{QStringLiteral("surfaceName"), surfaces::name(Surface::Main)}});
     w->rootContext()->setContextProperty(QStringLiteral("appBridge"), this);
     w->rootContext()->setContextProperty(QStringLiteral("webBridge"), m_mainBridge.get());
     w->setSource(QUrl(QString::fromLatin1(kPageHostScene)));
-    logViewStatus(*w, kMain);
+    logViewStatus(*w, "main");
 
-    // Bounded by the work area, centred in it and kept inside it.
-    const QRect area = workArea();
-    const QSize size = kMainSize.boundedTo(area.size());
-    w->setMinimumSize(kMainMinimumSize.boundedTo(size));
-    w->resize(size);
-    const QPoint centred = area.center() - QPoint(size.width() / 2, size.height() / 2);
-    w->setPosition(qMax(area.left(), qMin(area.right() + 1 - size.width(), centred.x())),
-                   qMax(area.top(), qMin(area.bottom() + 1 - size.height(), centred.y())));
+    const geometry::MainPlacement placement = geometry::mainWindowPlacement(workArea());
+    w->setMinimumSize(placement.minimumSize);
+    w->resize(placement.geometry.size());
+    w->setPosition(placement.geometry.topLeft());
 
     w->setCloseHidesToTray(m_trayIconEnabled);
     w->setCompositing(compositing());
@@ -189,10 +183,10 @@ void AppBridge::showMainWindow()
     MainWindowView *w = m_mainWindow.get();
     if (!w)
         return;
-    reloadIfGivenUp(QString::fromLatin1(kMain));
+    reloadIfGivenUp(Surface::Main);
     if (!m_mainShow.revealed) {
         w->setOpacity(0);
-        armFirstFrameReveal(QString::fromLatin1(kMain));
+        armFirstFrameReveal(Surface::Main);
     }
     w->show();
     // Until its first frame is revealed, the invisible window lets clicks through.
@@ -216,19 +210,19 @@ void AppBridge::bringToFront(QWindow *window)
 // Both windows are shown at opacity 0 and revealed only after their first
 // frame and their content's ready report, so that no empty window flashes;
 // one that draws but never reports is revealed after 4 s all the same.
-AppBridge::FirstFrame &AppBridge::firstFrame(const QString &surface)
+AppBridge::FirstFrame &AppBridge::firstFrame(Surface surface)
 {
-    return surface == QLatin1String(kOverlay) ? m_overlayShow : m_mainShow;
+    return surface == Surface::Overlay ? m_overlayShow : m_mainShow;
 }
 
-QQuickWindow *AppBridge::windowOf(const QString &surface) const
+QQuickWindow *AppBridge::windowOf(Surface surface) const
 {
-    if (surface == QLatin1String(kOverlay))
+    if (surface == Surface::Overlay)
         return m_overlayWindow.get();
     return m_mainWindow.get();
 }
 
-void AppBridge::armFirstFrameReveal(const QString &surface)
+void AppBridge::armFirstFrameReveal(Surface surface)
 {
     QQuickWindow *window = windowOf(surface);
     FirstFrame &state = firstFrame(surface);
@@ -249,12 +243,12 @@ void AppBridge::armFirstFrameReveal(const QString &surface)
         if (s.frameSwapped)
             revealSurface(surface);
         else
-            qWarning() << "first-frame timeout without any swapped frame:" << surface;
+            qWarning() << "first-frame timeout without any swapped frame:" << surfaces::name(surface);
     });
-    qInfo() << "first-frame reveal armed:" << surface;
+    qInfo() << "first-frame reveal armed:" << surfaces::name(surface);
 }
 
-void AppBridge::maybeReveal(const QString &surface)
+void AppBridge::maybeReveal(Surface surface)
 {
     const FirstFrame &state = firstFrame(surface);
     if (state.revealed || !state.frameSwapped || !state.ready)
@@ -265,7 +259,7 @@ void AppBridge::maybeReveal(const QString &surface)
     });
 }
 
-void AppBridge::revealSurface(const QString &surface)
+void AppBridge::revealSurface(Surface surface)
 {
     FirstFrame &state = firstFrame(surface);
     QQuickWindow *window = windowOf(surface);
@@ -273,7 +267,7 @@ void AppBridge::revealSurface(const QString &surface)
         return;
     state.revealed = true;
     disconnect(window, &QQuickWindow::frameSwapped, this, nullptr);
-    if (surface == QLatin1String(kOverlay))
+    if (surface == Surface::Overlay)
         revealOverlay();
     else
         revealMain();
@@ -286,54 +280,41 @@ void AppBridge::revealMain()
         return;
     setMainInputTransparent(w, false);
     w->setOpacity(1);
-    qInfo() << "first frame revealed:" << QLatin1String(kMain) << "opacity:" << 100
+    qInfo() << "first frame revealed:" << QLatin1String("main") << "opacity:" << 100
             << "topmost:" << false << "dock:" << QLatin1String("-");
 }
 
-void AppBridge::showWindow(const QString &surface)
+void AppBridge::showWindow(Surface surface)
 {
-    if (surface == QLatin1String(kOverlay))
+    if (surface == Surface::Overlay)
         showOverlay();
-    else if (surface == QLatin1String(kMain))
-        showMainWindow();
     else
-        qWarning() << "showWindow: unknown surface" << surface;
+        showMainWindow();
 }
 
-void AppBridge::closeWindow(const QString &surface)
+void AppBridge::closeWindow(Surface surface)
 {
-    if (surface == QLatin1String(kOverlay)) {
+    if (surface == Surface::Overlay)
         hideOverlay();
-    } else if (surface == QLatin1String(kMain)) {
-        if (m_mainWindow)
-            m_mainWindow->close();   // hides to the tray or quits
-    } else {
-        qWarning() << "closeWindow: unknown surface" << surface;
-    }
+    else if (m_mainWindow)
+        m_mainWindow->close();   // hides to the tray or quits
 }
 
-void AppBridge::minimizeWindow(const QString &surface)
+void AppBridge::minimizeWindow(Surface surface)
 {
-    if (surface == QLatin1String(kOverlay)) {
+    if (surface == Surface::Overlay)
         hideOverlay();
-    } else if (surface == QLatin1String(kMain)) {
-        if (m_mainWindow)
-            m_mainWindow->showMinimized();
-    } else {
-        qWarning() << "minimizeWindow: unknown surface" << surface;
-    }
+    else if (m_mainWindow)
+        m_mainWindow->showMinimized();
 }
 
-void AppBridge::beginWindowDrag(const QString &surface)
+void AppBridge::beginWindowDrag(Surface surface)
 {
-    if (surface == QLatin1String(kOverlay)) {
+    if (surface == Surface::Overlay) {
         if (m_overlayWindow)
             m_overlayWindow->beginNativeDrag();
-    } else if (surface == QLatin1String(kMain)) {
-        if (m_mainWindow && !m_mainWindow->startSystemMove())
-            qWarning() << "beginWindowDrag: startSystemMove failed for" << surface;
-    } else {
-        qWarning() << "beginWindowDrag: unknown surface" << surface;
+    } else if (m_mainWindow && !m_mainWindow->startSystemMove()) {
+        qWarning() << "beginWindowDrag: startSystemMove failed for" << surfaces::name(surface);
     }
 }
 
@@ -357,15 +338,23 @@ void AppBridge::openAuth()
 
 void AppBridge::surfaceLoaded(const QString &surface)
 {
+    // Any other name has no bridge: ignored.
+    if (const std::optional<Surface> named = surfaces::fromName(surface))
+        surfaceLoaded(*named);
+}
+
+void AppBridge::surfaceLoaded(Surface surface)
+{
     WebBridge *bridge = bridgeFor(surface);
     if (!bridge)
         return;
-    const bool overlay = surface == QLatin1String(kOverlay);
-    (overlay ? m_overlayShow.ready : m_mainShow.ready) = true;
+    const bool overlay = surface == Surface::Overlay;
+    firstFrame(surface).ready = true;
     if (m_recovery)
-        m_recovery->surfaceReady(surface);
+        m_recovery->surfaceReady(surfaces::name(surface));
     const QString text = stateText();
-    qInfo() << "page surface ready:" << surface << "injected state bytes:" << text.size();
+    qInfo() << "page surface ready:" << surfaces::name(surface) << "injected state bytes:"
+            << text.size();
 
     bridge->stateLoaded(text);
     bridge->applyDockMode(m_window.dockMode);
@@ -383,10 +372,8 @@ void AppBridge::surfaceLoaded(const QString &surface)
     if (overlay) {
         bridge->runScript(QString::fromLatin1(pagescripts::kCapsuleClickFallback));
         bridge->runScript(QString::fromLatin1(pagescripts::kNativeShadowPatch));
-        maybeReveal(QString::fromLatin1(kOverlay));
-    } else {
-        maybeReveal(QString::fromLatin1(kMain));
     }
+    maybeReveal(surface);
 }
 
 void AppBridge::snapshotTick()
@@ -400,16 +387,16 @@ void AppBridge::snapshotTick()
         m_mainBridge->runScript(QString::fromLatin1(pagescripts::kSnapshot));
 }
 
-void AppBridge::onPageSnapshot(const QString &surface, const QString &json)
+void AppBridge::onPageSnapshot(Surface surface, const QString &json)
 {
     const QJsonObject snapshot = QJsonDocument::fromJson(json.toUtf8()).object();
     if (snapshot.isEmpty())
         return;
     if (!m_snapshotSeen) {
         m_snapshotSeen = true;
-        qInfo() << "page snapshot channel ready:" << surface << json;
+        qInfo() << "page snapshot channel ready:" << surfaces::name(surface) << json;
     }
-    if (surface == QLatin1String(kOverlay)) {
+    if (surface == Surface::Overlay) {
         // An overlay page's own card form and collapse target.
         const QJsonValue capsule = snapshot.value(QLatin1String("capsule"));
         if (capsule.isBool() && capsule.toBool() != m_window.capsuleEnabled) {

@@ -76,7 +76,7 @@ void AppBridge::createOverlaySurface()
     OverlayWindow *w = m_overlayWindow.get();
     w->setShadowMargin(geometry::kShadowMargin);
     w->setCompositing(compositing());
-    w->setInitialProperties({{QStringLiteral("surfaceName"), QString::fromLatin1(kOverlay)}});
+    w->setInitialProperties({{QStringLiteral("surfaceName"), surfaces::name(Surface::Overlay)}});
     w->rootContext()->setContextProperty(QStringLiteral("appBridge"), this);
     w->rootContext()->setContextProperty(QStringLiteral("webBridge"), m_overlayBridge.get());
     w->rootContext()->setContextProperty(QStringLiteral("overlay"), m_model.get());
@@ -98,7 +98,7 @@ void AppBridge::createOverlaySurface()
     w->show();
     w->setInputTransparent(true);
     w->setAlwaysOnTop(m_alwaysOnTop);
-    armFirstFrameReveal(QString::fromLatin1(kOverlay));
+    armFirstFrameReveal(Surface::Overlay);
 
     // The scene is made after the window is shown: the window manager maps
     // the window meanwhile, and the first frame follows as soon as it exists.
@@ -111,7 +111,7 @@ void AppBridge::createOverlaySurface()
         qCritical() << "overlay QML failed, falling back to main window";
         m_overlayShow.ready = true;
         m_overlayShow.frameSwapped = true;
-        maybeReveal(QString::fromLatin1(kOverlay));
+        maybeReveal(Surface::Overlay);
         showMainWindow();
     });
 
@@ -152,7 +152,7 @@ void AppBridge::showOverlay()
     OverlayWindow *w = m_overlayWindow.get();
     if (!w)
         return;
-    reloadIfGivenUp(QString::fromLatin1(kOverlay));
+    reloadIfGivenUp(Surface::Overlay);
     if (!w->showOverlayWindow()) {
         // A new native window (or a lost docking): place and dock it again.
         w->resizeTo(geometry::windowSizeFor(m_window.form, m_window.expandedCardSize));
@@ -160,7 +160,7 @@ void AppBridge::showOverlay()
         clampOverlayToScreen();
         w->setDockMode(m_window.dockMode);
         if (m_overlayBridge)
-            emit m_overlayBridge->reloadRequested(QString::fromLatin1(kOverlay));
+            emit m_overlayBridge->reloadRequested(m_overlayBridge->surface());
     }
     w->raise();
     w->reassertZOrder();
@@ -173,9 +173,9 @@ void AppBridge::hideOverlay()
         m_overlayWindow->hide();
 }
 
-void AppBridge::requestOverlayMode(const QString &surface, const QString &form)
+void AppBridge::requestOverlayMode(Surface surface, const QString &form)
 {
-    if (surface == QLatin1String(kOverlay) && m_overlayWindow && m_overlayShow.ready)
+    if (surface == Surface::Overlay && m_overlayWindow && m_overlayShow.ready)
         applyOverlayMode(form);
 }
 

@@ -7,6 +7,7 @@
 #include "app/renderrecovery.h"
 #include "app/settings.h"
 #include "app/traycontroller.h"
+#include "core/opacity.h"
 #include "mainwindowview.h"
 #include "model/overlaycontroller.h"
 #include "platform/autostart.h"
@@ -21,7 +22,6 @@
 
 namespace {
 
-const char kMain[] = "main";
 constexpr int kVisibilityCheckMs = 5000;
 constexpr int kSlowOverlayMs = 12000;
 constexpr int kAutoStartCheckTicks = 12;   // of the 400 ms snapshot timer: 4.8 s
@@ -92,7 +92,7 @@ void AppBridge::followPageTrayIcon(bool value)
 void AppBridge::keepTrayValue()
 {
     setDocumentFlag(QStringLiteral("trayIcon"), m_trayIconEnabled);
-    pushStateToSurface(QString::fromLatin1(kMain));
+    pushStateToSurface(Surface::Main);
 }
 
 bool AppBridge::stateHasLists() const
@@ -129,7 +129,7 @@ void AppBridge::followPageAutoStart(bool value)
     if (step == PageSwitch::Step::NativeWins) {
         qInfo() << "auto-start page shows" << value << "registry" << m_autoStartRegistered
                 << "-> align page";
-        pushStateToSurface(QString::fromLatin1(kMain));
+        pushStateToSurface(Surface::Main);
     }
     if (step != PageSwitch::Step::Apply)
         return;
@@ -141,7 +141,7 @@ void AppBridge::followPageAutoStart(bool value)
         return;
     }
     qWarning() << "auto-start registry write failed, keeping" << m_autoStartRegistered;
-    pushStateToSurface(QString::fromLatin1(kMain));
+    pushStateToSurface(Surface::Main);
 }
 
 void AppBridge::checkAutoStartExternalChange()
@@ -156,7 +156,7 @@ void AppBridge::checkAutoStartExternalChange()
     m_state.insert(QLatin1String("autoStart"), current);
     m_stateTextStale = true;
     saveNativeState();
-    pushStateToSurface(QString::fromLatin1(kMain));
+    pushStateToSurface(Surface::Main);
 }
 
 void AppBridge::followPageSettings(const QJsonObject &snapshot)
@@ -201,9 +201,9 @@ void AppBridge::onRenderCrash(const QString &surface, int status, int code)
     m_recovery->onRenderCrash(surface, status, code);
 }
 
-void AppBridge::reloadIfGivenUp(const QString &surface)
+void AppBridge::reloadIfGivenUp(Surface surface)
 {
-    if (!m_recovery || !m_recovery->takeManualReload(surface))
+    if (!m_recovery || !m_recovery->takeManualReload(surfaces::name(surface)))
         return;
     if (WebBridge *bridge = bridgeFor(surface))
         emit bridge->reloadRequested(bridge->surface());
@@ -245,13 +245,12 @@ void AppBridge::startupVisibilityCheck()
 
     const QSize size = geometry::cardSizeFor(m_window.form, m_window.expandedCardSize)
         + QSize(2 * geometry::kShadowMargin, 2 * geometry::kShadowMargin);
-    const QRect area = primary->availableGeometry();
-    const QPoint position(area.right() + 1 - size.width() - 32, area.top() + 96);
+    const QPoint position = geometry::defaultOverlayCorner(primary->availableGeometry(), size);
     m_overlayShow.revealed = true;
     w->setInputTransparent(false);
     w->resizeTo(size);
     w->moveTo(position);
-    w->setOpacity(qBound(30.0, m_overlayOpacity, 100.0) / 100.0);
+    w->setOpacity(opacity::clampPercent(m_overlayOpacity) / 100.0);
     w->show();
     w->raise();
     w->reassertZOrder();
@@ -265,7 +264,7 @@ void AppBridge::startupVisibilityCheck()
 
     if (!w->isVisible() && m_mainWindow) {
         if (!m_mainShow.revealed)
-            armFirstFrameReveal(QString::fromLatin1(kMain));
+            armFirstFrameReveal(Surface::Main);
         m_mainWindow->show();
         bringToFront(m_mainWindow.get());
         qWarning() << "startup fallback: overlay still hidden, main window forced visible";

@@ -1,6 +1,6 @@
 #include "webbridge.h"
 
-#include "appbridge.h"
+#include "pagerequests.h"
 
 #include <QDesktopServices>
 #include <QJsonArray>
@@ -15,7 +15,9 @@ const char kOpenAuthScript[] = "window.briskletReceive.openAuth();";
 
 } // namespace
 
-WebBridge::WebBridge(AppBridge *controller, const QString &surface, QObject *parent)
+PageRequests::~PageRequests() = default;
+
+WebBridge::WebBridge(PageRequests *controller, Surface surface, QObject *parent)
     : QObject(parent)
     , m_controller(controller)
     , m_surface(surface)
@@ -41,7 +43,15 @@ void WebBridge::callPage(const QString &function, const QString &argumentText)
 
 void WebBridge::runScript(const QString &script)
 {
-    emit runScriptRequested(m_surface, script);
+    emit runScriptRequested(surface(), script);
+}
+
+std::optional<Surface> WebBridge::requested(const char *request, const QString &name)
+{
+    const std::optional<Surface> surface = surfaces::fromName(name);
+    if (!surface)
+        qWarning() << (QByteArray(request) + ": unknown surface").constData() << name;
+    return surface;
 }
 
 void WebBridge::stateLoaded(const QString &json) { callPage(QStringLiteral("stateLoaded"), jsString(json)); }
@@ -67,7 +77,7 @@ void WebBridge::openAuth() { runScript(QString::fromLatin1(kOpenAuthScript)); }
 
 void WebBridge::requestDockMode(const QString &mode)
 {
-    qInfo() << "bridge:" << m_surface << "requestDockMode" << mode;
+    qInfo() << "bridge:" << surface() << "requestDockMode" << mode;
     if (m_controller)
         m_controller->setDockMode(mode);
 }
@@ -75,51 +85,55 @@ void WebBridge::requestDockMode(const QString &mode)
 // A page's script could otherwise restart the program into software rendering.
 void WebBridge::reportRenderCrash(const QString &surface, int status, int code)
 {
-    qWarning() << "bridge:" << m_surface << "reportRenderCrash from the page ignored:" << surface
-               << status << code;
+    qWarning() << "bridge:" << surfaces::name(m_surface)
+               << "reportRenderCrash from the page ignored:" << surface << status << code;
 }
 
 void WebBridge::requestPin(bool pinned)
 {
-    qInfo() << "bridge:" << m_surface << "requestPin" << pinned;
+    qInfo() << "bridge:" << surface() << "requestPin" << pinned;
     if (m_controller)
         m_controller->setAlwaysOnTop(pinned);
 }
 
 void WebBridge::requestOpacity(double percent)
 {
-    qInfo() << "bridge:" << m_surface << "requestOpacity" << percent;
+    qInfo() << "bridge:" << surface() << "requestOpacity" << percent;
     if (m_controller)
         m_controller->setOverlayOpacity(percent);
 }
 
 void WebBridge::beginWindowDrag(const QString &surface)
 {
-    if (m_controller)
-        m_controller->beginWindowDrag(surface);
+    const std::optional<Surface> named = requested("beginWindowDrag", surface);
+    if (m_controller && named)
+        m_controller->beginWindowDrag(*named);
 }
 
 void WebBridge::requestMinimize(const QString &surface)
 {
-    if (m_controller)
-        m_controller->minimizeWindow(surface);
+    const std::optional<Surface> named = requested("minimizeWindow", surface);
+    if (m_controller && named)
+        m_controller->minimizeWindow(*named);
 }
 
 void WebBridge::requestClose(const QString &surface)
 {
-    if (m_controller)
-        m_controller->closeWindow(surface);
+    const std::optional<Surface> named = requested("closeWindow", surface);
+    if (m_controller && named)
+        m_controller->closeWindow(*named);
 }
 
 void WebBridge::requestShow(const QString &surface)
 {
-    if (m_controller)
-        m_controller->showWindow(surface);
+    const std::optional<Surface> named = requested("showWindow", surface);
+    if (m_controller && named)
+        m_controller->showWindow(*named);
 }
 
 void WebBridge::requestOverlayMode(const QString &mode)
 {
-    qInfo() << "bridge:" << m_surface << "requestOverlayMode" << mode;
+    qInfo() << "bridge:" << surface() << "requestOverlayMode" << mode;
     if (m_controller)
         m_controller->requestOverlayMode(m_surface, mode);
 }
@@ -149,8 +163,10 @@ void WebBridge::saveState(const QString &json)
 
 void WebBridge::surfaceLoaded(const QString &surface)
 {
-    if (m_controller)
-        m_controller->surfaceLoaded(surface);
+    // Only a surface with a bridge can be ready; any other name is ignored.
+    const std::optional<Surface> named = surfaces::fromName(surface);
+    if (m_controller && named)
+        m_controller->surfaceLoaded(*named);
 }
 
 void WebBridge::reportSnapshot(const QString &json)
@@ -175,7 +191,7 @@ void WebBridge::openExternal(const QString &url)
         qWarning() << "bridge: openExternal rejected" << url;
         return;
     }
-    qInfo() << "bridge:" << m_surface << "openExternal" << url;
+    qInfo() << "bridge:" << surface() << "openExternal" << url;
     QDesktopServices::openUrl(address);
 }
 

@@ -1,23 +1,28 @@
 #pragma once
 
+#include "core/surface.h"
+
 #include <QObject>
 #include <QString>
 #include <QVariant>
 
-class AppBridge;
+#include <optional>
+
+class PageRequests;
 
 // One surface's end of the page bridge. The page host publishes it on the web
 // channel as "brisklet"; its slots are what the page may ask of the native
 // side, and its signals are the only way native code reaches that page (the
-// page host runs the script, or reloads). It forwards to the controller, which
-// it does not own and which may be null (then every request does nothing).
+// page host runs the script, or reloads). It forwards to the controller's page
+// requests, which it does not own and which may be null (then every request
+// does nothing). Surface names from the page are checked here.
 class WebBridge : public QObject
 {
     Q_OBJECT
 public:
-    WebBridge(AppBridge *controller, const QString &surface, QObject *parent = nullptr);
+    WebBridge(PageRequests *controller, Surface surface, QObject *parent = nullptr);
 
-    QString surface() const { return m_surface; }
+    QString surface() const { return surfaces::name(m_surface); }
 
     // Native to page: calls window.briskletReceive.<function>(<argumentText>)
     // when the page defines it. Documents go as jsString() literals.
@@ -74,6 +79,10 @@ public slots:
     bool isLoginCallback(const QString &url) const;
 
 private:
-    AppBridge *m_controller;
-    const QString m_surface;
+    // The surface a window request names; a warning "<request>: unknown
+    // surface" and none for any other name.
+    static std::optional<Surface> requested(const char *request, const QString &name);
+
+    PageRequests *m_controller;
+    const Surface m_surface;
 };

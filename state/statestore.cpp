@@ -1,6 +1,6 @@
 #include "state/statestore.h"
 
-#include "app/clock.h"
+#include "core/clock.h"
 #include "platform/durablefile.h"
 #include "platform/regularfile.h"
 

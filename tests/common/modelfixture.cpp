@@ -1,16 +1,14 @@
 #include "modelfixture.h"
 
 #include "app/settings.h"
+#include "localclock.h"
 #include "model/documentrules.h"
 #include "model/overlaycontroller.h"
 #include "shell/appbridge.h"
 #include "state/statestore.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
-
-#include <ctime>
 
 ModelFixture::ModelFixture(const QByteArray &document, qint64 nowMs, const QString &language)
     : ModelFixture(document, nowMs, language, false)
@@ -84,12 +82,10 @@ QByteArray ModelFixture::fileBytes()
 qint64 ModelFixture::localMs(int year, int month, int day, int hour, int minute, int second,
                              int ms)
 {
-    return QDateTime(QDate(year, month, day), QTime(hour, minute, second, ms))
-        .toMSecsSinceEpoch();
+    return localclock::ms(year, month, day, hour, minute, second, ms);
 }
 
 void ModelFixture::useTimeZone(const char *zone)
 {
-    qputenv("TZ", zone);
-    ::tzset();
+    localclock::useZone(zone);
 }

@@ -4,8 +4,8 @@
 // again; a commit leaves every key that no card operation writes as it was.
 
 #include "common/invariants.h"
-#include "app/clock.h"
-#include "model/documenthost.h"
+#include "common/memoryhost.h"
+#include "core/clock.h"
 #include "model/documentrules.h"
 #include "model/overlaycontroller.h"
 
@@ -17,36 +17,6 @@
 #include <cstdlib>
 
 namespace {
-
-// Holds the document the way the controller does, without a store or windows:
-// repaired where it comes in, taken as the card hands it back.
-class MemoryHost final : public DocumentHost
-{
-public:
-    QJsonObject doc;
-    bool committed = false;
-
-    QJsonObject currentDocument() const override { return doc; }
-    void acceptFromCard(const QJsonObject &d) override
-    {
-        doc = d;
-        committed = true;
-    }
-    void showTrayNotice(const QString &, const QString &) override {}
-    double applyOverlayOpacity(double p) override { return qBound(30.0, p, 100.0); }
-    bool capsuleEnabled() const override { return true; }
-    void beginOverlayDrag() override {}
-    void collapseOverlay() override {}
-    void collapseOverlayToNarrow() override {}
-    void expandOverlay() override {}
-    void setCapsuleEnabled(bool) override {}
-    void setDockMode(const QString &) override {}
-    void closeOverlay() override {}
-    void openMain() override {}
-    void openSettings() override {}
-    void quitApp() override {}
-    void openAuth() override {}
-};
 
 // The n-th task id of the document (any list), or a made-up one.
 QString pickTaskId(const QJsonObject &doc, int n)
@@ -129,29 +99,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     const qint64 now = 1773219600000;   // a Wednesday morning in March 2026
     ManualClock clock(now);
-    MemoryHost host;
     const QJsonObject cameIn = QJsonDocument::fromJson(QByteArray(
                                    reinterpret_cast<const char *>(data + 2), int(size - 2)))
                                    .object();
-    host.doc = cameIn;
-    docrules::repair(host.doc);
-    const QJsonObject before = host.doc;
+    // Repaired where it comes in, as the controller repairs it.
+    QJsonObject before = cameIn;
+    docrules::repair(before);
+    MemoryHost host(before);
     QJsonObject repairedAgain = before;
     if (docrules::repair(repairedAgain))
         abort();   // a repaired document needs no second repair
 
-    OverlayController model(host, clock, data[1] & 1);
+    OverlayController model(host, nullptr, clock, data[1] & 1);
     runOperation(model, before, data[0], data[1] >> 1, now);
     model.dayTick();
 
-    if (host.committed) {
-        const QString broken = brokenInvariant(host.doc, cameIn);
+    if (host.acceptCount() > 0) {
+        const QString broken = brokenInvariant(host.currentDocument(), cameIn);
         if (!broken.isEmpty()) {
             fprintf(stderr, "invariant broken after operation %d: %s\n", data[0] % 24,
                     qPrintable(broken));
             abort();
         }
-        if (!otherKeysKept(before, host.doc)) {
+        if (!otherKeysKept(before, host.currentDocument())) {
             fprintf(stderr, "operation %d rewrote a key it does not write\n", data[0] % 24);
             abort();
         }
@@ -160,19 +130,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const QString key = pickListKey(before, data[1] >> 1);
         const bool listWithTasksGone = data[0] % 24 == 15
             && !docrules::tasksOf(docrules::lists(before).value(key).toObject()).isEmpty()
-            && !docrules::lists(host.doc).contains(key);
-        if (docrules::dropsMuch(before, host.doc) != listWithTasksGone) {
+            && !docrules::lists(host.currentDocument()).contains(key);
+        if (docrules::dropsMuch(before, host.currentDocument()) != listWithTasksGone) {
             fprintf(stderr, "operation %d: a backup %s\n", data[0] % 24,
                     listWithTasksGone ? "missing" : "not needed");
             abort();
         }
     }
     // The result reads back as the same document and loads again.
-    const QByteArray text = QJsonDocument(host.doc).toJson(QJsonDocument::Compact);
-    MemoryHost again;
-    again.doc = QJsonDocument::fromJson(text).object();
-    if (host.committed && again.doc != host.doc)
+    const QByteArray text = QJsonDocument(host.currentDocument()).toJson(QJsonDocument::Compact);
+    MemoryHost again(QJsonDocument::fromJson(text).object());
+    if (host.acceptCount() > 0 && again.currentDocument() != host.currentDocument())
         abort();
-    OverlayController reloaded(again, clock, true);
+    OverlayController reloaded(again, nullptr, clock, true);
     return 0;
 }

@@ -222,7 +222,7 @@ void pageSends(CardFixture &f, const std::function<void(QJsonObject &)> &edit)
 {
     QJsonObject doc = f.doc();
     edit(doc);
-    f.bridge().acceptFromPage("main", QString::fromUtf8(QJsonDocument(doc).toJson(QJsonDocument::Compact)));
+    f.bridge().acceptFromPage(Surface::Main, QString::fromUtf8(QJsonDocument(doc).toJson(QJsonDocument::Compact)));
     f.settle();
 }
 

@@ -1,7 +1,7 @@
 // The card's day rules on their own: day boundaries in zones with daylight
 // saving, every predicate at its edges, and the age label.
 
-#include "common/modelfixture.h"
+#include "common/localclock.h"
 #include "common/testhome.h"
 #include "model/dayrules.h"
 #include "model/documentrules.h"
@@ -17,7 +17,7 @@ constexpr qint64 kHour = 3600000;
 
 qint64 at(int y, int m, int d, int h = 0, int min = 0, int s = 0, int ms = 0)
 {
-    return ModelFixture::localMs(y, m, d, h, min, s, ms);
+    return localclock::ms(y, m, d, h, min, s, ms);
 }
 
 // Local midnight of a date in a zone, worked out without the process zone.
@@ -77,8 +77,8 @@ class TestDayRules : public QObject
     TestHome m_home;
 
 private slots:
-    void init() { ModelFixture::useTimeZone("Europe/Berlin"); }
-    void cleanupTestCase() { ModelFixture::useTimeZone("Europe/Berlin"); }
+    void init() { localclock::useZone("Europe/Berlin"); }
+    void cleanupTestCase() { localclock::useZone("Europe/Berlin"); }
 
     void dayBoundaries_data();
     void dayBoundaries();
@@ -131,7 +131,7 @@ void TestDayRules::dayBoundaries()
     QFETCH(int, dayHours);
     QFETCH(QDate, weekEndDate);
 
-    ModelFixture::useTimeZone(zone.constData());
+    localclock::useZone(zone.constData());
     const qint64 now = QDateTime(local.date(), local.time(), QTimeZone(zone)).toMSecsSinceEpoch();
     const dayrules::Day d = dayrules::Day::at(now);
 
@@ -175,13 +175,13 @@ void TestDayRules::startOfDayOnSwitchDays()
     QFETCH(qint64, utcMs);
     QFETCH(QDate, localDate);
 
-    ModelFixture::useTimeZone(zone.constData());
+    localclock::useZone(zone.constData());
     QCOMPARE(dayrules::startOfDay(utcMs), midnightIn(zone, localDate));
 }
 
 void TestDayRules::predicates_data()
 {
-    ModelFixture::useTimeZone("Europe/Berlin");
+    localclock::useZone("Europe/Berlin");
     QTest::addColumn<qint64>("now");
     QTest::addColumn<QJsonObject>("task");
     QTest::addColumn<QStringList>("holds");
@@ -349,7 +349,7 @@ void TestDayRules::unsetStamps()
 
 void TestDayRules::ageLabel_data()
 {
-    ModelFixture::useTimeZone("Europe/Berlin");
+    localclock::useZone("Europe/Berlin");
     QTest::addColumn<qint64>("now");
     QTest::addColumn<QJsonValue>("createdAt");
     QTest::addColumn<QString>("english");

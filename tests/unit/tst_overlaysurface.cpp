@@ -257,9 +257,9 @@ private slots:
         REQUIRE_MANAGER();
         LogCapture log;
         OverlayWindow *w = startBridge();
-        const QRect a = area();
-        QCOMPARE(w->windowRect().size(), QSize(470, 620));
-        QCOMPARE(w->windowRect().topLeft(), QPoint(a.right() - 470 - 32, a.top() + 96));
+        // The default corner of the test display's 1920 x 1080 work area.
+        QCOMPARE(area(), QRect(0, 0, 1920, 1080));
+        QCOMPARE(w->windowRect(), QRect(1417, 96, 470, 620));
         QVERIFY(log.indexOf("first-frame reveal armed: \"overlay\"") >= 0);
         QVERIFY(log.contains("first frame revealed: \"overlay\" opacity: 96 topmost: true dock: \"top\""));
         QTRY_VERIFY(hasState(w, "_NET_WM_STATE_ABOVE"));
@@ -529,7 +529,7 @@ private slots:
                                                         ? QPoint(38, 38) : QPoint(60, 37))));
             QVERIFY(xdotool({"click", "1"}));
         } else if (change == QLatin1String("forms")) {
-            m_bridge->requestOverlayMode(QStringLiteral("overlay"), QStringLiteral("narrow"));
+            m_bridge->requestOverlayMode(Surface::Overlay, QStringLiteral("narrow"));
             QCOMPARE(m_bridge->overlayMode(), QString("narrow"));
             m_bridge->model()->expand();
         } else {

@@ -1,7 +1,7 @@
 // Renderer crash recovery: reload, software rendering with a restart, giving
 // up in software mode, the stability timers and the flag file.
 
-#include "app/clock.h"
+#include "core/clock.h"
 #include "app/renderrecovery.h"
 #include "app/settings.h"
 #include "common/logcapture.h"

@@ -158,7 +158,7 @@ void TestShellServices::nativeTrayValueWinsAtFirst()
     PageFixture page;
     // The page's first snapshot says "on" while the stored document says "off".
     page.launch(document({{"trayIcon", false}}), PageFixture::fixturePage(),
-                [](AppBridge &bridge) { bridge.onPageSnapshot("main", R"({"trayIcon":true})"); });
+                [](AppBridge &bridge) { bridge.onPageSnapshot(Surface::Main, R"({"trayIcon":true})"); });
     QVERIFY(page.waitForPage());
     QTest::qWait(1200);   // a few real snapshots
     QVERIFY(!page.bridge().trayIconEnabled());
@@ -234,9 +234,10 @@ void TestShellServices::lostCardIsBroughtBack()
                 });
     QVERIFY(PageFixture::waitFor([&] { return log.contains("startup fallback applied"); }, 8000));
     OverlayWindow *w = page.bridge().overlayWindow();
-    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-    QCOMPARE(w->windowRect().topLeft(),
-             QPoint(area.right() + 1 - w->windowRect().width() - 32, area.top() + 96));
+    // The default corner of the test display's 1920 x 1080 work area: the
+    // 470 wide window 32 from its last pixel column, 96 from its top.
+    QCOMPARE(QGuiApplication::primaryScreen()->availableGeometry(), QRect(0, 0, 1920, 1080));
+    QCOMPARE(w->windowRect(), QRect(1417, 96, 470, 620));
     QVERIFY(w->isVisible());
     QCOMPARE(w->opacity(), 0.30);   // a stored opacity below 30 is shown at 30 %
     QVERIFY(!log.contains("startup visibility ok"));

@@ -1,6 +1,6 @@
 #include "state/statestore.h"
 
-#include "app/clock.h"
+#include "core/clock.h"
 #include "common/expire.h"
 #include "common/smalldisk.h"
 #include "common/testhome.h"

@@ -87,7 +87,7 @@ private slots:
     // receiver or the function ignores it.
     void callPageUsesTheReceiverTemplate()
     {
-        WebBridge bridge(nullptr, QStringLiteral("main"));
+        WebBridge bridge(nullptr, Surface::Main);
         QSignalSpy scripts(&bridge, &WebBridge::runScriptRequested);
         bridge.applyState(QStringLiteral("{\"a\":\"x\\\"y\"}"));
         bridge.openSettings();
@@ -116,7 +116,7 @@ private slots:
     {
         QFETCH(double, percent);
         QFETCH(QString, written);
-        WebBridge bridge(nullptr, QStringLiteral("overlay"));
+        WebBridge bridge(nullptr, Surface::Overlay);
         QSignalSpy scripts(&bridge, &WebBridge::runScriptRequested);
         bridge.applyOpacity(percent);
         QCOMPARE(scripts.count(), 1);
@@ -126,7 +126,7 @@ private slots:
 
     void emptyQrTextSendsNothing()
     {
-        WebBridge bridge(nullptr, QStringLiteral("main"));
+        WebBridge bridge(nullptr, Surface::Main);
         QSignalSpy scripts(&bridge, &WebBridge::runScriptRequested);
         bridge.applyLoginQr(QString());
         QCOMPARE(scripts.count(), 0);
@@ -155,7 +155,7 @@ private slots:
         QFETCH(bool, opens);
         BrowserRecorder browser;
         LogCapture log;
-        WebBridge bridge(nullptr, QStringLiteral("main"));
+        WebBridge bridge(nullptr, Surface::Main);
         bridge.openExternal(url);
         if (opens) {
             QCOMPARE(browser.opened.size(), 1);

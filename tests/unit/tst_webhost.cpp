@@ -533,11 +533,10 @@ private slots:
         QVERIFY(page.bridge().tray());
         MainWindowView *w = page.mainWindow();
         QCOMPARE(w->title(), QString("Plintock Todo"));
-        const QRect area = w->screen()->availableGeometry();
-        const QSize size = QSize(960, 640).boundedTo(area.size());
-        QCOMPARE(w->size(), size);
-        QCOMPARE(w->minimumSize(), QSize(760, 520).boundedTo(size));
-        QCOMPARE(w->position(), area.center() - QPoint(size.width() / 2, size.height() / 2));
+        // Centred on the test display's 1920 x 1080 work area.
+        QCOMPARE(w->screen()->availableGeometry(), QRect(0, 0, 1920, 1080));
+        QCOMPARE(w->geometry(), QRect(480, 220, 960, 640));
+        QCOMPARE(w->minimumSize(), QSize(760, 520));
         QVERIFY(log.contains("main window kept hidden at startup"));
         // Not before the card is on screen: the web engine would hold up its reveal.
         const int cardShown = log.indexOf("first frame revealed: \"overlay\"");

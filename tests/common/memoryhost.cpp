@@ -1,0 +1,7 @@
+#include "memoryhost.h"
+
+void MemoryHost::acceptFromCard(const QJsonObject &document)
+{
+    m_document = document;
+    ++m_accepted;
+}
