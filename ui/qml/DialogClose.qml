@@ -1,4 +1,5 @@
 import QtQuick
+import "theme"
 
 // The "×" that closes a dialog or panel.
 Item {
@@ -23,7 +24,7 @@ Item {
         anchors.centerIn: parent
         text: "×"
         font.pixelSize: closer.glyphPx
-        color: area.containsMouse || closer.activeFocus ? closer.card.accentDeep : closer.card.ink3
+        color: area.containsMouse || closer.activeFocus ? CardTheme.accentDeep : CardTheme.ink3
     }
     MouseArea {
         id: area
@@ -32,5 +33,5 @@ Item {
         cursorShape: Qt.PointingHandCursor
         onClicked: closer.clicked()
     }
-    FocusRing { inset: 0; controlRadius: 7 }
+    CardFocusRing { inset: 0; controlRadius: 7 }
 }

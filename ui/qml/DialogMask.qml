@@ -1,4 +1,5 @@
 import QtQuick
+import "theme"
 
 // The dimmed layer under a dialog: a press on it dismisses the dialog, and no
 // pointer input reaches the card beneath.
@@ -24,6 +25,6 @@ MouseArea {
         objectName: "maskShade"
         anchors.fill: parent
         radius: mask.card.cardRadius
-        color: Qt.rgba(46 / 255, 37 / 255, 35 / 255, mask.shade)
+        color: CardTheme.shade(mask.shade)
     }
 }

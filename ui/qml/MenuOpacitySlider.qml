@@ -1,4 +1,5 @@
 import QtQuick
+import "theme"
 
 // The opacity row of the more menu. Pressing or dragging on the track reports
 // v = 30 + 70 x the pointer's fraction of the track; releasing reports the end
@@ -34,8 +35,8 @@ Item {
         x: 9
         anchors.verticalCenter: parent.verticalCenter
         text: slider.card.t("不透明度", "Opacity")
-        font.pixelSize: 12
-        color: slider.card.ink2
+        font.pixelSize: CardTheme.textBody
+        color: CardTheme.ink2
     }
 
     Item {
@@ -53,14 +54,14 @@ Item {
             width: parent.width
             height: 4
             radius: 2
-            color: Qt.rgba(126 / 255, 84 / 255, 70 / 255, 0.14)
+            color: CardTheme.fieldBorder
         }
         Rectangle {
             y: 9
             width: track.width * slider.fraction
             height: 4
             radius: 2
-            color: slider.card.accent
+            color: CardTheme.accent
         }
         Rectangle {
             objectName: "opacityKnob"
@@ -69,9 +70,9 @@ Item {
             width: 12
             height: 12
             radius: 6
-            color: "white"
+            color: CardTheme.white
             border.width: 2
-            border.color: slider.card.accent
+            border.color: CardTheme.accent
         }
 
         MouseArea {
@@ -97,8 +98,8 @@ Item {
         width: 34
         horizontalAlignment: Text.AlignRight
         text: Math.round(slider.value) + "%"
-        font.pixelSize: 11
-        color: slider.card.ink3
+        font.pixelSize: CardTheme.textCaption
+        color: CardTheme.ink3
     }
-    FocusRing { inset: 1; controlRadius: 7 }
+    CardFocusRing { inset: 1; controlRadius: 7 }
 }

@@ -1,4 +1,5 @@
 import QtQuick
+import "theme"
 
 // A hairline between groups of menu rows.
 Rectangle {
@@ -7,7 +8,7 @@ Rectangle {
     objectName: "menuSeparator"
     width: parent ? parent.width : 0
     height: 1
-    color: card.lineColor
+    color: CardTheme.line
 
     Accessible.role: Accessible.Separator
     Accessible.name: card.t("分隔线", "Separator")

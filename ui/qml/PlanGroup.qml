@@ -1,4 +1,5 @@
 import QtQuick
+import "theme"
 
 // One group of the plan panel (tomorrow, this week, later): its title with
 // the count, then its rows or a "nothing planned" line.
@@ -20,9 +21,9 @@ Column {
         verticalAlignment: Text.AlignVCenter
         leftPadding: 4
         text: group.title + " · " + group.rowCount
-        font.pixelSize: 11
-        font.weight: Font.DemiBold
-        color: group.card.ink2
+        font.pixelSize: CardTheme.textCaption
+        font.weight: CardTheme.strong
+        color: CardTheme.ink2
         Accessible.role: Accessible.Heading
         Accessible.name: text
     }
@@ -32,8 +33,8 @@ Column {
         leftPadding: 8
         topPadding: 4
         text: group.card.t("暂无计划", "Nothing planned")
-        font.pixelSize: 11
-        color: group.card.ink3
+        font.pixelSize: CardTheme.textCaption
+        color: CardTheme.ink3
         Accessible.role: Accessible.StaticText
         Accessible.name: text
     }
