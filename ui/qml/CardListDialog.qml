@@ -79,7 +79,8 @@ Item {
 
     DialogMask {
         objectName: "listDialogMask"
-        card: dialog.card
+        english: dialog.card.english
+        cornerRadius: dialog.card.cardRadius
         anchors.fill: parent
         onDismissed: dialog.card.closeDialog()
     }
@@ -128,7 +129,7 @@ Item {
                 DialogClose {
                     id: close
                     objectName: "dialogClose"
-                    card: dialog.card
+                    english: dialog.card.english
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
                     onClicked: dialog.card.closeDialog()

@@ -26,7 +26,7 @@ OverlayMenu {
     function commitOpacity() { overlay.setOpacity(card.opacityValue) }
 
     MenuOpacitySlider {
-        card: menu.card
+        english: menu.card.english
         value: menu.card.opacityValue
         onPreview: function (percent) { menu.previewOpacity(percent) }
         onCommit: menu.commitOpacity()
@@ -50,11 +50,11 @@ OverlayMenu {
         onToggled: overlay.setCarryEnabled(!overlay.carryEnabled)
     }
 
-    MenuSeparator { card: menu.card }
+    MenuSeparator { english: menu.card.english }
     MenuSection { text: menu.card.t("窗口层级", "Window level") }
     MenuDockRows { card: menu.card }
 
-    MenuSeparator { card: menu.card }
+    MenuSeparator { english: menu.card.english }
     MenuSection { text: menu.card.t("任务字号", "Task font size") }
     Repeater {
         model: [
@@ -71,6 +71,6 @@ OverlayMenu {
         }
     }
 
-    MenuSeparator { card: menu.card }
+    MenuSeparator { english: menu.card.english }
     MenuWindowActions { card: menu.card }
 }

@@ -121,7 +121,7 @@ Item {
         DialogClose {
             id: close
             objectName: "planClose"
-            card: panel.card
+            english: panel.card.english
             width: 24
             height: 24
             glyphPx: 17
@@ -267,21 +267,21 @@ Item {
             spacing: 10
             PlanGroup {
                 objectName: "planTomorrow"
-                card: panel.card
+                english: panel.card.english
                 width: parent.width
                 title: panel.card.t("明天", "Tomorrow")
                 rows: overlay.planTomorrowRows
             }
             PlanGroup {
                 objectName: "planWeek"
-                card: panel.card
+                english: panel.card.english
                 width: parent.width
                 title: panel.card.t("本周", "This week")
                 rows: overlay.planWeekRows
             }
             PlanGroup {
                 objectName: "planLater"
-                card: panel.card
+                english: panel.card.english
                 width: parent.width
                 title: panel.card.t("以后", "Later")
                 rows: overlay.planLaterRows

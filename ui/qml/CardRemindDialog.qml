@@ -73,7 +73,8 @@ Item {
 
     DialogMask {
         objectName: "remindMask"
-        card: dialog.card
+        english: dialog.card.english
+        cornerRadius: dialog.card.cardRadius
         anchors.fill: parent
         onDismissed: dialog.card.closeRemind()
     }
@@ -122,7 +123,7 @@ Item {
                 }
                 DialogClose {
                     objectName: "remindClose"
-                    card: dialog.card
+                    english: dialog.card.english
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
                     onClicked: dialog.card.closeRemind()

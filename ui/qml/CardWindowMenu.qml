@@ -28,6 +28,6 @@ OverlayMenu {
         text: menu.card.quoted(overlay.activeListName) + " · " + menu.levelText
     }
     MenuDockRows { card: menu.card }
-    MenuSeparator { card: menu.card }
+    MenuSeparator { english: menu.card.english }
     MenuWindowActions { card: menu.card }
 }

@@ -5,7 +5,7 @@ import "theme"
 Item {
     id: closer
 
-    property Item card
+    property bool english
     property int glyphPx: 16
 
     signal clicked()
@@ -13,7 +13,7 @@ Item {
     width: 22
     height: 22
     Accessible.role: Accessible.Button
-    Accessible.name: card.t("关闭", "Close")
+    Accessible.name: english ? "Close" : "关闭"
     Accessible.onPressAction: closer.clicked()
     activeFocusOnTab: true
     Keys.onReturnPressed: closer.clicked()

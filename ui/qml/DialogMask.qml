@@ -6,7 +6,8 @@ import "theme"
 MouseArea {
     id: mask
 
-    property Item card
+    property bool english
+    property real cornerRadius
     property real shade: 0.26
 
     signal dismissed()
@@ -17,14 +18,14 @@ MouseArea {
     onWheel: function (wheel) { wheel.accepted = true }
 
     Accessible.role: Accessible.Button
-    Accessible.name: card.t("关闭", "Close")
+    Accessible.name: english ? "Close" : "关闭"
     Accessible.onPressAction: mask.dismissed()
 
     // Over the whole card, so it wears the card's corners.
     Rectangle {
         objectName: "maskShade"
         anchors.fill: parent
-        radius: mask.card.cardRadius
+        radius: mask.cornerRadius
         color: CardTheme.shade(mask.shade)
     }
 }

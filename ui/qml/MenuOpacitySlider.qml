@@ -8,7 +8,7 @@ import "theme"
 Item {
     id: slider
 
-    property Item card
+    property bool english
     property real value: 100            // percent, 30..100
     signal preview(real percent)
     signal commit()
@@ -20,7 +20,7 @@ Item {
     readonly property real fraction: Math.max(0, Math.min(1, (value - 30) / 70))
 
     Accessible.role: Accessible.Slider
-    Accessible.name: card.t("不透明度", "Opacity")
+    Accessible.name: english ? "Opacity" : "不透明度"
     Accessible.description: Math.round(value) + "%"
     Accessible.onIncreaseAction: { slider.preview(value + 5); slider.commit() }
     Accessible.onDecreaseAction: { slider.preview(value - 5); slider.commit() }
@@ -34,7 +34,7 @@ Item {
         objectName: "opacityLabel"
         x: 9
         anchors.verticalCenter: parent.verticalCenter
-        text: slider.card.t("不透明度", "Opacity")
+        text: slider.english ? "Opacity" : "不透明度"
         font.pixelSize: CardTheme.textBody
         color: CardTheme.ink2
     }

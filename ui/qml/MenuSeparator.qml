@@ -3,7 +3,7 @@ import "theme"
 
 // A hairline between groups of menu rows.
 Rectangle {
-    property Item card
+    property bool english
 
     objectName: "menuSeparator"
     width: parent ? parent.width : 0
@@ -11,5 +11,5 @@ Rectangle {
     color: CardTheme.line
 
     Accessible.role: Accessible.Separator
-    Accessible.name: card.t("分隔线", "Separator")
+    Accessible.name: english ? "Separator" : "分隔线"
 }

@@ -6,7 +6,7 @@ import "theme"
 Rectangle {
     id: cell
 
-    property Item card
+    property bool english
     property var info: ({})
 
     readonly property int day: info.day ? info.day : 0
@@ -26,7 +26,7 @@ Rectangle {
     border.color: CardTheme.accent
 
     Accessible.role: Accessible.Button
-    Accessible.name: day > 0 ? new Date(dayMs).toLocaleDateString(Qt.locale(card.t("zh_CN", "en_US")))
+    Accessible.name: day > 0 ? new Date(dayMs).toLocaleDateString(Qt.locale(english ? "en_US" : "zh_CN"))
                              : ""
     Accessible.ignored: day === 0
     Accessible.onPressAction: if (cell.enabled) cell.picked(cell.dayMs)

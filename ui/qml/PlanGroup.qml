@@ -6,7 +6,7 @@ import "theme"
 Column {
     id: group
 
-    property Item card
+    property bool english
     property string title
     property var rows: []
 
@@ -32,7 +32,7 @@ Column {
         visible: group.rowCount === 0
         leftPadding: 8
         topPadding: 4
-        text: group.card.t("暂无计划", "Nothing planned")
+        text: group.english ? "Nothing planned" : "暂无计划"
         font.pixelSize: CardTheme.textCaption
         color: CardTheme.ink3
         Accessible.role: Accessible.StaticText
@@ -42,7 +42,7 @@ Column {
         model: group.rows
         delegate: PlanRow {
             required property var modelData
-            card: group.card
+            english: group.english
             width: group.width
             entry: modelData
         }

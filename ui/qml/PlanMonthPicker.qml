@@ -54,7 +54,8 @@ Item {
 
     DialogMask {
         objectName: "monthPickerMask"
-        card: picker.card
+        english: picker.card.english
+        cornerRadius: picker.card.cardRadius
         shade: 0.22
         anchors.fill: parent
         onDismissed: picker.card.closePlanPicker()
@@ -149,7 +150,7 @@ Item {
                     model: picker.card.planPickCells
                     delegate: PlanDayCell {
                         required property var modelData
-                        card: picker.card
+                        english: picker.card.english
                         info: modelData
                         onPicked: function (dayMs) { picker.choose(dayMs) }
                     }

@@ -7,7 +7,7 @@ import "theme"
 Rectangle {
     id: row
 
-    property Item card
+    property bool english
     property var entry: ({})
 
     readonly property string taskId: entry.id === undefined ? "" : String(entry.id)
@@ -67,7 +67,7 @@ Rectangle {
         anchors.rightMargin: 4
         anchors.verticalCenter: parent.verticalCenter
         Accessible.role: Accessible.Button
-        Accessible.name: row.card.t("删除", "Delete") + " " + row.text
+        Accessible.name: (row.english ? "Delete" : "删除") + " " + row.text
         Accessible.onPressAction: row.remove()
         CardText {
             anchors.centerIn: parent
