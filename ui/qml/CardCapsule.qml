@@ -1,4 +1,5 @@
 import QtQuick
+import "theme"
 
 // The round capsule: a mark, the open count, and "!" during a reminder alert.
 // Enter or Space expands it while it holds the keys (the card root's), and a
@@ -9,10 +10,10 @@ Rectangle {
     property Item card
 
     objectName: "capsule"
-    radius: 28
+    radius: CardTheme.capsuleRadius
     gradient: Gradient {
-        GradientStop { position: 0; color: "#FF8D76" }
-        GradientStop { position: 1; color: "#EE5B43" }
+        GradientStop { position: 0; color: CardTheme.capsuleTop }
+        GradientStop { position: 1; color: CardTheme.capsuleBottom }
     }
     Accessible.role: Accessible.Button
     Accessible.name: card.remindAlert
@@ -32,9 +33,9 @@ Rectangle {
                 width: 7.5
                 height: 7.5
                 radius: 2
-                color: "transparent"
+                color: CardTheme.clear
                 border.width: 1.6
-                border.color: Qt.rgba(1, 1, 1, 0.95)
+                border.color: CardTheme.capsuleIcon
             }
         }
     }
@@ -43,16 +44,16 @@ Rectangle {
         visible: capsule.card.remindAlert
         anchors.centerIn: parent
         text: "!"
-        font.pixelSize: 20
+        font.pixelSize: CardTheme.textAlert
         font.bold: true
-        color: "white"
+        color: CardTheme.white
     }
     // Under the badge, which it would cross.
-    FocusRing {
+    CardFocusRing {
         shown: capsule.card.activeFocus
         inset: 3
         controlRadius: capsule.radius
-        border.color: Qt.rgba(1, 1, 1, 0.85)
+        border.color: CardTheme.capsuleBadgeBorder
     }
     Rectangle {
         objectName: "capsuleBadge"
@@ -64,17 +65,17 @@ Rectangle {
         width: Math.max(16, Math.ceil(count.implicitWidth) + 6)
         height: 16
         radius: 8
-        color: "white"
+        color: CardTheme.white
         border.width: 1
-        border.color: Qt.rgba(226 / 255, 84 / 255, 60 / 255, 0.22)
+        border.color: CardTheme.badgeBorder
         CardText {
             id: count
             objectName: "capsuleCount"
             anchors.centerIn: parent
             text: overlay.pendingCount > 99 ? "99+" : String(overlay.pendingCount)
-            font.pixelSize: 9
-            font.weight: Font.DemiBold
-            color: capsule.card.accentDeep
+            font.pixelSize: CardTheme.textTiny
+            font.weight: CardTheme.strong
+            color: CardTheme.accentDeep
         }
     }
     // Taps and drags belong to the window; a left click acts only on an alert,

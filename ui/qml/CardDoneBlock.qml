@@ -1,4 +1,5 @@
 import QtQuick
+import "theme"
 import ui
 
 // The done block under the list: a header that opens and closes today's
@@ -20,10 +21,10 @@ Item {
     Rectangle {
         width: parent.width
         height: 1
-        color: block.card.lineColor
+        color: CardTheme.line
     }
 
-    LazyLoader {
+    CardLazyLoader {
         x: 8
         y: 4
         wanted: !block.hasDone   // made once shown: hidden, it would still load its font
@@ -31,8 +32,8 @@ Item {
         sourceComponent: CardText {
             objectName: "nothingDone"
             text: block.card.t("今天还没有完成的", "Nothing finished today")
-            font.pixelSize: 11
-            color: block.card.ink3
+            font.pixelSize: CardTheme.textCaption
+            color: CardTheme.ink3
         }
     }
 
@@ -44,8 +45,8 @@ Item {
         y: 1
         width: parent.width - 4
         height: 25
-        radius: 7
-        color: headerMouse.containsMouse ? Qt.rgba(126 / 255, 84 / 255, 70 / 255, 0.06) : "transparent"
+        radius: CardTheme.controlRadius
+        color: headerMouse.containsMouse ? CardTheme.softHoverWash : CardTheme.clear
         activeFocusOnTab: true
         Accessible.role: Accessible.Button
         Accessible.name: block.card.t("已完成", "Done") + " " + overlay.doneCount
@@ -58,18 +59,18 @@ Item {
             x: 4
             anchors.verticalCenter: parent.verticalCenter
             text: block.card.t("已完成", "Done")
-            font.pixelSize: 11
-            font.weight: Font.DemiBold
-            color: block.card.ink2
+            font.pixelSize: CardTheme.textCaption
+            font.weight: CardTheme.strong
+            color: CardTheme.ink2
         }
         CardText {
             objectName: "doneCount"
             x: 52
             anchors.verticalCenter: parent.verticalCenter
             text: overlay.doneCount
-            font.pixelSize: 11
-            font.weight: Font.DemiBold
-            color: block.card.accent
+            font.pixelSize: CardTheme.textCaption
+            font.weight: CardTheme.strong
+            color: CardTheme.accent
         }
         // Points down while open, up while closed.
         CardChevron {
@@ -78,7 +79,7 @@ Item {
             anchors.rightMargin: 6
             anchors.verticalCenter: parent.verticalCenter
             up: !overlay.doneOpen
-            color: block.card.ink3
+            color: CardTheme.ink3
         }
         MouseArea {
             id: headerMouse
@@ -86,7 +87,7 @@ Item {
             hoverEnabled: true
             onClicked: overlay.setDoneOpen(!overlay.doneOpen)
         }
-        FocusRing { inset: 0; controlRadius: doneHeader.radius }
+        CardFocusRing { inset: 0; controlRadius: doneHeader.radius }
     }
 
     ListView {

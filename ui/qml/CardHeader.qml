@@ -1,4 +1,5 @@
 import QtQuick
+import "theme"
 
 // The expanded card's header: a drag handle with the list's badge, name and
 // open count, and the glance, plan, more and collapse buttons.
@@ -28,11 +29,11 @@ Item {
         width: 19
         height: 19
         radius: 10
-        color: header.card.accentSoft
+        color: CardTheme.accentSoft
         OverlayCheck {
             anchors.fill: parent
             anchors.margins: 5
-            strokeColor: header.card.accent
+            strokeColor: CardTheme.accent
             strokeWidth: 1.9
         }
     }
@@ -43,8 +44,8 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         width: Math.max(10, buttons.x - 8 - x - (count.visible ? count.implicitWidth + 4 : 0))
         text: overlay.activeListName
-        font.pixelSize: 13
-        font.weight: Font.DemiBold
+        font.pixelSize: CardTheme.textMain
+        font.weight: CardTheme.strong
         color: overlay.activeListColor
         elide: Text.ElideRight
         Accessible.role: Accessible.Heading
@@ -57,8 +58,8 @@ Item {
         visible: overlay.pendingCount > 0
         anchors.verticalCenter: parent.verticalCenter
         text: "· " + overlay.pendingCount
-        font.pixelSize: 11
-        color: header.card.ink3
+        font.pixelSize: CardTheme.textCaption
+        color: CardTheme.ink3
     }
 
     Row {
@@ -87,7 +88,7 @@ Item {
                         width: 4.5
                         height: 4.5
                         radius: 1.2
-                        color: glanceButton.hovered ? header.card.accentDeep : header.card.iconGrey
+                        color: glanceButton.hovered ? CardTheme.accentDeep : CardTheme.iconGrey
                     }
                 }
             }
@@ -105,14 +106,14 @@ Item {
                 width: 14
                 height: 14
                 readonly property color stroke: planButton.hovered || header.card.planOpen
-                    ? header.card.accentDeep : header.card.iconGrey
+                    ? CardTheme.accentDeep : CardTheme.iconGrey
                 Rectangle {
                     x: 0.8
                     y: 1.8
                     width: 12.4
                     height: 11.4
                     radius: 2.7
-                    color: "transparent"
+                    color: CardTheme.clear
                     border.width: 1.4
                     border.color: calendar.stroke
                     antialiasing: true
@@ -158,12 +159,12 @@ Item {
             id: moreButton
             objectName: "moreButton"
             tip: header.card.t("更多", "More")
-            active: header.card.menuKind === 1
+            active: header.card.menuKind === MenuKind.More
             onClicked: {
-                if (header.card.menuKind === 1)
+                if (header.card.menuKind === MenuKind.More)
                     header.card.closeMenus()
                 else
-                    header.card.openMenu(1, header.card.cardW - 252, 33, "")
+                    header.card.openMenu(MenuKind.More, header.card.cardW - 252, 33, "")
             }
             Row {
                 anchors.centerIn: parent
@@ -174,7 +175,7 @@ Item {
                         width: 2.5
                         height: 2.5
                         radius: 1.25
-                        color: moreButton.hovered ? header.card.accentDeep : header.card.iconGrey
+                        color: moreButton.hovered ? CardTheme.accentDeep : CardTheme.iconGrey
                     }
                 }
             }
@@ -190,7 +191,7 @@ Item {
                 width: 11
                 height: 1.6
                 radius: 0.8
-                color: collapseButton.hovered ? header.card.accentDeep : header.card.iconGrey
+                color: collapseButton.hovered ? CardTheme.accentDeep : CardTheme.iconGrey
             }
         }
     }

@@ -1,4 +1,5 @@
 import QtQuick
+import "theme"
 
 // A small square button of the card with a hover wash and a delayed tip.
 Item {
@@ -24,7 +25,7 @@ Item {
     Rectangle {
         anchors.fill: parent
         radius: button.washRadius
-        color: Qt.rgba(126 / 255, 84 / 255, 70 / 255, 0.09)
+        color: CardTheme.hoverWash
         visible: button.hovered || button.active || button.activeFocus
     }
     Item {

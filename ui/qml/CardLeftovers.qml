@@ -1,4 +1,5 @@
 import QtQuick
+import "theme"
 
 // The leftovers bar: tasks of earlier days still open, each to keep for today,
 // set aside or bring back, and the same for all of them at once.
@@ -10,16 +11,16 @@ Rectangle {
     objectName: "leftovers"
     visible: overlay.carryEnabled && overlay.carryCount > 0
     height: visible ? content.height + 5 + 6 : 0
-    radius: 9
-    color: Qt.rgba(1, 241 / 255, 235 / 255, 0.60)
+    radius: CardTheme.fieldRadius
+    color: CardTheme.leftoverFill
     border.width: 1
-    border.color: Qt.rgba(226 / 255, 84 / 255, 60 / 255, 0.30)
+    border.color: CardTheme.leftoverBorder
     Accessible.role: Accessible.Grouping
     Accessible.name: card.t("昨天遗留", "Left over from yesterday")
 
     // Made once shown: most days have no leftovers, and hidden texts would
     // still load their fonts for the card's first frame.
-    LazyLoader {
+    CardLazyLoader {
         id: content
         x: 8
         y: 5
@@ -33,9 +34,9 @@ Rectangle {
                 CardText {
                     id: title
                     text: bar.card.t("昨天遗留", "Left over from yesterday")
-                    font.pixelSize: 11
-                    font.weight: Font.DemiBold
-                    color: bar.card.accentDeep
+                    font.pixelSize: CardTheme.textCaption
+                    font.weight: CardTheme.strong
+                    color: CardTheme.accentDeep
                     anchors.verticalCenter: parent.verticalCenter
                 }
                 // The count sits at 56; a longer (English) title pushes it along.
@@ -43,8 +44,8 @@ Rectangle {
                     objectName: "leftoverCount"
                     x: Math.max(56, title.implicitWidth + 4)
                     text: "· " + overlay.carryCount
-                    font.pixelSize: 11
-                    color: bar.card.ink3
+                    font.pixelSize: CardTheme.textCaption
+                    color: CardTheme.ink3
                     anchors.verticalCenter: parent.verticalCenter
                 }
                 Row {
@@ -52,18 +53,18 @@ Rectangle {
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: 9
                     visible: bar.card.openLeftCount > 0
-                    TextLink {
+                    LeftoverLink {
                         objectName: "keepAll"
                         label: bar.card.t("全部保留", "Keep all")
-                        baseColor: bar.card.accentDeep
-                        hoverColor: bar.card.accent
+                        baseColor: CardTheme.accentDeep
+                        hoverColor: CardTheme.accent
                         onClicked: overlay.setAllCarry("keep")
                     }
-                    TextLink {
+                    LeftoverLink {
                         objectName: "shelveAll"
                         label: bar.card.t("全部搁置", "Set all aside")
-                        baseColor: bar.card.ink3
-                        hoverColor: bar.card.ink
+                        baseColor: CardTheme.ink3
+                        hoverColor: CardTheme.ink
                         onClicked: overlay.setAllCarry("shelve")
                     }
                 }
@@ -72,8 +73,8 @@ Rectangle {
                 width: parent.width
                 text: bar.card.t("继续＝收进今天的列表；搁置＝这次不进今天，任务仍在",
                                  "Keep = add to today; Set aside = not today, task stays")
-                font.pixelSize: 10
-                color: bar.card.ink3
+                font.pixelSize: CardTheme.textSmall
+                color: CardTheme.ink3
                 lineHeight: 1.45
                 wrapMode: Text.Wrap
             }
@@ -94,8 +95,8 @@ Rectangle {
                         anchors.verticalCenter: parent.verticalCenter
                         width: Math.max(10, actions.x - 6)
                         text: leftRow.modelData.text || ""
-                        font.pixelSize: 12
-                        color: bar.card.ink
+                        font.pixelSize: CardTheme.textBody
+                        color: CardTheme.ink
                         elide: Text.ElideRight
                     }
                     Row {
@@ -103,17 +104,17 @@ Rectangle {
                         anchors.right: parent.right
                         anchors.verticalCenter: parent.verticalCenter
                         spacing: 4
-                        Tag {
+                        CardTag {
                             visible: (leftRow.modelData.age || "").length > 0
                             label: leftRow.modelData.age || ""
-                            fill: Qt.rgba(239 / 255, 176 / 255, 87 / 255, 0.16)
-                            ink: "#8A5A18"
+                            fill: CardTheme.ageWash
+                            ink: CardTheme.ageInk
                         }
-                        Tag {
+                        CardTag {
                             visible: leftRow.deferred
                             label: bar.card.t("已搁置", "Set aside")
-                            fill: Qt.rgba(126 / 255, 84 / 255, 70 / 255, 0.09)
-                            ink: "#7F7169"
+                            fill: CardTheme.hoverWash
+                            ink: CardTheme.asideInk
                         }
                         LeftoverButton {
                             objectName: "leftoverBringBack"

@@ -1,4 +1,5 @@
 import QtQuick
+import "theme"
 import "cardfocus.js" as CardFocus
 
 // The list dialog: create a list, rename it, change its colour or delete it.
@@ -25,7 +26,7 @@ Item {
         card.dialogMode = creating ? "new" : kind
         card.dialogKey = creating ? "" : key
         card.dialogName = info.name === undefined ? "" : String(info.name)
-        card.dialogColor = info.color ? String(info.color) : card.palette[0]
+        card.dialogColor = info.color ? String(info.color) : CardTheme.palette[0]
         card.dialogError = ""
         card.dialogOpen = true
         Qt.callLater(takeKeys)
@@ -78,7 +79,8 @@ Item {
 
     DialogMask {
         objectName: "listDialogMask"
-        card: dialog.card
+        english: dialog.card.english
+        cornerRadius: dialog.card.cardRadius
         anchors.fill: parent
         onDismissed: dialog.card.closeDialog()
     }
@@ -89,10 +91,10 @@ Item {
         width: Math.min(300, dialog.width - 24)
         height: content.implicitHeight + 26
         anchors.centerIn: parent
-        radius: 14
-        color: "white"
+        radius: CardTheme.dialogRadius
+        color: CardTheme.white
         border.width: 1
-        border.color: Qt.rgba(126 / 255, 84 / 255, 70 / 255, 0.14)
+        border.color: CardTheme.fieldBorder
         Accessible.role: Accessible.Dialog
         Accessible.name: dialog.titleText()
         Keys.onPressed: function (event) {
@@ -119,15 +121,15 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     width: parent.width - close.width - 4
                     text: dialog.titleText()
-                    font.pixelSize: 14
-                    font.weight: Font.DemiBold
-                    color: dialog.card.ink
+                    font.pixelSize: CardTheme.textTitle
+                    font.weight: CardTheme.strong
+                    color: CardTheme.ink
                     elide: Text.ElideRight
                 }
                 DialogClose {
                     id: close
                     objectName: "dialogClose"
-                    card: dialog.card
+                    english: dialog.card.english
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
                     onClicked: dialog.card.closeDialog()
@@ -139,9 +141,9 @@ Item {
                 visible: dialog.mode === "new" || dialog.mode === "delete"
                 width: parent.width
                 wrapMode: Text.Wrap
-                font.pixelSize: 11
+                font.pixelSize: CardTheme.textCaption
                 lineHeight: dialog.mode === "new" ? 1.4 : 1.0
-                color: dialog.mode === "new" ? dialog.card.ink3 : dialog.card.ink2
+                color: dialog.mode === "new" ? CardTheme.ink3 : CardTheme.ink2
                 text: dialog.mode === "new"
                       ? dialog.card.t("清单是唯一组织维度，不做标签。删除清单时任务会转移到默认清单。",
                                       "Lists are the only way to organise tasks. Deleting a list moves its tasks to the default list.")
@@ -154,18 +156,18 @@ Item {
             CardText {
                 visible: dialog.hasName
                 text: dialog.card.t("清单名称", "List name")
-                font.pixelSize: 11
-                color: dialog.card.ink3
+                font.pixelSize: CardTheme.textCaption
+                color: CardTheme.ink3
             }
             Rectangle {
                 visible: dialog.hasName
                 width: parent.width
                 height: 30
                 radius: 8
-                color: "white"
+                color: CardTheme.white
                 border.width: 1
-                border.color: nameInput.activeFocus ? Qt.rgba(1, 113 / 255, 86 / 255, 0.5)
-                                                    : Qt.rgba(126 / 255, 84 / 255, 70 / 255, 0.18)
+                border.color: nameInput.activeFocus ? CardTheme.dialogFocusBorder
+                                                    : CardTheme.controlBorder
                 MouseArea {
                     anchors.fill: parent
                     cursorShape: Qt.IBeamCursor
@@ -179,10 +181,10 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     maximumLength: 20
                     activeFocusOnTab: true
-                    font.pixelSize: 13
-                    color: dialog.card.ink
-                    selectionColor: dialog.card.accentSoft
-                    selectedTextColor: dialog.card.ink
+                    font.pixelSize: CardTheme.textMain
+                    color: CardTheme.ink
+                    selectionColor: CardTheme.accentSoft
+                    selectedTextColor: CardTheme.ink
                     selectByMouse: true
                     clip: true
                     Accessible.role: Accessible.EditableText
@@ -198,8 +200,8 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         visible: nameInput.text.length === 0 && !nameInput.inputMethodComposing
                         text: dialog.card.t("例如：会议", "e.g. Meetings")
-                        font.pixelSize: 13
-                        color: "#AEA09A"
+                        font.pixelSize: CardTheme.textMain
+                        color: CardTheme.placeholder
                     }
                 }
             }
@@ -207,8 +209,8 @@ Item {
             CardText {
                 visible: dialog.hasColors
                 text: dialog.card.t("颜色", "Color")
-                font.pixelSize: 11
-                color: dialog.card.ink3
+                font.pixelSize: CardTheme.textCaption
+                color: CardTheme.ink3
             }
             Row {
                 visible: dialog.hasColors
@@ -216,12 +218,11 @@ Item {
                 spacing: 8
                 leftPadding: 2
                 Repeater {
-                    model: dialog.card.palette
+                    model: CardTheme.palette
                     delegate: DialogSwatch {
                         required property var modelData
                         required property int index
                         objectName: "paletteSwatch"
-                        card: dialog.card
                         anchors.verticalCenter: parent.verticalCenter
                         color: modelData
                         chosen: String(dialog.card.dialogColor).toLowerCase() === String(modelData).toLowerCase()
@@ -237,8 +238,8 @@ Item {
                 width: parent.width
                 text: dialog.card.dialogError
                 wrapMode: Text.Wrap
-                font.pixelSize: 11
-                color: dialog.card.accentDeep
+                font.pixelSize: CardTheme.textCaption
+                color: CardTheme.accentDeep
                 Accessible.role: Accessible.AlertMessage
                 Accessible.name: text
             }
@@ -251,11 +252,11 @@ Item {
                     width: 62
                     height: 28
                     label: dialog.card.t("取消", "Cancel")
-                    fill: "white"
-                    hoverFill: "#FFF8F4"
-                    labelColor: dialog.card.ink2
+                    fill: CardTheme.white
+                    hoverFill: CardTheme.peachDialogHover
+                    labelColor: CardTheme.ink2
                     border.width: 1
-                    border.color: Qt.rgba(126 / 255, 84 / 255, 70 / 255, 0.18)
+                    border.color: CardTheme.controlBorder
                     onClicked: dialog.card.closeDialog()
                 }
                 DialogButton {
@@ -263,9 +264,9 @@ Item {
                     width: 86
                     height: 28
                     label: dialog.confirmText()
-                    fill: dialog.card.accent
-                    hoverFill: dialog.card.accentDeep
-                    labelColor: "white"
+                    fill: CardTheme.accent
+                    hoverFill: CardTheme.accentDeep
+                    labelColor: CardTheme.white
                     strong: true
                     onClicked: dialog.submit()
                 }

@@ -1,4 +1,5 @@
 import QtQuick
+import "theme"
 
 // Every list at a glance, for when the tabs do not fit: a click switches to it.
 OverlayMenu {
@@ -7,7 +8,7 @@ OverlayMenu {
     property Item card
 
     objectName: "listsMenu"
-    open: card.menuKind === 2
+    open: card.menuKind === MenuKind.AllLists
     panelWidth: 176
     panelMaxHeight: Math.max(0, card.cardH - 42)
     x: Math.max(4, Math.min(card.menuX, card.cardW - width - 4))
@@ -15,7 +16,6 @@ OverlayMenu {
     Accessible.name: card.t("全部清单", "All lists")
 
     MenuSection {
-        card: menu.card
         height: 22
         text: menu.card.t("全部清单", "All lists")
     }
@@ -23,10 +23,9 @@ OverlayMenu {
         model: overlay.tabs
         MenuCheckRow {
             required property var modelData
-            card: menu.card
             height: 30
             showDot: true
-            dotColor: modelData.color || menu.card.accent
+            dotColor: modelData.color || CardTheme.accent
             label: modelData.name
             value: modelData.key
             checked: modelData.key === overlay.activeListKey

@@ -1,4 +1,5 @@
 import QtQuick
+import "theme"
 
 // Strokes with round ends from one point to each of the given points, all as
 // fractions of the item's size: check marks, chevrons and arrows drawn from
@@ -8,7 +9,7 @@ Item {
 
     property point from: Qt.point(0.5, 0.5)
     property var to: []
-    property color color: "#9C8B83"
+    property color color: CardTheme.glyphGrey
     property real lineWidth: 1.4
 
     Repeater {

@@ -8,7 +8,7 @@ OverlayMenu {
     property Item card
 
     objectName: "moreMenu"
-    open: card.menuKind === 1
+    open: card.menuKind === MenuKind.More
     panelWidth: 244
     panelMaxHeight: Math.max(0, card.cardH - 42)
     x: card.cardW - width - 8
@@ -26,7 +26,7 @@ OverlayMenu {
     function commitOpacity() { overlay.setOpacity(card.opacityValue) }
 
     MenuOpacitySlider {
-        card: menu.card
+        english: menu.card.english
         value: menu.card.opacityValue
         onPreview: function (percent) { menu.previewOpacity(percent) }
         onCommit: menu.commitOpacity()
@@ -34,7 +34,6 @@ OverlayMenu {
 
     MenuSwitchRow {
         objectName: "capsuleSwitch"
-        card: menu.card
         title: menu.card.t("收起形态：", "Collapsed form: ")
                + (overlay.capsuleEnabled ? menu.card.t("圆点", "Dot") : menu.card.t("窄条", "Bar"))
         note: menu.card.t("点「收起」时收成这个形态", "Used when you tap Collapse")
@@ -44,7 +43,6 @@ OverlayMenu {
 
     MenuSwitchRow {
         objectName: "carrySwitch"
-        card: menu.card
         title: menu.card.t("昨天遗留收拢", "Collect leftovers")
         note: menu.card.t("今天之前未完成的待办收进顶部「昨天遗留」条，可逐条继续或搁置",
                           "Unfinished tasks from earlier days go into the leftovers bar")
@@ -52,12 +50,12 @@ OverlayMenu {
         onToggled: overlay.setCarryEnabled(!overlay.carryEnabled)
     }
 
-    MenuSeparator { card: menu.card }
-    MenuSection { card: menu.card; text: menu.card.t("窗口层级", "Window level") }
+    MenuSeparator { english: menu.card.english }
+    MenuSection { text: menu.card.t("窗口层级", "Window level") }
     MenuDockRows { card: menu.card }
 
-    MenuSeparator { card: menu.card }
-    MenuSection { card: menu.card; text: menu.card.t("任务字号", "Task font size") }
+    MenuSeparator { english: menu.card.english }
+    MenuSection { text: menu.card.t("任务字号", "Task font size") }
     Repeater {
         model: [
             { size: "std", zh: "标准", en: "Standard" },
@@ -66,7 +64,6 @@ OverlayMenu {
         ]
         MenuCheckRow {
             required property var modelData
-            card: menu.card
             label: menu.card.t(modelData.zh, modelData.en)
             value: modelData.size
             checked: overlay.fontSize === modelData.size
@@ -74,6 +71,6 @@ OverlayMenu {
         }
     }
 
-    MenuSeparator { card: menu.card }
+    MenuSeparator { english: menu.card.english }
     MenuWindowActions { card: menu.card }
 }

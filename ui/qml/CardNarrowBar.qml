@@ -1,4 +1,5 @@
 import QtQuick
+import "theme"
 
 // The narrow bar: the list, what is left of it, a restore button and the
 // day's progress; a reminder alert covers it while shown. Enter or Space
@@ -39,8 +40,8 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             width: Math.max(10, status.x - x - 8)
             text: overlay.activeListName
-            font.pixelSize: 13
-            font.weight: Font.DemiBold
+            font.pixelSize: CardTheme.textMain
+            font.weight: CardTheme.strong
             color: overlay.activeListColor
             elide: Text.ElideRight
         }
@@ -53,8 +54,8 @@ Item {
             text: overlay.pendingCount > 0
                 ? bar.card.t("还剩 " + overlay.pendingCount + " 件", overlay.pendingCount + " left")
                 : bar.card.t("都完成了", "All done")
-            font.pixelSize: 11
-            color: bar.card.ink3
+            font.pixelSize: CardTheme.textCaption
+            color: CardTheme.ink3
         }
         Rectangle {
             id: restore
@@ -64,11 +65,11 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             width: 22
             height: 22
-            radius: 7
-            color: restoreMouse.containsMouse ? Qt.rgba(126 / 255, 84 / 255, 70 / 255, 0.10)
-                                              : Qt.rgba(1, 1, 1, 0.5)
+            radius: CardTheme.controlRadius
+            color: restoreMouse.containsMouse ? CardTheme.pressWash
+                                              : CardTheme.restoreFill
             border.width: 1
-            border.color: Qt.rgba(126 / 255, 84 / 255, 70 / 255, 0.12)
+            border.color: CardTheme.quietBorder
             Accessible.role: Accessible.Button
             Accessible.name: bar.card.t("展开", "Expand")
             Accessible.onPressAction: overlay.expand()
@@ -80,7 +81,7 @@ Item {
                 onPaint: {
                     const ctx = getContext("2d")
                     ctx.reset()
-                    ctx.strokeStyle = "#8C7B72"
+                    ctx.strokeStyle = CardTheme.iconGrey
                     ctx.lineWidth = 1.4
                     ctx.lineCap = "round"
                     ctx.lineJoin = "round"
@@ -103,13 +104,13 @@ Item {
             y: parent.height - 6 - height
             height: 3
             radius: 2
-            color: Qt.rgba(1, 113 / 255, 86 / 255, 0.16)
+            color: CardTheme.progressTrack
             Rectangle {
                 objectName: "narrowProgress"
                 height: parent.height
                 radius: 2
                 width: parent.width * Math.max(0, Math.min(100, overlay.progress)) / 100
-                color: bar.card.accent
+                color: CardTheme.accent
             }
         }
     }
@@ -121,9 +122,9 @@ Item {
         anchors.fill: parent
         anchors.margins: 1
         radius: 12
-        color: Qt.rgba(1, 241 / 255, 235 / 255, 0.98)
+        color: CardTheme.alertFill
         border.width: 1
-        border.color: Qt.rgba(1, 113 / 255, 86 / 255, 0.45)
+        border.color: CardTheme.focusBorder
         Accessible.role: Accessible.AlertMessage
         Accessible.name: alertText.text
         Rectangle {
@@ -133,13 +134,13 @@ Item {
             width: 16
             height: 16
             radius: 8
-            color: bar.card.accent
+            color: CardTheme.accent
             CardText {
                 anchors.centerIn: parent
                 text: "!"
-                font.pixelSize: 12
+                font.pixelSize: CardTheme.textBody
                 font.bold: true
-                color: "white"
+                color: CardTheme.white
             }
         }
         CardText {
@@ -148,9 +149,9 @@ Item {
             width: parent.width - x - 12
             anchors.verticalCenter: parent.verticalCenter
             text: bar.card.t("提醒 · ", "Reminder · ") + bar.card.remindAlertText
-            font.pixelSize: 12
-            font.weight: Font.DemiBold
-            color: bar.card.accentDeep
+            font.pixelSize: CardTheme.textBody
+            font.weight: CardTheme.strong
+            color: CardTheme.accentDeep
             elide: Text.ElideRight
         }
         MouseArea {
@@ -160,7 +161,7 @@ Item {
         }
     }
 
-    FocusRing {
+    CardFocusRing {
         shown: bar.card.activeFocus
         inset: 2
         controlRadius: bar.card.cardRadius

@@ -1,4 +1,5 @@
 import QtQuick
+import "theme"
 import "cardtime.js" as CardTime
 import "cardfocus.js" as CardFocus
 
@@ -81,7 +82,7 @@ Item {
     Rectangle {
         anchors.fill: parent
         radius: panel.card.cardRadius
-        color: panel.card.paper
+        color: CardTheme.paper
     }
 
     // Nothing under the panel takes the pointer meanwhile.
@@ -103,9 +104,9 @@ Item {
             id: heading
             anchors.verticalCenter: parent.verticalCenter
             text: panel.card.t("计划", "Plan")
-            font.pixelSize: 15
-            font.weight: Font.DemiBold
-            color: panel.card.ink
+            font.pixelSize: CardTheme.textArrow
+            font.weight: CardTheme.strong
+            color: CardTheme.ink
         }
         CardText {
             anchors.left: heading.right
@@ -113,14 +114,14 @@ Item {
             anchors.right: close.left
             anchors.baseline: heading.baseline
             text: panel.card.t("到当天自动进入待办", "Joins your list on its day")
-            font.pixelSize: 10
-            color: panel.card.ink3
+            font.pixelSize: CardTheme.textSmall
+            color: CardTheme.ink3
             elide: Text.ElideRight
         }
         DialogClose {
             id: close
             objectName: "planClose"
-            card: panel.card
+            english: panel.card.english
             width: 24
             height: 24
             glyphPx: 17
@@ -138,9 +139,9 @@ Item {
         width: panel.width - 28
         height: 38
         radius: 10
-        color: "white"
+        color: CardTheme.white
         border.width: 1
-        border.color: Qt.rgba(126 / 255, 84 / 255, 70 / 255, 0.14)
+        border.color: CardTheme.fieldBorder
 
         MouseArea {
             anchors.fill: parent
@@ -155,10 +156,10 @@ Item {
             width: Math.max(0, chip.x - 6 - x)
             height: 22
             verticalAlignment: TextInput.AlignVCenter
-            font.pixelSize: 13
-            color: panel.card.ink
-            selectionColor: Qt.rgba(1, 113 / 255, 86 / 255, 0.28)
-            selectedTextColor: panel.card.ink
+            font.pixelSize: CardTheme.textMain
+            color: CardTheme.ink
+            selectionColor: CardTheme.selection
+            selectedTextColor: CardTheme.ink
             selectByMouse: true
             clip: true
             activeFocusOnTab: true
@@ -171,8 +172,8 @@ Item {
                 width: parent.width
                 visible: input.text.length === 0 && !input.inputMethodComposing
                 text: panel.card.t("记下明天或以后要做的事", "Capture something for later")
-                font.pixelSize: 13
-                color: panel.card.ink3
+                font.pixelSize: CardTheme.textMain
+                color: CardTheme.ink3
                 elide: Text.ElideRight
             }
         }
@@ -186,8 +187,8 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             width: chipLabel.implicitWidth + 14
             height: 26
-            radius: 7
-            color: chipArea.containsMouse ? "#FFF1EB" : "#FFF7F2"
+            radius: CardTheme.controlRadius
+            color: chipArea.containsMouse ? CardTheme.peachHover : CardTheme.peachFill
             Accessible.role: Accessible.Button
             Accessible.name: panel.card.t("计划日期：", "Plan day: ") + text
             Accessible.onPressAction: picker.open()
@@ -199,8 +200,8 @@ Item {
                 id: chipLabel
                 anchors.centerIn: parent
                 text: chip.text
-                font.pixelSize: 10
-                color: panel.card.ink2
+                font.pixelSize: CardTheme.textSmall
+                color: CardTheme.ink2
             }
             MouseArea {
                 id: chipArea
@@ -209,7 +210,7 @@ Item {
                 cursorShape: Qt.PointingHandCursor
                 onClicked: picker.open()
             }
-            FocusRing { controlRadius: chip.radius }
+            CardFocusRing { controlRadius: chip.radius }
         }
         DialogButton {
             id: addButton
@@ -222,9 +223,9 @@ Item {
             label: panel.card.t("添加", "Add")
             labelPx: 12
             strong: true
-            fill: panel.card.accent
-            hoverFill: panel.card.accentDeep
-            labelColor: "white"
+            fill: CardTheme.accent
+            hoverFill: CardTheme.accentDeep
+            labelColor: CardTheme.white
             onClicked: panel.submit()
         }
     }
@@ -237,8 +238,8 @@ Item {
         width: panel.width - 32
         height: 14
         text: panel.card.planError
-        font.pixelSize: 10
-        color: panel.card.accentDeep
+        font.pixelSize: CardTheme.textSmall
+        color: CardTheme.accentDeep
         elide: Text.ElideRight
         verticalAlignment: Text.AlignVCenter
         Accessible.role: Accessible.AlertMessage
@@ -266,21 +267,21 @@ Item {
             spacing: 10
             PlanGroup {
                 objectName: "planTomorrow"
-                card: panel.card
+                english: panel.card.english
                 width: parent.width
                 title: panel.card.t("明天", "Tomorrow")
                 rows: overlay.planTomorrowRows
             }
             PlanGroup {
                 objectName: "planWeek"
-                card: panel.card
+                english: panel.card.english
                 width: parent.width
                 title: panel.card.t("本周", "This week")
                 rows: overlay.planWeekRows
             }
             PlanGroup {
                 objectName: "planLater"
-                card: panel.card
+                english: panel.card.english
                 width: parent.width
                 title: panel.card.t("以后", "Later")
                 rows: overlay.planLaterRows

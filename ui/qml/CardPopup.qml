@@ -1,9 +1,9 @@
 import QtQuick
 
 // A menu of the card, made when its kind first opens and kept after.
-LazyLoader {
+CardLazyLoader {
     property Item card
-    property int kind: 0
+    property int kind: MenuKind.None
 
     wanted: card !== null && card.menuKind === kind
     initial: ({card: card})

@@ -1,4 +1,5 @@
 import QtQuick
+import "theme"
 import "cardtime.js" as CardTime
 import "cardfocus.js" as CardFocus
 
@@ -72,7 +73,8 @@ Item {
 
     DialogMask {
         objectName: "remindMask"
-        card: dialog.card
+        english: dialog.card.english
+        cornerRadius: dialog.card.cardRadius
         anchors.fill: parent
         onDismissed: dialog.card.closeRemind()
     }
@@ -83,10 +85,10 @@ Item {
         width: Math.min(290, dialog.width - 32)
         height: content.implicitHeight + 24
         anchors.centerIn: parent
-        radius: 14
-        color: "white"
+        radius: CardTheme.dialogRadius
+        color: CardTheme.white
         border.width: 1
-        border.color: Qt.rgba(126 / 255, 84 / 255, 70 / 255, 0.14)
+        border.color: CardTheme.fieldBorder
         Accessible.role: Accessible.Dialog
         Accessible.name: dialog.card.t("提醒时间", "Reminder time")
         Keys.onPressed: function (event) {
@@ -115,13 +117,13 @@ Item {
                 CardText {
                     anchors.verticalCenter: parent.verticalCenter
                     text: dialog.card.t("提醒时间", "Reminder time")
-                    font.pixelSize: 14
-                    font.weight: Font.DemiBold
-                    color: dialog.card.ink
+                    font.pixelSize: CardTheme.textTitle
+                    font.weight: CardTheme.strong
+                    color: CardTheme.ink
                 }
                 DialogClose {
                     objectName: "remindClose"
-                    card: dialog.card
+                    english: dialog.card.english
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
                     onClicked: dialog.card.closeRemind()
@@ -133,9 +135,9 @@ Item {
                 wrapMode: Text.Wrap
                 text: dialog.card.t("只对今天的任务生效；完成、结转或搁置后自动取消。",
                                     "Only for today's tasks; cleared when done, carried or set aside.")
-                font.pixelSize: 10
+                font.pixelSize: CardTheme.textSmall
                 lineHeight: 1.35
-                color: dialog.card.ink3
+                color: CardTheme.ink3
             }
 
             Item {
@@ -145,17 +147,16 @@ Item {
                     anchors.centerIn: parent
                     width: 138
                     height: 32
-                    radius: 7
-                    color: Qt.rgba(1, 113 / 255, 86 / 255, 0.10)
+                    radius: CardTheme.controlRadius
+                    color: CardTheme.accentWash
                     border.width: 1
-                    border.color: Qt.rgba(1, 113 / 255, 86 / 255, 0.22)
+                    border.color: CardTheme.accentChipBorder
                 }
                 Row {
                     anchors.centerIn: parent
                     RemindWheel {
                         id: hourWheel
                         objectName: "hourWheel"
-                        card: dialog.card
                         count: 24
                         label: dialog.card.t("小时", "Hour")
                     }
@@ -163,16 +164,15 @@ Item {
                         width: 18
                         height: 120
                         text: ":"
-                        font.pixelSize: 17
-                        font.weight: Font.DemiBold
-                        color: dialog.card.ink
+                        font.pixelSize: CardTheme.textLarge
+                        font.weight: CardTheme.strong
+                        color: CardTheme.ink
                         horizontalAlignment: Text.AlignHCenter
                         verticalAlignment: Text.AlignVCenter
                     }
                     RemindWheel {
                         id: minuteWheel
                         objectName: "minuteWheel"
-                        card: dialog.card
                         count: 60
                         label: dialog.card.t("分钟", "Minute")
                     }
@@ -197,9 +197,9 @@ Item {
                         radius: 6
                         label: dialog.card.t(modelData.zh, modelData.en)
                         labelPx: 11
-                        fill: "#FFF7F2"
-                        hoverFill: "#FFF1EB"
-                        labelColor: dialog.card.ink2
+                        fill: CardTheme.peachFill
+                        hoverFill: CardTheme.peachHover
+                        labelColor: CardTheme.ink2
                         onClicked: dialog.quick(modelData.minutes)
                     }
                 }
@@ -211,8 +211,8 @@ Item {
                 width: parent.width
                 wrapMode: Text.Wrap
                 text: dialog.card.remindError
-                font.pixelSize: 10
-                color: dialog.card.accentDeep
+                font.pixelSize: CardTheme.textSmall
+                color: CardTheme.accentDeep
                 Accessible.role: Accessible.AlertMessage
                 Accessible.name: text
             }
@@ -228,9 +228,9 @@ Item {
                     height: 28
                     label: dialog.card.t("清除提醒", "Clear reminder")
                     labelPx: 11
-                    fill: "transparent"
-                    hoverFill: "#FFF1EB"
-                    labelColor: hovered ? dialog.card.accentDeep : dialog.card.ink3
+                    fill: CardTheme.clear
+                    hoverFill: CardTheme.peachHover
+                    labelColor: hovered ? CardTheme.accentDeep : CardTheme.ink3
                     onClicked: dialog.clear()
                 }
                 Row {
@@ -241,11 +241,11 @@ Item {
                         width: 62
                         height: 28
                         label: dialog.card.t("取消", "Cancel")
-                        fill: "white"
-                        hoverFill: "#FFF8F4"
-                        labelColor: dialog.card.ink2
+                        fill: CardTheme.white
+                        hoverFill: CardTheme.peachDialogHover
+                        labelColor: CardTheme.ink2
                         border.width: 1
-                        border.color: Qt.rgba(126 / 255, 84 / 255, 70 / 255, 0.18)
+                        border.color: CardTheme.controlBorder
                         onClicked: dialog.card.closeRemind()
                     }
                     DialogButton {
@@ -253,9 +253,9 @@ Item {
                         width: 70
                         height: 28
                         label: dialog.card.t("确定", "Set")
-                        fill: dialog.card.accent
-                        hoverFill: dialog.card.accentDeep
-                        labelColor: "white"
+                        fill: CardTheme.accent
+                        hoverFill: CardTheme.accentDeep
+                        labelColor: CardTheme.white
                         strong: true
                         onClicked: dialog.submit()
                     }

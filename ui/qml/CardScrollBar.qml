@@ -1,4 +1,5 @@
 import QtQuick
+import "theme"
 
 // The card's thin scroll bar for a Flickable beside it. It keeps the mouse
 // while held, so the list under it never steals the drag.
@@ -34,7 +35,7 @@ Item {
     Rectangle {
         anchors.fill: parent
         radius: 3
-        color: Qt.rgba(126 / 255, 84 / 255, 70 / 255, 0.07)
+        color: CardTheme.scrollTrack
     }
     Rectangle {
         id: thumb
@@ -43,7 +44,7 @@ Item {
         height: bar.thumbHeight
         y: Math.max(0, Math.min(1, bar.position)) * (bar.height - height)
         radius: 3
-        color: Qt.rgba(126 / 255, 84 / 255, 70 / 255, 0.30)
+        color: CardTheme.scrollThumb
     }
     MouseArea {
         property real grab: 0

@@ -1,4 +1,5 @@
 import QtQuick
+import "theme"
 
 // The card's soft shadow: 14 stacked rounded rectangles around the card, each
 // adding only the difference between its inner and outer darkness, so the
@@ -37,9 +38,9 @@ Item {
             height: shadow.height + 2 * spread
             radius: shadow.radius + spread
             antialiasing: true
-            color: "transparent"
+            color: CardTheme.clear
             border.width: spread
-            border.color: Qt.rgba(92 / 255, 48 / 255, 36 / 255, shadow.layerAlpha(index))
+            border.color: CardTheme.shadow(shadow.layerAlpha(index))
         }
     }
 }

@@ -13,7 +13,7 @@ OverlayMenu {
     }
 
     objectName: "tabMenu"
-    open: card.menuKind === 3
+    open: card.menuKind === MenuKind.Tab
     panelWidth: 156
     panelMaxHeight: Math.max(0, card.cardH - 42)
     x: Math.max(4, Math.min(card.menuX, card.cardW - width - 4))
@@ -22,7 +22,6 @@ OverlayMenu {
 
     MenuSection {
         objectName: "menuHeader"
-        card: menu.card
         text: menu.card.quoted(menu.listName)
     }
     Repeater {
@@ -33,7 +32,6 @@ OverlayMenu {
         ]
         MenuRow {
             required property var modelData
-            card: menu.card
             label: menu.card.t(modelData.zh, modelData.en)
             value: modelData.mode
             destructive: modelData.mode === "delete"

@@ -1,4 +1,5 @@
 import QtQuick
+import "theme"
 
 // The list tabs: a pill with a sideways-scrolling row of tabs, arrows and the
 // all-lists button when they overflow, and the new-list button.
@@ -29,8 +30,8 @@ Item {
         y: 3
         height: 26
         width: band.inner - 24 - (band.overflow ? 25 : 5)
-        radius: 9
-        color: Qt.rgba(126 / 255, 84 / 255, 70 / 255, 0.055)
+        radius: CardTheme.fieldRadius
+        color: CardTheme.tabPill
 
         Flickable {
             id: flick
@@ -58,9 +59,9 @@ Item {
                         readonly property bool active: modelData.active === true
                         height: 20
                         width: label.implicitWidth + 26
-                        radius: 7
-                        color: active ? "white" : tabMouse.containsMouse ? Qt.rgba(1, 1, 1, 0.55)
-                                                                          : "transparent"
+                        radius: CardTheme.controlRadius
+                        color: active ? CardTheme.white : tabMouse.containsMouse ? CardTheme.tabHover
+                                                                          : CardTheme.clear
                         Behavior on color { ColorAnimation { duration: 110 } }
                         activeFocusOnTab: true
                         Accessible.role: Accessible.PageTab
@@ -85,9 +86,9 @@ Item {
                             x: 18
                             anchors.verticalCenter: parent.verticalCenter
                             text: tab.modelData.name
-                            font.pixelSize: 13
-                            font.weight: tab.active ? Font.DemiBold : Font.Normal
-                            color: tab.active ? band.card.ink : band.card.ink2
+                            font.pixelSize: CardTheme.textMain
+                            font.weight: tab.active ? CardTheme.strong : Font.Normal
+                            color: tab.active ? CardTheme.ink : CardTheme.ink2
                         }
                         MouseArea {
                             id: tabMouse
@@ -97,13 +98,13 @@ Item {
                             onClicked: function (mouse) {
                                 if (mouse.button === Qt.RightButton) {
                                     const p = band.cardPoint(tab, 0, tab.height)
-                                    band.card.openMenu(3, p.x, p.y, tab.key)
+                                    band.card.openMenu(MenuKind.Tab, p.x, p.y, tab.key)
                                 } else {
                                     band.activate(tab.key)
                                 }
                             }
                         }
-                        FocusRing { inset: 0; controlRadius: 7 }
+                        CardFocusRing { inset: 0; controlRadius: 7 }
                         onActiveChanged: if (active) band.reveal(tab)
                         Component.onCompleted: if (active) band.reveal(tab)
                     }
@@ -160,10 +161,10 @@ Item {
         width: 22
         height: 26
         tip: band.card.t("全部清单", "All lists")
-        active: band.card.menuKind === 2
+        active: band.card.menuKind === MenuKind.AllLists
         onClicked: {
             const p = band.cardPoint(allLists, 0, allLists.height + 2)
-            band.card.openMenu(2, p.x, p.y, "")
+            band.card.openMenu(MenuKind.AllLists, p.x, p.y, "")
         }
         Column {
             anchors.centerIn: parent
@@ -174,7 +175,7 @@ Item {
                     width: 9
                     height: 1.4
                     radius: 0.7
-                    color: allLists.hovered ? band.card.accentDeep : band.card.iconGrey
+                    color: allLists.hovered ? CardTheme.accentDeep : CardTheme.iconGrey
                 }
             }
             CardChevron {
@@ -182,7 +183,7 @@ Item {
                 width: 8
                 height: 5
                 lineWidth: 1.2
-                color: allLists.hovered ? band.card.accentDeep : band.card.iconGrey
+                color: allLists.hovered ? CardTheme.accentDeep : CardTheme.iconGrey
             }
         }
     }
@@ -206,7 +207,7 @@ Item {
             anchors.centerIn: parent
             width: 15
             height: 15
-            color: addMouse.containsMouse ? band.card.accentDeep : band.card.ink2
+            color: addMouse.containsMouse ? CardTheme.accentDeep : CardTheme.ink2
         }
         MouseArea {
             id: addMouse
@@ -214,6 +215,6 @@ Item {
             hoverEnabled: true
             onClicked: band.card.openNewListDialog()
         }
-        FocusRing { inset: 0; controlRadius: 7 }
+        CardFocusRing { inset: 0; controlRadius: 7 }
     }
 }

@@ -1,4 +1,5 @@
 import QtQuick
+import "theme"
 
 // A button's tip: shown after `delay` ms of hover, drawn above everything in
 // the window (no list or card clip cuts it) and kept inside it. It exists
@@ -38,7 +39,7 @@ Loader {
             width: label.implicitWidth + 12
             height: label.implicitHeight + 6
             radius: 6
-            color: Qt.rgba(46 / 255, 37 / 255, 35 / 255, 0.92)
+            color: CardTheme.tipFill
 
             // Centred above the button, or below it where there is no room.
             function place() {
@@ -56,8 +57,8 @@ Loader {
                 x: 6
                 y: 3
                 text: tip.text
-                font.pixelSize: 11
-                color: "white"
+                font.pixelSize: CardTheme.textCaption
+                color: CardTheme.white
             }
         }
     }

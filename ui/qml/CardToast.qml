@@ -1,4 +1,5 @@
 import QtQuick
+import "theme"
 
 // The toast above everything, with an undo button after a delete.
 Rectangle {
@@ -13,14 +14,14 @@ Rectangle {
     x: (card.cardW - width) / 2
     y: card.cardH - 62 - height
     radius: 10
-    color: Qt.rgba(50 / 255, 38 / 255, 36 / 255, 0.95)
+    color: CardTheme.toastFill
     border.width: 1
-    border.color: Qt.rgba(1, 1, 1, 0.08)
+    border.color: CardTheme.toastBorder
     Accessible.role: Accessible.AlertMessage
     Accessible.name: card.toastText
 
     // Made the first time a toast shows.
-    LazyLoader {
+    CardLazyLoader {
         id: content
         x: 12
         y: 8
@@ -33,8 +34,8 @@ Rectangle {
                 width: toast.width - 24 - (undo.visible ? undo.width + 8 : 0)
                 anchors.verticalCenter: parent.verticalCenter
                 text: toast.brokenBeforeQuote(toast.card.toastText, oneLine.advanceWidth > width)
-                font.pixelSize: 13
-                color: "#FFF8F5"
+                font.pixelSize: CardTheme.textMain
+                color: CardTheme.toastInk
                 lineHeight: 1.4
                 wrapMode: Text.Wrap
                 TextMetrics {
@@ -51,7 +52,7 @@ Rectangle {
                 width: 42
                 height: 20
                 radius: 6
-                color: undoMouse.containsMouse ? toast.card.accent : Qt.rgba(1, 1, 1, 0.16)
+                color: undoMouse.containsMouse ? CardTheme.accent : CardTheme.toastButton
                 activeFocusOnTab: true
                 Accessible.role: Accessible.Button
                 Accessible.name: toast.card.t("撤销", "Undo")
@@ -62,8 +63,8 @@ Rectangle {
                 CardText {
                     anchors.centerIn: parent
                     text: toast.card.t("撤销", "Undo")
-                    font.pixelSize: 12
-                    color: "white"
+                    font.pixelSize: CardTheme.textBody
+                    color: CardTheme.white
                 }
                 MouseArea {
                     id: undoMouse
@@ -71,7 +72,7 @@ Rectangle {
                     hoverEnabled: true
                     onClicked: toast.undo()
                 }
-                FocusRing { controlRadius: undo.radius }
+                CardFocusRing { controlRadius: undo.radius }
             }
         }
     }

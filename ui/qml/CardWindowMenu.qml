@@ -16,7 +16,7 @@ OverlayMenu {
     }
 
     objectName: "windowMenu"
-    open: card.menuKind === 4
+    open: card.menuKind === MenuKind.Window
     panelWidth: 196
     panelMaxHeight: Math.max(0, card.cardH - 42)
     x: Math.max(4, Math.min(card.menuX, card.cardW - width - 4))
@@ -25,10 +25,9 @@ OverlayMenu {
 
     MenuSection {
         objectName: "menuHeader"
-        card: menu.card
         text: menu.card.quoted(overlay.activeListName) + " · " + menu.levelText
     }
     MenuDockRows { card: menu.card }
-    MenuSeparator { card: menu.card }
+    MenuSeparator { english: menu.card.english }
     MenuWindowActions { card: menu.card }
 }

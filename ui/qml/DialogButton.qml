@@ -1,4 +1,5 @@
 import QtQuick
+import "theme"
 
 // A push button of the card's dialogs and panels: a rounded fill that changes
 // on hover and a centred label.
@@ -7,9 +8,9 @@ Rectangle {
 
     property string label
     readonly property string text: label
-    property color fill: "white"
+    property color fill: CardTheme.white
     property color hoverFill: fill
-    property color labelColor: "#2E2523"
+    property color labelColor: CardTheme.ink
     property int labelPx: 12
     property bool strong: false
     readonly property bool hovered: area.containsMouse
@@ -34,7 +35,7 @@ Rectangle {
         anchors.centerIn: parent
         text: button.label
         font.pixelSize: button.labelPx
-        font.weight: button.strong ? Font.DemiBold : Font.Normal
+        font.weight: button.strong ? CardTheme.strong : Font.Normal
         color: button.labelColor
     }
     MouseArea {
@@ -44,5 +45,5 @@ Rectangle {
         cursorShape: Qt.PointingHandCursor
         onClicked: button.clicked()
     }
-    FocusRing { controlRadius: button.radius }
+    CardFocusRing { controlRadius: button.radius }
 }

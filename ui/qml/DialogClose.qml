@@ -1,10 +1,11 @@
 import QtQuick
+import "theme"
 
 // The "×" that closes a dialog or panel.
 Item {
     id: closer
 
-    property Item card
+    property bool english
     property int glyphPx: 16
 
     signal clicked()
@@ -12,7 +13,7 @@ Item {
     width: 22
     height: 22
     Accessible.role: Accessible.Button
-    Accessible.name: card.t("关闭", "Close")
+    Accessible.name: english ? "Close" : "关闭"
     Accessible.onPressAction: closer.clicked()
     activeFocusOnTab: true
     Keys.onReturnPressed: closer.clicked()
@@ -23,7 +24,7 @@ Item {
         anchors.centerIn: parent
         text: "×"
         font.pixelSize: closer.glyphPx
-        color: area.containsMouse || closer.activeFocus ? closer.card.accentDeep : closer.card.ink3
+        color: area.containsMouse || closer.activeFocus ? CardTheme.accentDeep : CardTheme.ink3
     }
     MouseArea {
         id: area
@@ -32,5 +33,5 @@ Item {
         cursorShape: Qt.PointingHandCursor
         onClicked: closer.clicked()
     }
-    FocusRing { inset: 0; controlRadius: 7 }
+    CardFocusRing { inset: 0; controlRadius: 7 }
 }

@@ -1,11 +1,13 @@
 import QtQuick
+import "theme"
 
 // The dimmed layer under a dialog: a press on it dismisses the dialog, and no
 // pointer input reaches the card beneath.
 MouseArea {
     id: mask
 
-    property Item card
+    property bool english
+    property real cornerRadius
     property real shade: 0.26
 
     signal dismissed()
@@ -16,14 +18,14 @@ MouseArea {
     onWheel: function (wheel) { wheel.accepted = true }
 
     Accessible.role: Accessible.Button
-    Accessible.name: card.t("关闭", "Close")
+    Accessible.name: english ? "Close" : "关闭"
     Accessible.onPressAction: mask.dismissed()
 
     // Over the whole card, so it wears the card's corners.
     Rectangle {
         objectName: "maskShade"
         anchors.fill: parent
-        radius: mask.card.cardRadius
-        color: Qt.rgba(46 / 255, 37 / 255, 35 / 255, mask.shade)
+        radius: mask.cornerRadius
+        color: CardTheme.shade(mask.shade)
     }
 }

@@ -1,11 +1,11 @@
 import QtQuick
+import "theme"
 
 // One palette colour of the list dialog; the chosen one wears a white border
 // and a thin ring in its own colour.
 Rectangle {
     id: swatch
 
-    property Item card
     property bool chosen: false
     property string label
 
@@ -15,7 +15,7 @@ Rectangle {
     height: 20
     radius: 10
     border.width: chosen ? 2 : 1
-    border.color: chosen ? "white" : Qt.rgba(126 / 255, 84 / 255, 70 / 255, 0.14)
+    border.color: chosen ? CardTheme.white : CardTheme.fieldBorder
 
     Accessible.role: Accessible.RadioButton
     Accessible.name: label
@@ -34,7 +34,7 @@ Rectangle {
         height: 22
         radius: 11
         z: -1
-        color: "transparent"
+        color: CardTheme.clear
         border.width: 1.5
         border.color: swatch.color
     }
@@ -44,5 +44,5 @@ Rectangle {
         cursorShape: Qt.PointingHandCursor
         onClicked: swatch.picked()
     }
-    FocusRing { inset: -4; controlRadius: swatch.radius }
+    CardFocusRing { inset: -4; controlRadius: swatch.radius }
 }

@@ -1,4 +1,5 @@
 import QtQuick
+import "theme"
 
 // The "✓" of a glance row: marks the task done.
 Rectangle {
@@ -11,9 +12,9 @@ Rectangle {
     width: 20
     height: 20
     radius: 6
-    color: area.containsMouse ? Qt.rgba(103 / 255, 191 / 255, 160 / 255, 0.14) : "transparent"
+    color: area.containsMouse ? CardTheme.finishedWash : CardTheme.clear
     border.width: 1
-    border.color: Qt.rgba(126 / 255, 84 / 255, 70 / 255, 0.16)
+    border.color: CardTheme.buttonBorder
     Accessible.role: Accessible.Button
     Accessible.name: glance.t("标记完成", "Mark done")
     Accessible.onPressAction: button.clicked()
@@ -22,7 +23,7 @@ Rectangle {
         anchors.centerIn: parent
         width: 11
         height: 11
-        strokeColor: "#2A7F63"
+        strokeColor: CardTheme.finishedInk
         strokeWidth: 1.6
     }
     MouseArea {

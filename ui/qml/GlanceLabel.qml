@@ -1,11 +1,12 @@
 import QtQuick
+import "theme"
 
 // A small coloured tag in a glance row's tail (a leftover's state, "带到今天").
 Rectangle {
     id: tag
 
     property string text: ""
-    property color textColor: "#8A5A18"
+    property color textColor: CardTheme.ageInk
 
     height: 17
     width: label.implicitWidth + 9
@@ -17,7 +18,7 @@ Rectangle {
         id: label
         anchors.centerIn: parent
         text: tag.text
-        font.pixelSize: 10
+        font.pixelSize: CardTheme.textSmall
         color: tag.textColor
     }
 }

@@ -1,10 +1,11 @@
 import QtQuick
+import "theme"
 
 // A footer note of the glance.
 CardText {
     objectName: "glanceNote"
-    font.pixelSize: 10
-    color: "#8C7B72"
+    font.pixelSize: CardTheme.textSmall
+    color: CardTheme.iconGrey
     lineHeight: 1.5
     wrapMode: Text.Wrap
     Accessible.role: Accessible.StaticText

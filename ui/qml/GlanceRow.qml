@@ -1,4 +1,5 @@
 import QtQuick
+import "theme"
 
 // One task in a glance section: its text, a tail by section ("done": badge
 // and finish time; "left": badge, state label and the actions of that state;
@@ -37,18 +38,18 @@ Item {
     // Fill and text colour of the state label, by leftover state.
     function stateFill(s) {
         switch (s) {
-        case "carried": return Qt.rgba(124 / 255, 155 / 255, 232 / 255, 0.16)
-        case "deferred": return Qt.rgba(126 / 255, 84 / 255, 70 / 255, 0.09)
-        case "finished": return Qt.rgba(103 / 255, 191 / 255, 160 / 255, 0.14)
-        default: return Qt.rgba(239 / 255, 176 / 255, 87 / 255, 0.17)
+        case "carried": return CardTheme.carriedWash
+        case "deferred": return CardTheme.hoverWash
+        case "finished": return CardTheme.finishedWash
+        default: return CardTheme.leftWash
         }
     }
     function stateInk(s) {
         switch (s) {
-        case "carried": return "#3D5EA8"
-        case "deferred": return "#7F7169"
-        case "finished": return "#2A7F63"
-        default: return "#8A5A18"
+        case "carried": return CardTheme.carriedInk
+        case "deferred": return CardTheme.asideInk
+        case "finished": return CardTheme.finishedInk
+        default: return CardTheme.ageInk
         }
     }
 
@@ -70,8 +71,8 @@ Item {
             anchors.verticalCenterOffset: inkShift
             width: Math.max(0, tail.x - 6)
             text: row.text
-            font.pixelSize: 12
-            color: row.kind === "done" ? "#6B5D57" : "#2E2523"
+            font.pixelSize: CardTheme.textBody
+            color: row.kind === "done" ? CardTheme.ink2 : CardTheme.ink
             lineHeight: 1.45
         }
 
@@ -111,8 +112,8 @@ Item {
                 visible: row.kind === "done"
                 anchors.verticalCenter: parent.verticalCenter
                 text: row.rowData && row.rowData.time ? String(row.rowData.time) : ""
-                font.pixelSize: 11
-                color: "#A39289"
+                font.pixelSize: CardTheme.textCaption
+                color: CardTheme.ink3
                 Accessible.role: Accessible.StaticText
                 Accessible.name: row.glance.t("完成于 ", "Finished at ") + text
             }
@@ -131,8 +132,8 @@ Item {
                 visible: row.kind === "plan" && row.rowData && row.rowData.carried === true
                 anchors.verticalCenter: parent.verticalCenter
                 text: row.glance.t("带到今天", "Carried over")
-                color: Qt.rgba(124 / 255, 155 / 255, 232 / 255, 0.16)
-                textColor: "#3D5EA8"
+                color: CardTheme.carriedWash
+                textColor: CardTheme.carriedInk
             }
 
             GlanceCheckButton {

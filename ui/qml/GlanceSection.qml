@@ -1,4 +1,5 @@
 import QtQuick
+import "theme"
 
 // One section card of the glance: a dot, the title and the row count, then
 // the rows or, when there are none, the empty text.
@@ -9,7 +10,7 @@ Rectangle {
     property string kind: "plan"   // "done", "left" or "plan"
     property string title: ""
     property string emptyText: ""
-    property color dotColor: "#7C9BE8"
+    property color dotColor: CardTheme.carriedDot
     property int rowSpacing: 1
     property var rows: []
     readonly property int count: rows ? rows.length : 0
@@ -20,9 +21,9 @@ Rectangle {
     objectName: "glanceSection"
     height: content.height + 12
     radius: 10
-    color: "white"
+    color: CardTheme.white
     border.width: 1
-    border.color: Qt.rgba(126 / 255, 84 / 255, 70 / 255, 0.10)
+    border.color: CardTheme.sectionBorder
     Accessible.role: Accessible.Grouping
     Accessible.name: title + " " + count
 
@@ -48,9 +49,9 @@ Rectangle {
                 x: 13
                 anchors.verticalCenter: parent.verticalCenter
                 text: section.title
-                font.pixelSize: 11
-                font.weight: Font.DemiBold
-                color: "#6B5D57"
+                font.pixelSize: CardTheme.textCaption
+                font.weight: CardTheme.strong
+                color: CardTheme.ink2
                 Accessible.role: Accessible.Heading
                 Accessible.name: text
             }
@@ -59,8 +60,8 @@ Rectangle {
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
                 text: String(section.count)
-                font.pixelSize: 11
-                color: "#A39289"
+                font.pixelSize: CardTheme.textCaption
+                color: CardTheme.ink3
                 Accessible.role: Accessible.StaticText
                 Accessible.name: section.glance.t(section.count + " 项",
                                                   section.count + (section.count === 1 ? " item" : " items"))
@@ -73,8 +74,8 @@ Rectangle {
             width: parent.width
             topPadding: 3
             text: section.emptyText
-            font.pixelSize: 11
-            color: "#A39289"
+            font.pixelSize: CardTheme.textCaption
+            color: CardTheme.ink3
             wrapMode: Text.Wrap
             Accessible.role: Accessible.StaticText
             Accessible.name: text

@@ -1,4 +1,5 @@
 import QtQuick
+import "theme"
 
 // Step progress of a glance row: done/total on a green pill.
 Rectangle {
@@ -13,7 +14,7 @@ Rectangle {
     height: 15
     width: label.implicitWidth + 9
     radius: 5
-    color: "#3E9B63"
+    color: CardTheme.stepBadge
     Accessible.role: Accessible.StaticText
     Accessible.name: glance.t("子任务 ", "Steps ") + text
 
@@ -21,8 +22,8 @@ Rectangle {
         id: label
         anchors.centerIn: parent
         text: badge.text
-        font.pixelSize: 10
-        font.weight: Font.DemiBold
-        color: "white"
+        font.pixelSize: CardTheme.textSmall
+        font.weight: CardTheme.strong
+        color: CardTheme.white
     }
 }

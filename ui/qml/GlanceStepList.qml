@@ -1,4 +1,5 @@
 import QtQuick
+import "theme"
 
 // The steps of a glance row, read-only.
 Column {
@@ -29,14 +30,14 @@ Column {
                 width: 12
                 height: 12
                 radius: 6
-                color: stepRow.done ? "#FFB3A1" : "transparent"
+                color: stepRow.done ? CardTheme.stepDoneBox : CardTheme.clear
                 border.width: stepRow.done ? 0 : 1.2
-                border.color: "#D9CBC3"
+                border.color: CardTheme.stepBoxBorder
                 OverlayCheck {
                     visible: stepRow.done
                     anchors.fill: parent
                     anchors.margins: 2.4
-                    strokeColor: "white"
+                    strokeColor: CardTheme.white
                     strokeWidth: 1.5
                 }
             }
@@ -47,8 +48,8 @@ Column {
                 anchors.verticalCenterOffset: inkShift
                 width: Math.max(0, stepRow.width - 41 - 6)
                 text: stepRow.text
-                font.pixelSize: 11
-                color: stepRow.done ? "#A39289" : "#6B5D57"
+                font.pixelSize: CardTheme.textCaption
+                color: stepRow.done ? CardTheme.ink3 : CardTheme.ink2
                 lineHeight: 1.4
             }
         }

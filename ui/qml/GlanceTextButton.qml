@@ -1,4 +1,5 @@
 import QtQuick
+import "theme"
 
 // A worded button of a leftover row ("继续", "搁置", "撤回", "带回").
 Rectangle {
@@ -12,10 +13,10 @@ Rectangle {
     height: 20
     width: label.implicitWidth + 12
     radius: 6
-    color: area.containsMouse ? "#FFF4EF" : "white"
+    color: area.containsMouse ? CardTheme.peachButtonHover : CardTheme.white
     border.width: 1
-    border.color: accent ? Qt.rgba(1, 113 / 255, 86 / 255, 0.30)
-                         : Qt.rgba(126 / 255, 84 / 255, 70 / 255, 0.16)
+    border.color: accent ? CardTheme.accentButtonBorder
+                         : CardTheme.buttonBorder
     Accessible.role: Accessible.Button
     Accessible.name: text
     Accessible.onPressAction: button.clicked()
@@ -24,8 +25,8 @@ Rectangle {
         id: label
         anchors.centerIn: parent
         text: button.text
-        font.pixelSize: 11
-        color: button.accent ? "#E2543C" : "#6B5D57"
+        font.pixelSize: CardTheme.textCaption
+        color: button.accent ? CardTheme.accentDeep : CardTheme.ink2
     }
     MouseArea {
         id: area

@@ -1,4 +1,5 @@
 import QtQuick
+import "theme"
 
 // A small action of the leftovers bar: "keep" buttons are accent-bordered and
 // fill on hover, "set aside" ones stay quiet.
@@ -13,9 +14,9 @@ Rectangle {
     height: 18
     width: text.implicitWidth + 12
     radius: 6
-    color: strong ? (hovered ? "#FF7156" : "white") : (hovered ? "#FFF4EF" : "white")
+    color: strong ? (hovered ? CardTheme.accent : CardTheme.white) : (hovered ? CardTheme.peachButtonHover : CardTheme.white)
     border.width: 1
-    border.color: strong ? Qt.rgba(1, 113 / 255, 86 / 255, 0.34) : Qt.rgba(126 / 255, 84 / 255, 70 / 255, 0.16)
+    border.color: strong ? CardTheme.keepButtonBorder : CardTheme.buttonBorder
     activeFocusOnTab: true
     Accessible.role: Accessible.Button
     Accessible.name: label
@@ -28,8 +29,8 @@ Rectangle {
         id: text
         anchors.centerIn: parent
         text: button.label
-        font.pixelSize: 11
-        color: button.strong ? (button.hovered ? "white" : "#E2543C") : "#6B5D57"
+        font.pixelSize: CardTheme.textCaption
+        color: button.strong ? (button.hovered ? CardTheme.white : CardTheme.accentDeep) : CardTheme.ink2
     }
     MouseArea {
         id: mouse
@@ -37,5 +38,5 @@ Rectangle {
         hoverEnabled: true
         onClicked: button.clicked()
     }
-    FocusRing { controlRadius: button.radius }
+    CardFocusRing { controlRadius: button.radius }
 }

@@ -17,7 +17,6 @@ Column {
         ]
         MenuCheckRow {
             required property var modelData
-            card: rows.card
             width: rows.width
             label: rows.card.t(modelData.zh, modelData.en)
             value: modelData.mode

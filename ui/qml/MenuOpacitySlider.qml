@@ -1,4 +1,5 @@
 import QtQuick
+import "theme"
 
 // The opacity row of the more menu. Pressing or dragging on the track reports
 // v = 30 + 70 x the pointer's fraction of the track; releasing reports the end
@@ -7,7 +8,7 @@ import QtQuick
 Item {
     id: slider
 
-    property Item card
+    property bool english
     property real value: 100            // percent, 30..100
     signal preview(real percent)
     signal commit()
@@ -19,7 +20,7 @@ Item {
     readonly property real fraction: Math.max(0, Math.min(1, (value - 30) / 70))
 
     Accessible.role: Accessible.Slider
-    Accessible.name: card.t("不透明度", "Opacity")
+    Accessible.name: english ? "Opacity" : "不透明度"
     Accessible.description: Math.round(value) + "%"
     Accessible.onIncreaseAction: { slider.preview(value + 5); slider.commit() }
     Accessible.onDecreaseAction: { slider.preview(value - 5); slider.commit() }
@@ -33,9 +34,9 @@ Item {
         objectName: "opacityLabel"
         x: 9
         anchors.verticalCenter: parent.verticalCenter
-        text: slider.card.t("不透明度", "Opacity")
-        font.pixelSize: 12
-        color: slider.card.ink2
+        text: slider.english ? "Opacity" : "不透明度"
+        font.pixelSize: CardTheme.textBody
+        color: CardTheme.ink2
     }
 
     Item {
@@ -53,14 +54,14 @@ Item {
             width: parent.width
             height: 4
             radius: 2
-            color: Qt.rgba(126 / 255, 84 / 255, 70 / 255, 0.14)
+            color: CardTheme.fieldBorder
         }
         Rectangle {
             y: 9
             width: track.width * slider.fraction
             height: 4
             radius: 2
-            color: slider.card.accent
+            color: CardTheme.accent
         }
         Rectangle {
             objectName: "opacityKnob"
@@ -69,9 +70,9 @@ Item {
             width: 12
             height: 12
             radius: 6
-            color: "white"
+            color: CardTheme.white
             border.width: 2
-            border.color: slider.card.accent
+            border.color: CardTheme.accent
         }
 
         MouseArea {
@@ -97,8 +98,8 @@ Item {
         width: 34
         horizontalAlignment: Text.AlignRight
         text: Math.round(slider.value) + "%"
-        font.pixelSize: 11
-        color: slider.card.ink3
+        font.pixelSize: CardTheme.textCaption
+        color: CardTheme.ink3
     }
-    FocusRing { inset: 1; controlRadius: 7 }
+    CardFocusRing { inset: 1; controlRadius: 7 }
 }

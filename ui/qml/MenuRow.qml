@@ -1,17 +1,17 @@
 import QtQuick
+import "theme"
 
 // One row of a card menu: an action (29 high) or, checkable, a choice (27 high)
 // with a check mark on the current one; optionally a dot in a list's colour.
 Item {
     id: row
 
-    property Item card
     property string label: ""
     property string value: ""           // what the row stands for (mode, size, list key, action)
     property bool checkable: false
     property bool checked: false
     property bool destructive: false
-    property color dotColor: "transparent"
+    property color dotColor: CardTheme.clear
     property bool showDot: false
     readonly property bool hovered: mouse.containsMouse
     signal activated()
@@ -33,10 +33,10 @@ Item {
     Rectangle {
         anchors.fill: parent
         anchors.margins: 1
-        radius: 7
+        radius: CardTheme.controlRadius
         visible: row.hovered || row.activeFocus
-        color: row.destructive ? Qt.rgba(226 / 255, 84 / 255, 60 / 255, 0.08)
-                               : Qt.rgba(1, 113 / 255, 86 / 255, 0.07)
+        color: row.destructive ? CardTheme.destructiveWash
+                               : CardTheme.accentHoverWash
     }
 
     Rectangle {
@@ -54,8 +54,8 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         width: Math.max(0, row.showDot ? row.width - 52 : row.width - x - 26)
         text: row.label
-        font.pixelSize: 13
-        color: row.destructive ? row.card.accentDeep : row.card.ink
+        font.pixelSize: CardTheme.textMain
+        color: row.destructive ? CardTheme.accentDeep : CardTheme.ink
         elide: Text.ElideRight
     }
 
@@ -66,7 +66,7 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         width: 12
         height: 12
-        strokeColor: row.card.accent
+        strokeColor: CardTheme.accent
         strokeWidth: 1.8
     }
 
@@ -76,5 +76,5 @@ Item {
         hoverEnabled: true
         onClicked: row.activated()
     }
-    FocusRing { inset: 1; controlRadius: 7 }
+    CardFocusRing { inset: 1; controlRadius: 7 }
 }

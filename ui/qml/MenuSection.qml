@@ -1,10 +1,10 @@
 import QtQuick
+import "theme"
 
 // A small grey title over a group of menu rows (also the menus' headers).
 Item {
     id: section
 
-    property Item card
     property string text: ""
 
     objectName: "menuSection"
@@ -19,8 +19,8 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         width: Math.max(0, section.width - 18)
         text: section.text
-        font.pixelSize: 10
-        color: section.card.ink3
+        font.pixelSize: CardTheme.textSmall
+        color: CardTheme.ink3
         elide: Text.ElideRight
     }
 }

@@ -1,14 +1,15 @@
 import QtQuick
+import "theme"
 
 // A hairline between groups of menu rows.
 Rectangle {
-    property Item card
+    property bool english
 
     objectName: "menuSeparator"
     width: parent ? parent.width : 0
     height: 1
-    color: card.lineColor
+    color: CardTheme.line
 
     Accessible.role: Accessible.Separator
-    Accessible.name: card.t("分隔线", "Separator")
+    Accessible.name: english ? "Separator" : "分隔线"
 }

@@ -1,4 +1,5 @@
 import QtQuick
+import "theme"
 
 // A setting in a card menu: a title, a grey note under it and a switch at the
 // right. A click anywhere on the row asks for the switch to flip; the switch
@@ -6,7 +7,6 @@ import QtQuick
 Item {
     id: row
 
-    property Item card
     property string title: ""
     property string note: ""
     property bool checked: false
@@ -31,9 +31,9 @@ Item {
     Rectangle {
         anchors.fill: parent
         anchors.margins: 1
-        radius: 7
+        radius: CardTheme.controlRadius
         visible: row.hovered || row.activeFocus
-        color: Qt.rgba(1, 113 / 255, 86 / 255, 0.07)
+        color: CardTheme.accentHoverWash
     }
 
     Column {
@@ -45,17 +45,17 @@ Item {
         CardText {
             width: parent.width
             text: row.title
-            font.pixelSize: 13
-            font.weight: Font.DemiBold
-            color: row.card.ink
+            font.pixelSize: CardTheme.textMain
+            font.weight: CardTheme.strong
+            color: CardTheme.ink
             elide: Text.ElideRight
         }
         CardText {
             width: parent.width
             text: row.note
-            font.pixelSize: 10
+            font.pixelSize: CardTheme.textSmall
             lineHeight: 1.3
-            color: row.card.ink3
+            color: CardTheme.ink3
             wrapMode: Text.Wrap
         }
     }
@@ -69,7 +69,7 @@ Item {
         width: 36
         height: 20
         radius: 10
-        color: row.checked ? row.card.accent : Qt.rgba(126 / 255, 84 / 255, 70 / 255, 0.18)
+        color: row.checked ? CardTheme.accent : CardTheme.controlBorder
         Behavior on color { ColorAnimation { duration: 120 } }
 
         Rectangle {
@@ -78,7 +78,7 @@ Item {
             width: 16
             height: 16
             radius: 8
-            color: "white"
+            color: CardTheme.white
             Behavior on x { NumberAnimation { duration: 120 } }
         }
     }
@@ -89,5 +89,5 @@ Item {
         hoverEnabled: true
         onClicked: row.toggled()
     }
-    FocusRing { inset: 1; controlRadius: 7 }
+    CardFocusRing { inset: 1; controlRadius: 7 }
 }

@@ -9,7 +9,6 @@ Column {
     width: parent ? parent.width : 0
 
     MenuRow {
-        card: rows.card
         width: rows.width
         label: rows.card.t("打开主窗口", "Open main window")
         value: "openMain"
@@ -19,7 +18,6 @@ Column {
         }
     }
     MenuRow {
-        card: rows.card
         width: rows.width
         label: rows.card.t("关闭窗口", "Close window")
         value: "closeWindow"

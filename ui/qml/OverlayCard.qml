@@ -1,4 +1,5 @@
 import QtQuick
+import "theme"
 import ui
 import "cardfocus.js" as CardFocus
 
@@ -14,19 +15,6 @@ Item {
     focus: true
     Accessible.role: Accessible.Window
     Accessible.name: t("今日待办", "Today's tasks")
-
-    // ---- Colours ----
-    readonly property color accent: "#FF7156"
-    readonly property color accentDeep: "#E2543C"
-    readonly property color accentSoft: "#FFE9E2"
-    readonly property color ink: "#2E2523"
-    readonly property color ink2: "#6B5D57"
-    readonly property color ink3: "#A39289"
-    readonly property color lineColor: Qt.rgba(126 / 255, 84 / 255, 70 / 255, 0.13)
-    readonly property color paper: "#FFFAF7"
-    readonly property color iconGrey: "#8C7B72"
-    readonly property color hoverWash: Qt.rgba(126 / 255, 84 / 255, 70 / 255, 0.09)
-    readonly property var palette: ["#FF7156", "#7C9BE8", "#67BFA0", "#EFB057", "#B98ADF", "#E4809E"]
 
     // ---- Values of the window ----
     readonly property string mode: appBridge.overlayMode
@@ -47,7 +35,7 @@ Item {
     property string keyTargetId: ""
     property string addingStepTaskId: ""
     property string stepFocusTaskId: ""
-    property int menuKind: 0            // 0 none, 1 more, 2 all lists, 3 tab, 4 window context
+    property int menuKind: MenuKind.None
     property real menuX: 0
     property real menuY: 0
     property string menuListKey: ""
@@ -64,7 +52,7 @@ Item {
     property string dialogMode: "new"   // "new", "rename", "recolor", "delete"
     property string dialogKey: ""
     property string dialogName: ""
-    property string dialogColor: "#FF7156"
+    property string dialogColor: CardTheme.firstListColor
     property string dialogError: ""
     property bool remindOpen: false
     property string remindTaskId: ""
@@ -77,7 +65,7 @@ Item {
     property int planPickMonth: 0
     property var planPickCells: []
     property string planError: ""
-    readonly property bool layerOpen: menuKind !== 0 || dialogOpen || remindOpen || planOpen
+    readonly property bool layerOpen: menuKind !== MenuKind.None || dialogOpen || remindOpen || planOpen
 
     readonly property int openLeftCount: {
         let n = 0
@@ -107,17 +95,17 @@ Item {
         menuListKey = key === undefined ? "" : key
         menuX = x
         menuY = y
-        if (kind === 1)
+        if (kind === MenuKind.More)
             opacityValue = Math.round(appBridge.overlayOpacity)
-        if (menuKind === 0)
+        if (menuKind === MenuKind.None)
             keysBeforeMenu = shell.Window.activeFocusItem
         menuKind = kind
     }
     function closeMenus() {
-        if (menuKind === 0)
+        if (menuKind === MenuKind.None)
             return
         const hadKeys = CardFocus.inside(layers, shell.Window.activeFocusItem)
-        menuKind = 0
+        menuKind = MenuKind.None
         if (!hadKeys)
             return
         const back = keysBeforeMenu
@@ -192,7 +180,7 @@ Item {
     // cannot hold a menu, so they expand instead.
     function openContextAt() {
         if (isExpanded)
-            openMenu(4, cardW - 202, 34, "")
+            openMenu(MenuKind.Window, cardW - 202, 34, "")
         else
             overlay.expand()
     }
@@ -203,7 +191,7 @@ Item {
         else if (planOpen) closePlan()
         else if (remindOpen) closeRemind()
         else if (dialogOpen) closeDialog()
-        else if (menuKind !== 0) closeMenus()
+        else if (menuKind !== MenuKind.None) closeMenus()
         else if (glanceOpen) glanceOpen = false
         else if (isExpanded) overlay.collapseToNarrow()
     }
@@ -300,7 +288,7 @@ Item {
             overlay.expand()
     }
     Keys.onPressed: function (event) {
-        if (!isExpanded || glanceOpen || menuKind !== 0 || dialogOpen || remindOpen || planOpen)
+        if (!isExpanded || glanceOpen || menuKind !== MenuKind.None || dialogOpen || remindOpen || planOpen)
             return
         const id = selectedTaskId
         // Keys that change data; typing meant for a closed editor must not.
@@ -394,7 +382,7 @@ Item {
         y: shell.shadowMargin
         width: shell.cardW
         height: shell.cardH
-        radius: shell.isCapsule ? 28 : shell.cardRadius
+        radius: shell.isCapsule ? CardTheme.capsuleRadius : shell.cardRadius
     }
 
     // The reminder pulse sits outside the capsule, so it is not clipped.
@@ -407,9 +395,9 @@ Item {
         radius: 30
         x: shell.shadowMargin + (shell.cardW - width) / 2
         y: shell.shadowMargin + (shell.cardH - height) / 2
-        color: "transparent"
+        color: CardTheme.clear
         border.width: 2
-        border.color: shell.accent
+        border.color: CardTheme.accent
         ParallelAnimation {
             running: pulse.visible
             loops: Animation.Infinite
@@ -425,10 +413,10 @@ Item {
         y: shell.shadowMargin
         width: shell.cardW
         height: shell.cardH
-        radius: shell.isCapsule ? 28 : shell.cardRadius
-        color: shell.paper
+        radius: shell.isCapsule ? CardTheme.capsuleRadius : shell.cardRadius
+        color: CardTheme.paper
         border.width: 1
-        border.color: Qt.rgba(1, 1, 1, 0.78)
+        border.color: CardTheme.cardBorder
         clip: true
         opacity: shell.planOpen ? 1 : 0.94
         // What an open layer covers takes no pointer and no Tab key.
@@ -441,8 +429,8 @@ Item {
             anchors.fill: parent
             radius: parent.radius
             gradient: Gradient {
-                GradientStop { position: 0; color: Qt.rgba(1, 1, 1, 0.50) }
-                GradientStop { position: 0.42; color: Qt.rgba(1, 1, 1, 0) }
+                GradientStop { position: 0; color: CardTheme.sheenTop }
+                GradientStop { position: 0.42; color: CardTheme.sheenEnd }
             }
         }
 
@@ -505,7 +493,7 @@ Item {
                             Accessible.name: overlay.emptyHint + " " + overlay.emptySubHint
                             // Made once shown: hidden, its texts would still
                             // load their fonts for the card's first frame.
-                            LazyLoader {
+                            CardLazyLoader {
                                 id: hintColumn
                                 y: 26
                                 width: parent.width
@@ -515,17 +503,17 @@ Item {
                                     CardText {
                                         width: parent.width
                                         text: overlay.emptyHint
-                                        font.pixelSize: 13
-                                        font.weight: Font.DemiBold
-                                        color: shell.ink2
+                                        font.pixelSize: CardTheme.textMain
+                                        font.weight: CardTheme.strong
+                                        color: CardTheme.ink2
                                         horizontalAlignment: Text.AlignHCenter
                                         wrapMode: Text.Wrap
                                     }
                                     CardText {
                                         width: parent.width
                                         text: overlay.emptySubHint
-                                        font.pixelSize: 11
-                                        color: shell.ink3
+                                        font.pixelSize: CardTheme.textCaption
+                                        color: CardTheme.ink3
                                         horizontalAlignment: Text.AlignHCenter
                                         wrapMode: Text.Wrap
                                     }
@@ -599,7 +587,6 @@ Item {
 
             CardSaveNotice {
                 id: saveNotice
-                card: shell
                 x: 9
                 y: parent.height - 42 - height + 1
                 width: parent.width - 18
@@ -613,11 +600,11 @@ Item {
                 y: parent.height - 42 + 7
                 width: parent.width - 18
                 height: 26
-                radius: 9
-                color: Qt.rgba(1, 1, 1, 0.66)
+                radius: CardTheme.fieldRadius
+                color: CardTheme.inputFill
                 border.width: 1
-                border.color: taskInput.activeFocus ? Qt.rgba(1, 113 / 255, 86 / 255, 0.45)
-                                                   : Qt.rgba(126 / 255, 84 / 255, 70 / 255, 0.14)
+                border.color: taskInput.activeFocus ? CardTheme.focusBorder
+                                                   : CardTheme.fieldBorder
                 MouseArea {
                     anchors.fill: parent
                     cursorShape: Qt.IBeamCursor
@@ -629,10 +616,10 @@ Item {
                     x: 9
                     anchors.verticalCenter: parent.verticalCenter
                     width: parent.width - 9 - enterBadge.width - 12
-                    font.pixelSize: 13
-                    color: shell.ink
-                    selectionColor: shell.accentSoft
-                    selectedTextColor: shell.ink
+                    font.pixelSize: CardTheme.textMain
+                    color: CardTheme.ink
+                    selectionColor: CardTheme.accentSoft
+                    selectedTextColor: CardTheme.ink
                     selectByMouse: true
                     clip: true
                     Accessible.role: Accessible.EditableText
@@ -645,8 +632,8 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         visible: taskInput.text.length === 0 && !taskInput.inputMethodComposing
                         text: overlay.inputPlaceholder
-                        font.pixelSize: 13
-                        color: "#AEA09A"
+                        font.pixelSize: CardTheme.textMain
+                        color: CardTheme.placeholder
                         width: parent.width
                         elide: Text.ElideRight
                     }
@@ -660,9 +647,9 @@ Item {
                     width: 18
                     height: 15
                     radius: 4
-                    color: "white"
+                    color: CardTheme.white
                     border.width: 1
-                    border.color: Qt.rgba(126 / 255, 84 / 255, 70 / 255, 0.18)
+                    border.color: CardTheme.controlBorder
                     Accessible.role: Accessible.Button
                     Accessible.name: shell.t("添加", "Add")
                     Accessible.onPressAction: shell.submitTask()
@@ -675,14 +662,14 @@ Item {
                             anchors.fill: parent
                             from: Qt.point(0.92, 0.72)
                             to: [Qt.point(0.92, 0.08), Qt.point(0.08, 0.72)]
-                            color: shell.ink3
+                            color: CardTheme.ink3
                             lineWidth: 1.0
                         }
                         CardMark {
                             anchors.fill: parent
                             from: Qt.point(0.08, 0.72)
                             to: [Qt.point(0.36, 0.36), Qt.point(0.36, 1.08)]
-                            color: shell.ink3
+                            color: CardTheme.ink3
                             lineWidth: 1.0
                         }
                     }
@@ -695,7 +682,7 @@ Item {
         }
 
         // ---- Glance ----
-        LazyLoader {
+        CardLazyLoader {
             wanted: shell.isExpanded && shell.glanceOpen
             anchors.fill: parent
             anchors.margins: 1
@@ -704,14 +691,14 @@ Item {
         }
 
         // ---- Small forms ----
-        LazyLoader {
+        CardLazyLoader {
             wanted: shell.isNarrow
             visible: shell.isNarrow
             anchors.fill: parent
             scene: "CardNarrowBar.qml"
             initial: ({card: shell})
         }
-        LazyLoader {
+        CardLazyLoader {
             wanted: shell.isCapsule
             visible: shell.isCapsule
             anchors.fill: parent
@@ -735,7 +722,7 @@ Item {
         MouseArea {
             objectName: "menuMask"
             z: 30
-            visible: shell.menuKind !== 0
+            visible: shell.menuKind !== MenuKind.None
             anchors.fill: parent
             acceptedButtons: Qt.LeftButton | Qt.RightButton
             onPressed: shell.closeMenus()
@@ -743,25 +730,25 @@ Item {
         // Popups, dialogs and the plan panel are loaded the first time they
         // are needed and kept after, so that the card's first frame waits
         // neither for them nor for their types.
-        CardPopup { card: shell; kind: 1; z: 40; scene: "CardMoreMenu.qml" }
-        CardPopup { card: shell; kind: 2; z: 40; scene: "CardListsMenu.qml" }
-        CardPopup { card: shell; kind: 3; z: 40; scene: "CardTabMenu.qml" }
-        CardPopup { card: shell; kind: 4; z: 40; scene: "CardWindowMenu.qml" }
-        LazyLoader {
+        CardPopup { card: shell; kind: MenuKind.More; z: 40; scene: "CardMoreMenu.qml" }
+        CardPopup { card: shell; kind: MenuKind.AllLists; z: 40; scene: "CardListsMenu.qml" }
+        CardPopup { card: shell; kind: MenuKind.Tab; z: 40; scene: "CardTabMenu.qml" }
+        CardPopup { card: shell; kind: MenuKind.Window; z: 40; scene: "CardWindowMenu.qml" }
+        CardLazyLoader {
             id: listDialog
             z: 50
             anchors.fill: parent
             scene: "CardListDialog.qml"
             initial: ({card: shell})
         }
-        LazyLoader {
+        CardLazyLoader {
             id: remindDialog
             z: 55
             anchors.fill: parent
             scene: "CardRemindDialog.qml"
             initial: ({card: shell})
         }
-        LazyLoader {
+        CardLazyLoader {
             id: planPanel
             z: 56
             anchors.fill: parent

@@ -1,8 +1,9 @@
 import QtQuick
+import "theme"
 
 // The one check-mark shape of the card: a polyline with round ends.
 CardMark {
-    property color strokeColor: "#FF7156"
+    property color strokeColor: CardTheme.accent
     property real strokeWidth: 2
 
     from: Qt.point(0.41, 0.77)

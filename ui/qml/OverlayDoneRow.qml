@@ -1,4 +1,5 @@
 import QtQuick
+import "theme"
 
 // One task finished today: a filled check that reopens it, its text and
 // finish time, a delete cross while hovered and, for a task with steps, a
@@ -34,8 +35,8 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        radius: 7
-        color: "#FFF4EF"
+        radius: CardTheme.controlRadius
+        color: CardTheme.peachButtonHover
         opacity: row.hovered ? 1 : 0
         Behavior on opacity { NumberAnimation { duration: 110 } }
     }
@@ -48,7 +49,7 @@ Item {
         width: 16
         height: 16
         radius: 8
-        color: checkArea.containsMouse ? "#E2543C" : "#FF7156"
+        color: checkArea.containsMouse ? CardTheme.accentDeep : CardTheme.accent
         Accessible.role: Accessible.CheckBox
         Accessible.name: row.taskText
         Accessible.checkable: true
@@ -58,7 +59,7 @@ Item {
         OverlayCheck {
             anchors.fill: parent
             anchors.margins: 3.5
-            strokeColor: "white"
+            strokeColor: CardTheme.white
             strokeWidth: 2
         }
         MouseArea {
@@ -94,7 +95,7 @@ Item {
             width: 12
             height: 12
             cross: true
-            color: deleteButton.hovered ? "#E2543C" : "#9C8B83"
+            color: deleteButton.hovered ? CardTheme.accentDeep : CardTheme.glyphGrey
         }
     }
 
@@ -105,8 +106,8 @@ Item {
         x: deleteButton.x - 4 - width
         y: (row.headHeight - height) / 2
         text: row.timeText
-        font.pixelSize: 11
-        color: "#A39289"
+        font.pixelSize: CardTheme.textCaption
+        color: CardTheme.ink3
         Accessible.role: Accessible.StaticText
         Accessible.name: text
     }
@@ -119,7 +120,7 @@ Item {
         width: Math.max(10, time.x - 6 - x)
         text: row.taskText
         font.pixelSize: row.taskFontPx - 1
-        color: "#6B5D57"
+        color: CardTheme.ink2
         wrapMode: Text.Wrap
         maximumLineCount: 2
         elide: Text.ElideRight
@@ -163,15 +164,15 @@ Item {
                         y: (stepRow.height - height) / 2
                         width: 14
                         height: 14
-                        radius: 7
-                        color: stepRow.done ? "#FFB3A1" : "transparent"
+                        radius: CardTheme.controlRadius
+                        color: stepRow.done ? CardTheme.stepDoneBox : CardTheme.clear
                         border.width: stepRow.done ? 0 : 1.2
-                        border.color: "#D9CBC3"
+                        border.color: CardTheme.stepBoxBorder
                         Loader {
                             anchors.fill: parent
                             anchors.margins: 2.6
                             active: stepRow.done
-                            sourceComponent: OverlayCheck { strokeColor: "white"; strokeWidth: 1.6 }
+                            sourceComponent: OverlayCheck { strokeColor: CardTheme.white; strokeWidth: 1.6 }
                         }
                     }
                     CardText {
@@ -182,7 +183,7 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         text: stepRow.modelData.text === undefined ? "" : String(stepRow.modelData.text)
                         font.pixelSize: row.taskFontPx - 2
-                        color: stepRow.done ? "#A39289" : "#6B5D57"
+                        color: stepRow.done ? CardTheme.ink3 : CardTheme.ink2
                         elide: Text.ElideRight
                         maximumLineCount: 1
                     }

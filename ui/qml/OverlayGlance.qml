@@ -1,4 +1,5 @@
 import QtQuick
+import "theme"
 
 // Yesterday and today at a glance: what was finished yesterday, what was left
 // over (with its state and the actions that settle it) and today's plan. It
@@ -19,7 +20,7 @@ Item {
     signal toggleDone(string taskId)
     signal setCarry(string taskId, string mode)
 
-    readonly property color lineColor: Qt.rgba(126 / 255, 84 / 255, 70 / 255, 0.12)
+    readonly property color lineColor: CardTheme.quietBorder
 
     Accessible.role: Accessible.Pane
     Accessible.name: title.text
@@ -42,17 +43,17 @@ Item {
             x: 12
             anchors.verticalCenter: parent.verticalCenter
             text: glance.t("速览", "Glance")
-            font.pixelSize: 13
-            font.weight: Font.DemiBold
-            color: "#2E2523"
+            font.pixelSize: CardTheme.textMain
+            font.weight: CardTheme.strong
+            color: CardTheme.ink
         }
         CardText {
             id: subtitle
             x: title.x + title.width + 7
             anchors.verticalCenter: parent.verticalCenter
             text: glance.t("昨天 · 今天", "Yesterday · Today")
-            font.pixelSize: 11
-            color: "#A39289"
+            font.pixelSize: CardTheme.textCaption
+            color: CardTheme.ink3
         }
         Item {
             objectName: "glanceClose"
@@ -67,8 +68,8 @@ Item {
             CardText {
                 anchors.centerIn: parent
                 text: "×"
-                font.pixelSize: 17
-                color: closeArea.containsMouse ? "#E2543C" : "#A39289"
+                font.pixelSize: CardTheme.textLarge
+                color: closeArea.containsMouse ? CardTheme.accentDeep : CardTheme.ink3
             }
             MouseArea {
                 id: closeArea
@@ -113,7 +114,7 @@ Item {
                 kind: "done"
                 title: glance.t("昨天完成", "Done yesterday")
                 emptyText: glance.t("昨天没有完成的", "Nothing finished yesterday")
-                dotColor: "#67BFA0"
+                dotColor: CardTheme.finishedDot
                 rowSpacing: 1
                 rows: glance.doneRows
                 onToggleDone: function (taskId) { glance.toggleDone(taskId) }
@@ -125,7 +126,7 @@ Item {
                 kind: "left"
                 title: glance.t("昨天没做完", "Unfinished yesterday")
                 emptyText: glance.t("昨天没有遗留的", "Nothing left over from yesterday")
-                dotColor: "#EFB057"
+                dotColor: CardTheme.plannedDot
                 rowSpacing: 2
                 rows: glance.leftRows
                 onToggleDone: function (taskId) { glance.toggleDone(taskId) }
@@ -137,7 +138,7 @@ Item {
                 kind: "plan"
                 title: glance.t("今天计划", "Today's plan")
                 emptyText: glance.t("今天还没安排，回列表加一件", "Nothing planned for today - add one in the list")
-                dotColor: "#7C9BE8"
+                dotColor: CardTheme.carriedDot
                 rowSpacing: 1
                 rows: glance.planRows
                 onToggleDone: function (taskId) { glance.toggleDone(taskId) }

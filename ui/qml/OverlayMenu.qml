@@ -1,4 +1,5 @@
 import QtQuick
+import "theme"
 import "cardfocus.js" as CardFocus
 
 // The card's menu panel: a white rounded panel over a soft shadow whose rows
@@ -33,17 +34,17 @@ Item {
         y: 4
         width: Math.max(0, parent.width - 2)
         height: Math.max(0, parent.height - 1)
-        radius: 11
-        color: Qt.rgba(92 / 255, 48 / 255, 36 / 255, 0.13)
+        radius: CardTheme.menuRadius
+        color: CardTheme.menuShadow
     }
 
     Rectangle {
         id: panel
         anchors.fill: parent
-        radius: 11
-        color: "white"
+        radius: CardTheme.menuRadius
+        color: CardTheme.white
         border.width: 1
-        border.color: Qt.rgba(126 / 255, 84 / 255, 70 / 255, 0.16)
+        border.color: CardTheme.buttonBorder
         clip: true
 
         // Presses on the panel's own padding must not reach the menus mask.

@@ -1,4 +1,5 @@
 import QtQuick
+import "theme"
 import ui
 
 // One open task of today's list: check box, step badge, the title edited in
@@ -189,8 +190,8 @@ Item {
     Rectangle {
         objectName: "rowBackground"
         anchors.fill: parent
-        radius: 9
-        color: row.selected ? Qt.rgba(126 / 255, 84 / 255, 70 / 255, 0.075) : "#FFF1EB"
+        radius: CardTheme.fieldRadius
+        color: row.selected ? CardTheme.selectedWash : CardTheme.peachHover
         opacity: row.selected || row.hovered ? 1 : 0
         Behavior on opacity { NumberAnimation { duration: 110 } }
     }
@@ -201,8 +202,8 @@ Item {
         readonly property bool running: flashAnimation.running
         anchors.fill: parent
         anchors.margins: 1
-        radius: 9
-        color: "#FFC4B0"
+        radius: CardTheme.fieldRadius
+        color: CardTheme.highlightStripe
         opacity: 0
         SequentialAnimation {
             id: flashAnimation
@@ -219,7 +220,7 @@ Item {
         height: Math.max(10, Math.min(16, row.titleHeight - 10))
         y: (row.titleHeight - height) / 2
         radius: 2
-        color: "#FF7156"
+        color: CardTheme.accent
     }
 
     // A click on the title line selects the row and edits the title there.
@@ -244,9 +245,9 @@ Item {
         width: 16
         height: 16
         radius: 4
-        color: checkArea.containsMouse ? "#FFE9E2" : Qt.rgba(1, 253 / 255, 252 / 255, 0.94)
+        color: checkArea.containsMouse ? CardTheme.accentSoft : CardTheme.checkFill
         border.width: 1.5
-        border.color: checkArea.containsMouse ? "#FF7156" : Qt.rgba(126 / 255, 84 / 255, 70 / 255, 0.32)
+        border.color: checkArea.containsMouse ? CardTheme.accent : CardTheme.checkBorder
         Behavior on border.color { ColorAnimation { duration: 110 } }
         Accessible.role: Accessible.CheckBox
         Accessible.name: row.taskText
@@ -281,7 +282,7 @@ Item {
         visible: !row.editing
         text: row.taskText
         font.pixelSize: row.taskFontPx
-        color: "#2E2523"
+        color: CardTheme.ink
         wrapMode: Text.Wrap
         maximumLineCount: 2
         elide: Text.ElideRight
@@ -301,7 +302,7 @@ Item {
             // Filled once: a model change while typing must not overwrite it.
             Component.onCompleted: text = row.taskText
             font.pixelSize: row.taskFontPx
-            color: "#2E2523"
+            color: CardTheme.ink
             startX: row.editX
             startY: row.editY
             onFinished: function (save) { row.finishTaskEdit(save) }
@@ -320,11 +321,11 @@ Item {
         Loader {
             anchors.verticalCenter: parent.verticalCenter
             active: row.ageText.length > 0
-            sourceComponent: Tag {
+            sourceComponent: CardTag {
                 objectName: "ageTag"
                 label: row.ageText
-                fill: Qt.rgba(239 / 255, 176 / 255, 87 / 255, 0.16)
-                ink: "#8A5A18"
+                fill: CardTheme.ageWash
+                ink: CardTheme.ageInk
             }
         }
 
@@ -342,7 +343,7 @@ Item {
             TaskRowClock {
                 anchors.centerIn: parent
                 visible: !row.hasRemind
-                color: remindButton.hovered ? "#E2543C" : "#9C8B83"
+                color: remindButton.hovered ? CardTheme.accentDeep : CardTheme.glyphGrey
             }
             Rectangle {
                 id: pill
@@ -352,11 +353,11 @@ Item {
                 width: pillContent.width + 9
                 height: 16
                 radius: 5
-                color: row.remindFired ? Qt.rgba(126 / 255, 84 / 255, 70 / 255, 0.10)
-                                       : Qt.rgba(239 / 255, 176 / 255, 87 / 255, 0.18)
+                color: row.remindFired ? CardTheme.pressWash
+                                       : CardTheme.remindWash
                 // Made once shown: a hidden text would still load its font
                 // for the card's first frame, in every row.
-                LazyLoader {
+                CardLazyLoader {
                     id: pillContent
                     anchors.centerIn: parent
                     wanted: pill.visible
@@ -371,21 +372,21 @@ Item {
                                 width: 10
                                 height: 10
                                 lineWidth: 1.1
-                                color: "#8A5A18"
+                                color: CardTheme.ageInk
                             }
                             Loader {
                                 anchors.fill: parent
                                 active: row.remindFired
-                                sourceComponent: OverlayCheck { strokeColor: "#3E9B63"; strokeWidth: 1.6 }
+                                sourceComponent: OverlayCheck { strokeColor: CardTheme.stepBadge; strokeWidth: 1.6 }
                             }
                         }
                         CardText {
                             objectName: "remindText"
                             anchors.verticalCenter: parent.verticalCenter
                             text: row.remindText
-                            font.pixelSize: 9
-                            font.weight: Font.DemiBold
-                            color: row.remindFired ? "#8A817C" : "#8A5A18"
+                            font.pixelSize: CardTheme.textTiny
+                            font.weight: CardTheme.strong
+                            color: row.remindFired ? CardTheme.firedInk : CardTheme.ageInk
                         }
                     }
                 }
@@ -401,7 +402,7 @@ Item {
             onClicked: row.requestAddStep(row.taskId)
             TaskRowGlyph {
                 anchors.centerIn: parent
-                color: addStepButton.hovered ? "#E2543C" : "#9C8B83"
+                color: addStepButton.hovered ? CardTheme.accentDeep : CardTheme.glyphGrey
             }
         }
 
@@ -420,8 +421,8 @@ Item {
                 anchors.centerIn: parent
                 active: prioButton.visible
                 sourceComponent: TaskRowFlag {
-                    lineColor: row.prio ? "#FF7156" : (prioButton.hovered ? "#6B5D57" : "#9C8B83")
-                    fillColor: row.prio ? Qt.rgba(1, 113 / 255, 86 / 255, 0.92) : "transparent"
+                    lineColor: row.prio ? CardTheme.accent : (prioButton.hovered ? CardTheme.ink2 : CardTheme.glyphGrey)
+                    fillColor: row.prio ? CardTheme.prioFill : CardTheme.clear
                 }
             }
         }
@@ -436,7 +437,7 @@ Item {
             TaskRowGlyph {
                 anchors.centerIn: parent
                 cross: true
-                color: deleteButton.hovered ? "#E2543C" : "#9C8B83"
+                color: deleteButton.hovered ? CardTheme.accentDeep : CardTheme.glyphGrey
             }
         }
     }

@@ -1,11 +1,12 @@
 import QtQuick
+import "theme"
 
 // One cell of the month picker: a day of the shown month, or blank. Days
 // before tomorrow are shown but cannot be chosen.
 Rectangle {
     id: cell
 
-    property Item card
+    property bool english
     property var info: ({})
 
     readonly property int day: info.day ? info.day : 0
@@ -19,13 +20,13 @@ Rectangle {
     enabled: day > 0 && info.selectable === true
     width: 36
     height: 30
-    radius: 7
-    color: chosen ? card.accentSoft : area.containsMouse ? "#FFF1EB" : "transparent"
+    radius: CardTheme.controlRadius
+    color: chosen ? CardTheme.accentSoft : area.containsMouse ? CardTheme.peachHover : CardTheme.clear
     border.width: isToday ? 1 : 0
-    border.color: card.accent
+    border.color: CardTheme.accent
 
     Accessible.role: Accessible.Button
-    Accessible.name: day > 0 ? new Date(dayMs).toLocaleDateString(Qt.locale(card.t("zh_CN", "en_US")))
+    Accessible.name: day > 0 ? new Date(dayMs).toLocaleDateString(Qt.locale(english ? "en_US" : "zh_CN"))
                              : ""
     Accessible.ignored: day === 0
     Accessible.onPressAction: if (cell.enabled) cell.picked(cell.dayMs)
@@ -37,9 +38,9 @@ Rectangle {
     CardText {
         anchors.centerIn: parent
         text: cell.day > 0 ? cell.day : ""
-        font.pixelSize: 12
-        font.weight: cell.chosen ? Font.DemiBold : Font.Normal
-        color: cell.chosen ? cell.card.accentDeep : cell.enabled ? cell.card.ink : "#CFC3BC"
+        font.pixelSize: CardTheme.textBody
+        font.weight: cell.chosen ? CardTheme.strong : Font.Normal
+        color: cell.chosen ? CardTheme.accentDeep : cell.enabled ? CardTheme.ink : CardTheme.disabledInk
     }
     MouseArea {
         id: area
@@ -48,5 +49,5 @@ Rectangle {
         cursorShape: Qt.PointingHandCursor
         onClicked: cell.picked(cell.dayMs)
     }
-    FocusRing { inset: 0; controlRadius: cell.radius }
+    CardFocusRing { inset: 0; controlRadius: cell.radius }
 }

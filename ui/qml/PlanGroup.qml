@@ -1,11 +1,12 @@
 import QtQuick
+import "theme"
 
 // One group of the plan panel (tomorrow, this week, later): its title with
 // the count, then its rows or a "nothing planned" line.
 Column {
     id: group
 
-    property Item card
+    property bool english
     property string title
     property var rows: []
 
@@ -20,9 +21,9 @@ Column {
         verticalAlignment: Text.AlignVCenter
         leftPadding: 4
         text: group.title + " · " + group.rowCount
-        font.pixelSize: 11
-        font.weight: Font.DemiBold
-        color: group.card.ink2
+        font.pixelSize: CardTheme.textCaption
+        font.weight: CardTheme.strong
+        color: CardTheme.ink2
         Accessible.role: Accessible.Heading
         Accessible.name: text
     }
@@ -31,9 +32,9 @@ Column {
         visible: group.rowCount === 0
         leftPadding: 8
         topPadding: 4
-        text: group.card.t("暂无计划", "Nothing planned")
-        font.pixelSize: 11
-        color: group.card.ink3
+        text: group.english ? "Nothing planned" : "暂无计划"
+        font.pixelSize: CardTheme.textCaption
+        color: CardTheme.ink3
         Accessible.role: Accessible.StaticText
         Accessible.name: text
     }
@@ -41,7 +42,7 @@ Column {
         model: group.rows
         delegate: PlanRow {
             required property var modelData
-            card: group.card
+            english: group.english
             width: group.width
             entry: modelData
         }

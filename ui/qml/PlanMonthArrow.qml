@@ -1,10 +1,10 @@
 import QtQuick
+import "theme"
 
 // A month step arrow of the month picker.
 Item {
     id: arrow
 
-    property Item card
     property string glyph
     property string label
 
@@ -23,8 +23,8 @@ Item {
     CardText {
         anchors.centerIn: parent
         text: arrow.glyph
-        font.pixelSize: 18
-        color: area.containsMouse || arrow.activeFocus ? arrow.card.accentDeep : arrow.card.ink2
+        font.pixelSize: CardTheme.textPlus
+        color: area.containsMouse || arrow.activeFocus ? CardTheme.accentDeep : CardTheme.ink2
     }
     MouseArea {
         id: area
@@ -33,5 +33,5 @@ Item {
         cursorShape: Qt.PointingHandCursor
         onClicked: arrow.clicked()
     }
-    FocusRing { inset: 0; controlRadius: 7 }
+    CardFocusRing { inset: 0; controlRadius: 7 }
 }

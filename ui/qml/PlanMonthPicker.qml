@@ -1,4 +1,5 @@
 import QtQuick
+import "theme"
 import "cardtime.js" as CardTime
 import "cardfocus.js" as CardFocus
 
@@ -53,7 +54,8 @@ Item {
 
     DialogMask {
         objectName: "monthPickerMask"
-        card: picker.card
+        english: picker.card.english
+        cornerRadius: picker.card.cardRadius
         shade: 0.22
         anchors.fill: parent
         onDismissed: picker.card.closePlanPicker()
@@ -65,10 +67,10 @@ Item {
         width: Math.min(292, picker.width - 28)
         height: 286
         anchors.centerIn: parent
-        radius: 14
-        color: "white"
+        radius: CardTheme.dialogRadius
+        color: CardTheme.white
         border.width: 1
-        border.color: Qt.rgba(126 / 255, 84 / 255, 70 / 255, 0.14)
+        border.color: CardTheme.fieldBorder
         Accessible.role: Accessible.Dialog
         Accessible.name: title.text
         Keys.onUpPressed: picker.stepWeek(Window.activeFocusItem, false)
@@ -95,7 +97,6 @@ Item {
                 height: 30
                 PlanMonthArrow {
                     objectName: "monthPrev"
-                    card: picker.card
                     glyph: "‹"
                     label: picker.card.t("上个月", "Previous month")
                     anchors.left: parent.left
@@ -107,15 +108,14 @@ Item {
                     anchors.centerIn: parent
                     text: CardTime.monthTitle(picker.card.planPickYear, picker.card.planPickMonth,
                                               picker.card.english)
-                    font.pixelSize: 13
-                    font.weight: Font.DemiBold
-                    color: picker.card.ink
+                    font.pixelSize: CardTheme.textMain
+                    font.weight: CardTheme.strong
+                    color: CardTheme.ink
                     Accessible.role: Accessible.Heading
                     Accessible.name: text
                 }
                 PlanMonthArrow {
                     objectName: "monthNext"
-                    card: picker.card
                     glyph: "›"
                     label: picker.card.t("下个月", "Next month")
                     anchors.right: parent.right
@@ -133,8 +133,8 @@ Item {
                         width: 36
                         height: 16
                         text: modelData
-                        font.pixelSize: 10
-                        color: picker.card.ink3
+                        font.pixelSize: CardTheme.textSmall
+                        color: CardTheme.ink3
                         horizontalAlignment: Text.AlignHCenter
                         verticalAlignment: Text.AlignVCenter
                     }
@@ -150,7 +150,7 @@ Item {
                     model: picker.card.planPickCells
                     delegate: PlanDayCell {
                         required property var modelData
-                        card: picker.card
+                        english: picker.card.english
                         info: modelData
                         onPicked: function (dayMs) { picker.choose(dayMs) }
                     }

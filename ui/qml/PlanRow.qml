@@ -1,4 +1,5 @@
 import QtQuick
+import "theme"
 
 // One planned task in the plan panel: its list's dot, the text, the day and
 // list under it, and a delete button. Reached with the keys, Enter or Delete
@@ -6,7 +7,7 @@ import QtQuick
 Rectangle {
     id: row
 
-    property Item card
+    property bool english
     property var entry: ({})
 
     readonly property string taskId: entry.id === undefined ? "" : String(entry.id)
@@ -17,7 +18,7 @@ Rectangle {
     objectName: "planRow"
     height: 44
     radius: 8
-    color: hover.hovered || activeFocus ? "#FFF3ED" : "transparent"
+    color: hover.hovered || activeFocus ? CardTheme.peachPlanHover : CardTheme.clear
 
     Accessible.role: Accessible.ListItem
     Accessible.name: text + ", " + detail
@@ -36,15 +37,15 @@ Rectangle {
         width: 7
         height: 7
         radius: 3.5
-        color: row.entry.color ? row.entry.color : "#FF7156"
+        color: row.entry.color ? row.entry.color : CardTheme.firstListColor
     }
     CardText {
         x: 22
         y: 6
         width: removeButton.x - 4 - x
         text: row.text
-        font.pixelSize: 13
-        color: row.card.ink
+        font.pixelSize: CardTheme.textMain
+        color: CardTheme.ink
         elide: Text.ElideRight
         maximumLineCount: 1
     }
@@ -53,8 +54,8 @@ Rectangle {
         y: 25
         width: removeButton.x - 4 - x
         text: row.detail
-        font.pixelSize: 10
-        color: row.card.ink3
+        font.pixelSize: CardTheme.textSmall
+        color: CardTheme.ink3
         elide: Text.ElideRight
     }
     Item {
@@ -66,13 +67,13 @@ Rectangle {
         anchors.rightMargin: 4
         anchors.verticalCenter: parent.verticalCenter
         Accessible.role: Accessible.Button
-        Accessible.name: row.card.t("删除", "Delete") + " " + row.text
+        Accessible.name: (row.english ? "Delete" : "删除") + " " + row.text
         Accessible.onPressAction: row.remove()
         CardText {
             anchors.centerIn: parent
             text: "×"
-            font.pixelSize: 15
-            color: removeArea.containsMouse || row.activeFocus ? row.card.accentDeep : row.card.ink3
+            font.pixelSize: CardTheme.textArrow
+            color: removeArea.containsMouse || row.activeFocus ? CardTheme.accentDeep : CardTheme.ink3
         }
         MouseArea {
             id: removeArea
@@ -82,5 +83,5 @@ Rectangle {
             onClicked: row.remove()
         }
     }
-    FocusRing { inset: 0; controlRadius: row.radius }
+    CardFocusRing { inset: 0; controlRadius: row.radius }
 }

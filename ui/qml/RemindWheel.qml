@@ -1,4 +1,5 @@
 import QtQuick
+import "theme"
 import "cardtime.js" as CardTime
 
 // One wrapping wheel of the reminder time picker: three rows visible, the
@@ -8,7 +9,6 @@ import "cardtime.js" as CardTime
 Item {
     id: dial
 
-    property Item card
     property int count: 24
     property int value: 0
     property string label
@@ -102,9 +102,9 @@ Item {
                 id: caption
                 anchors.centerIn: parent
                 text: CardTime.twoDigits(row.index)
-                font.pixelSize: 17
-                font.weight: Math.abs(row.distance) < 0.5 ? Font.DemiBold : Font.Normal
-                color: Math.abs(row.distance) < 0.5 ? dial.card.ink : dial.card.ink3
+                font.pixelSize: CardTheme.textLarge
+                font.weight: Math.abs(row.distance) < 0.5 ? CardTheme.strong : Font.Normal
+                color: Math.abs(row.distance) < 0.5 ? CardTheme.ink : CardTheme.ink3
             }
             MouseArea {
                 anchors.fill: parent
@@ -117,5 +117,5 @@ Item {
         target: null
         onWheel: function (event) { dial.takeWheel(event.angleDelta.y) }
     }
-    FocusRing { inset: 0; controlRadius: 7 }
+    CardFocusRing { inset: 0; controlRadius: 7 }
 }

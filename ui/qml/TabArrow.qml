@@ -1,4 +1,5 @@
 import QtQuick
+import "theme"
 
 // A scroll arrow over one end of the tab pill.
 Rectangle {
@@ -10,17 +11,17 @@ Rectangle {
 
     width: 14
     height: 26
-    color: Qt.rgba(1, 250 / 255, 247 / 255, 0.94)
+    color: CardTheme.arrowFill
     Accessible.role: Accessible.Button
     Accessible.name: label
     Accessible.onPressAction: clicked()
-    LazyLoader {
+    CardLazyLoader {
         anchors.centerIn: parent
         wanted: arrow.visible   // few lists never need it
         sourceComponent: CardText {
             text: arrow.glyph
-            font.pixelSize: 15
-            color: "#A39289"
+            font.pixelSize: CardTheme.textArrow
+            color: CardTheme.ink3
         }
     }
     MouseArea {

@@ -1,4 +1,5 @@
 import QtQuick
+import "theme"
 
 // Step progress of a task: "done/total" on a green tag.
 Rectangle {
@@ -12,21 +13,21 @@ Rectangle {
     width: label.implicitWidth + 9
     height: 15
     radius: 5
-    color: "#3E9B63"
+    color: CardTheme.stepBadge
     Accessible.role: Accessible.StaticText
     Accessible.name: text
 
     // Made once shown: most rows have no steps, and a hidden label would
     // still load its font for the card's first frame.
-    LazyLoader {
+    CardLazyLoader {
         id: label
         anchors.centerIn: parent
         wanted: badge.visible
         sourceComponent: CardText {
             text: badge.text
-            font.pixelSize: 10
-            font.weight: Font.DemiBold
-            color: "white"
+            font.pixelSize: CardTheme.textSmall
+            font.weight: CardTheme.strong
+            color: CardTheme.white
         }
     }
 }

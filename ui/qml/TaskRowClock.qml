@@ -1,10 +1,11 @@
 import QtQuick
+import "theme"
 
 // A clock face outline with two hands, from rectangles (no canvas needed).
 Item {
     id: clock
 
-    property color color: "#9C8B83"
+    property color color: CardTheme.glyphGrey
     property real lineWidth: 1.3
 
     width: 14
@@ -13,7 +14,7 @@ Item {
     Rectangle {
         anchors.fill: parent
         radius: width / 2
-        color: "transparent"
+        color: CardTheme.clear
         border.width: clock.lineWidth
         border.color: clock.color
         antialiasing: true

@@ -1,4 +1,5 @@
 import QtQuick
+import "theme"
 
 // The new-step input under a task: an empty box, a placeholder and the input.
 // It only reports; the row decides what a commit or a cancel means.
@@ -31,9 +32,9 @@ Item {
         width: 14
         height: 14
         radius: 3.5
-        color: "transparent"
+        color: CardTheme.clear
         border.width: 1.4
-        border.color: Qt.rgba(126 / 255, 84 / 255, 70 / 255, 0.22)
+        border.color: CardTheme.composerBorder
     }
 
     CardText {
@@ -43,7 +44,7 @@ Item {
         visible: input.text.length === 0 && !input.inputMethodComposing
         text: composer.english ? "Add a step" : "添加子任务"
         font.pixelSize: composer.fontPx
-        color: "#B5A69F"
+        color: CardTheme.composerPlaceholder
         elide: Text.ElideRight
     }
 
@@ -54,9 +55,9 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         width: Math.max(10, composer.width - 62)
         font.pixelSize: composer.fontPx
-        color: "#3A302C"
+        color: CardTheme.stepInk
         selectByMouse: true
-        selectionColor: Qt.rgba(1, 113 / 255, 86 / 255, 0.28)
+        selectionColor: CardTheme.selection
         selectedTextColor: color
         clip: true
         Accessible.role: Accessible.EditableText

@@ -1,12 +1,13 @@
 import QtQuick
+import "theme"
 
 // The priority flag: a pole with a swallow-tailed pennant, outlined and
 // optionally filled.
 Canvas {
     id: flag
 
-    property color lineColor: "#9C8B83"
-    property color fillColor: "transparent"
+    property color lineColor: CardTheme.glyphGrey
+    property color fillColor: CardTheme.clear
     property real lineWidth: 1.3
 
     width: 12

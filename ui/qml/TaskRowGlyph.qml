@@ -1,10 +1,11 @@
 import QtQuick
+import "theme"
 
 // "+" or "×" drawn from two bars (cross: true turns the plus by 45 degrees).
 Item {
     id: glyph
 
-    property color color: "#9C8B83"
+    property color color: CardTheme.glyphGrey
     property bool cross: false
     property real lineWidth: 1.5
 

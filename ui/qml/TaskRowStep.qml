@@ -1,4 +1,5 @@
 import QtQuick
+import "theme"
 
 // One step under an open task: its check box, its text (edited in place on a
 // click) and a delete cross while hovered. Signals carry the step id.
@@ -61,8 +62,8 @@ Item {
         x: 26
         width: Math.max(0, step.width - 30)
         height: step.height
-        radius: 7
-        color: Qt.rgba(1, 1, 1, 0.70)
+        radius: CardTheme.controlRadius
+        color: CardTheme.stepFill
         opacity: step.hovered ? 1 : 0
         Behavior on opacity { NumberAnimation { duration: 90 } }
     }
@@ -76,8 +77,8 @@ Item {
         height: 14
         radius: 3.5
         border.width: 1.4
-        color: step.done ? "#FF7156" : (boxArea.containsMouse ? "#FFE9E2" : "#FFFDFC")
-        border.color: step.done || boxArea.containsMouse ? "#FF7156" : Qt.rgba(126 / 255, 84 / 255, 70 / 255, 0.30)
+        color: step.done ? CardTheme.accent : (boxArea.containsMouse ? CardTheme.accentSoft : CardTheme.stepBox)
+        border.color: step.done || boxArea.containsMouse ? CardTheme.accent : CardTheme.stepBorder
         Accessible.role: Accessible.CheckBox
         Accessible.name: step.stepText
         Accessible.checkable: true
@@ -89,7 +90,7 @@ Item {
             anchors.fill: parent
             anchors.margins: 3
             active: step.done
-            sourceComponent: OverlayCheck { strokeColor: "white"; strokeWidth: 1.8 }
+            sourceComponent: OverlayCheck { strokeColor: CardTheme.white; strokeWidth: 1.8 }
         }
         MouseArea {
             id: boxArea
@@ -109,7 +110,7 @@ Item {
         visible: !step.editing
         text: step.stepText
         font.pixelSize: step.fontPx
-        color: step.done ? "#A39289" : "#3A302C"
+        color: step.done ? CardTheme.ink3 : CardTheme.stepInk
         elide: Text.ElideRight
         maximumLineCount: 1
         Accessible.role: Accessible.StaticText
@@ -135,7 +136,7 @@ Item {
             // Filled once: a model change while typing must not overwrite it.
             Component.onCompleted: text = step.stepText
             font.pixelSize: step.fontPx
-            color: "#3A302C"
+            color: CardTheme.stepInk
             startX: step.editX
             onFinished: function (save) { step.finishStepEdit(save) }
         }
@@ -154,8 +155,8 @@ Item {
         CardText {
             anchors.centerIn: parent
             text: "×"
-            font.pixelSize: 14
-            color: parent.hovered ? "#E2543C" : "#9C8B83"
+            font.pixelSize: CardTheme.textTitle
+            color: parent.hovered ? CardTheme.accentDeep : CardTheme.glyphGrey
         }
     }
 }

@@ -1,4 +1,5 @@
 import QtQuick
+import "theme"
 
 // In-place editor of a step: one line, the same rules as the title editor
 // (Return or Enter saves unless composing, Escape cancels, focus loss saves).
@@ -13,7 +14,7 @@ TextInput {
     objectName: "stepEditor"
     selectByMouse: true
     clip: true
-    selectionColor: Qt.rgba(1, 113 / 255, 86 / 255, 0.28)
+    selectionColor: CardTheme.selection
     selectedTextColor: color
     Accessible.role: Accessible.EditableText
     Accessible.name: text

@@ -1,4 +1,5 @@
 import QtQuick
+import "theme"
 
 // In-place editor of a task title, with the title's font and wrapping.
 // Return or Enter saves (not while an input method composes), Escape cancels,
@@ -18,7 +19,7 @@ TextEdit {
     textFormat: TextEdit.PlainText
     wrapMode: TextEdit.Wrap
     selectByMouse: true
-    selectionColor: Qt.rgba(1, 113 / 255, 86 / 255, 0.28)
+    selectionColor: CardTheme.selection
     selectedTextColor: color
     Accessible.role: Accessible.EditableText
     Accessible.name: text

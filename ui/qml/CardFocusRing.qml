@@ -1,4 +1,5 @@
 import QtQuick
+import "theme"
 
 // Shows which control holds the keys: a thin accent ring around its parent
 // (inside it where a clip would cut an outer one).
@@ -12,7 +13,7 @@ Rectangle {
     anchors.margins: inset
     radius: Math.max(0, controlRadius - inset)
     visible: shown
-    color: "transparent"
+    color: CardTheme.clear
     border.width: 1.5
-    border.color: Qt.rgba(1, 113 / 255, 86 / 255, 0.6)
+    border.color: CardTheme.focusRing
 }

@@ -1,10 +1,11 @@
 import QtQuick
+import "theme"
 
 // A small label with a tinted background (ages, states).
 Rectangle {
     property string label: ""
-    property color ink: "#7F7169"
-    property color fill: "transparent"
+    property color ink: CardTheme.asideInk
+    property color fill: CardTheme.clear
 
     height: 16
     width: tagText.implicitWidth + 9
@@ -16,7 +17,7 @@ Rectangle {
         id: tagText
         anchors.centerIn: parent
         text: parent.label
-        font.pixelSize: 10
+        font.pixelSize: CardTheme.textSmall
         color: parent.ink
     }
 }

@@ -1,16 +1,17 @@
 import QtQuick
+import "theme"
 
 // A bare text button that changes colour on hover.
 CardText {
     id: link
 
     property string label: ""
-    property color baseColor: "#E2543C"
-    property color hoverColor: "#FF7156"
+    property color baseColor: CardTheme.accentDeep
+    property color hoverColor: CardTheme.accent
     signal clicked()
 
     text: label
-    font.pixelSize: 10
+    font.pixelSize: CardTheme.textSmall
     color: mouse.containsMouse ? hoverColor : baseColor
     activeFocusOnTab: true
     Accessible.role: Accessible.Button
@@ -25,5 +26,5 @@ CardText {
         hoverEnabled: true
         onClicked: link.clicked()
     }
-    FocusRing { controlRadius: 4 }
+    CardFocusRing { controlRadius: 4 }
 }
