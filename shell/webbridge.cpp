@@ -175,7 +175,7 @@ void WebBridge::reportSnapshot(const QString &json)
         m_controller->onPageSnapshot(m_surface, json);
 }
 
-// No account core exists yet: the sign-in requests have nobody to go to.
+// This build has no account service: the sign-in requests do nothing.
 void WebBridge::loginStart(const QString &) {}
 void WebBridge::loginCancel() {}
 void WebBridge::loginRefreshQr() {}
@@ -195,7 +195,7 @@ void WebBridge::openExternal(const QString &url)
     QDesktopServices::openUrl(address);
 }
 
-// The updater arrives later; until then an update request has nothing to run.
+// This build has no updater: an update request does nothing.
 void WebBridge::checkUpdate() {}
 void WebBridge::downloadUpdate() {}
 void WebBridge::installUpdate() {}

@@ -66,7 +66,7 @@ public slots:
     void saveState(const QString &json);
     void surfaceLoaded(const QString &surface);
     void reportSnapshot(const QString &json);
-    // Sign-in and updates: their services arrive later; until then nothing happens.
+    // Sign-in and updates: this build has neither service, so each does nothing.
     void loginStart(const QString &channel);
     void loginCancel();
     void loginRefreshQr();
