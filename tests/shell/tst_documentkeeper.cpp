@@ -157,11 +157,10 @@ void TestDocumentKeeper::initTestCase()
     qRegisterMetaType<Surface>();
 }
 
-// One row per road. What follows the change is decided by its origin alone:
+// One row per road. What follows a change is decided by its origin alone:
 // the card's model reloads unless the card made it, a page gets it unless
-// that page sent it, and the store always writes it. The window settings, the
-// switches and the outside auto-start check used to leave out the page or
-// the model; they now follow the same rule.
+// that page sent it, and the store always writes it; the window settings,
+// the switches and the outside auto-start check are no exception.
 void TestDocumentKeeper::everyRoadTellsItsOriginAndIsStored_data()
 {
     QTest::addColumn<QString>("road");

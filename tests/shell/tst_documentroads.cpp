@@ -1,9 +1,9 @@
 // Every road by which the document changes, through the real controller with
 // its card, main window, tray icon and a page on the test desktop: each
 // change reaches the card's model, data.json and the main page, except the
-// page that made it. The form, dock mode and collapse target, the page's
-// switches and an auto-start change made outside the program each used to
-// leave one of them out.
+// page that made it: the form, dock mode and collapse target, the page's
+// switches and an auto-start change made outside the program as much as the
+// card's and the page's edits.
 
 #include "app/settings.h"
 #include "common/logcapture.h"
