@@ -7,13 +7,12 @@
 #include "core/clock.h"
 #include "core/opacity.h"
 #include "model/documentrules.h"
-#include "model/jsonshare.h"
 #include "mainwindowview.h"
 #include "model/overlaycontroller.h"
+#include "shellswitches.h"
 #include "webbridge.h"
 #include "window/overlaywindow.h"
 #include "window/fontwarmup.h"
-#include "platform/autostart.h"
 #include "platform/terminationwatcher.h"
 #include "platform/windowmanager.h"
 #include "state/statestore.h"
@@ -67,12 +66,14 @@ AppBridge::AppBridge(const Clock &clock, QObject *parent)
     , m_currentPage(QStringLiteral("list"))
     , m_webChannelScript(readResourceText(kWebChannelScript))
 {
+    createKeeper();
+    createSwitches();
 }
 
 AppBridge::~AppBridge()
 {
     flushPendingState();
-    logStateCounters("shutdown");
+    m_keeper->logCounters("shutdown");
     m_tray.reset();
     m_snapshotTimer.reset();
     m_recovery.reset();
@@ -100,7 +101,7 @@ void AppBridge::start()
     createRenderRecovery();
 
     m_store = std::make_unique<core::StateStore>(dataDir(), m_clock);
-    connect(m_store.get(), &core::StateStore::written, this, [this] { logStateCounters("write"); });
+    m_keeper->setStore(m_store.get());
     connect(m_store.get(), &core::StateStore::writeFailed, this, &AppBridge::followWriteFailure);
     connect(m_store.get(), &core::StateStore::writeRecovered, this, &AppBridge::followWriteFailure);
 
@@ -124,15 +125,13 @@ void AppBridge::start()
     const core::LoadResult loaded = m_store->load();
     m_storeNotice = storeNoticeFor(loaded);
     const QByteArray &bytes = loaded.bytes;
-    m_stateText = QString::fromUtf8(bytes);
     const QJsonDocument parsed = QJsonDocument::fromJson(bytes);
     const bool usable = parsed.isObject();
-    m_state = parsed.object();
     // Tasks the card cannot read would be gone with the first write: the
     // file is kept as it is first.
     if (loaded.mended)
         m_storeNotice = partlyUnreadableNotice(loaded.keptPath, m_store->writePath());
-    else if (usable && docrules::hasUnreadableTasks(m_state))
+    else if (usable && docrules::hasUnreadableTasks(parsed.object()))
         m_storeNotice = partlyUnreadableNotice(m_store->keepCopyAside(bytes), m_store->writePath());
 
     const core::WindowPreferences prefs = core::StateStore::probeWindowPreferences(bytes);
@@ -141,15 +140,8 @@ void AppBridge::start()
     if (prefs.opacityFound)
         m_overlayOpacity = opacity::clampPercent(prefs.opacity);
 
-    restoreNativeState(m_state);
-    if (usable) {
-        // Mended here, where it comes in, and not on every card edit.
-        if (docrules::repair(m_state)) {
-            m_stateTextStale = true;
-            qInfo() << "state repaired as read";
-        }
-        storeState();   // the document now carries the registry's truth and fresh "_native"
-    }
+    restoreNativeState(parsed.object());
+    m_keeper->load(parsed, bytes);
 
     qInfo() << "state loaded:" << bytes.size() << "bytes from" << m_store->filePath()
             << "pinned:" << m_alwaysOnTop << "opacity:" << m_overlayOpacity;
@@ -191,7 +183,7 @@ void AppBridge::quit()
     if (m_recovery)
         m_recovery->setShuttingDown();
     saveNativeState();
-    logStateCounters("quit");
+    m_keeper->logCounters("quit");
     flushPendingState();
     if (m_tray)
         m_tray->hide();
@@ -212,7 +204,7 @@ void AppBridge::followWriteFailure()
     const bool wasFailing = !m_saveNotice.isEmpty();
     m_saveNotice = saveFailureNotice(m_store->failure(), m_store->writePath());
     emit saveNoticeChanged();
-    if (m_mainBridge && m_mainShow.ready)
+    if (m_mainBridge && pageReady(Surface::Main))
         m_mainBridge->applyNotice(m_saveNotice.pageJson());
     if (!m_saveNotice.isEmpty() && !wasFailing)
         showTrayNotice(m_saveNotice.title, m_saveNotice.trayText());
@@ -224,44 +216,43 @@ void AppBridge::followWriteFailure()
     }
 }
 
-void AppBridge::logStateCounters(const char *reason) const
+// ---- The document ----
+
+void AppBridge::createKeeper()
 {
-    const int writes = m_store ? m_store->writeCount() : 0;
-    qInfo().noquote() << QStringLiteral("state counters (%1): reports %2 broadcasts %3 writes %4 "
-                                        "identical-skipped %5")
-                             .arg(QLatin1String(reason))
-                             .arg(m_reports)
-                             .arg(m_broadcasts)
-                             .arg(writes)
-                             .arg(m_identicalSkipped);
+    DocumentKeeper::NativeSide native;
+    native.autoStartRegistered = [this] { return autoStartRegistered(); };
+    native.window = [this] {
+        const geometry::WindowMemory &memory = windowMemory();
+        return DocumentKeeper::WindowFacts{memory.form, memory.dockMode, memory.capsuleEnabled,
+                                           overlayOpacity()};
+    };
+    native.nativeState = [this] { return buildNativeState(); };
+    m_keeper = std::make_unique<DocumentKeeper>(std::move(native));
+    connect(m_keeper.get(), &DocumentKeeper::changed, this, &AppBridge::followDocument);
+    connect(m_keeper.get(), &DocumentKeeper::pageOwed, this, &AppBridge::pushStateToSurface);
 }
 
-QString AppBridge::stateText() const
+// The keeper has stored the change; the card's model and the pages follow it
+// here, and only here.
+void AppBridge::followDocument(DocumentKeeper::Origin origin)
 {
-    if (m_stateTextStale) {
-        m_stateText = QString::fromUtf8(QJsonDocument(m_state).toJson(QJsonDocument::Compact));
-        m_stateTextStale = false;
-    }
-    return m_stateText;
+    if (m_model && DocumentKeeper::reloadsModel(origin))
+        m_model->load(m_keeper->document());
+    for (const Surface page : {Surface::Overlay, Surface::Main})
+        if (DocumentKeeper::reachesPage(origin, page))
+            pushStateToSurface(page);
 }
 
 void AppBridge::restoreNativeState(const QJsonObject &document)
 {
-    m_autoStartRegistered = platform::autostartRegistered(appRegistryName());
-    if (document.value(QLatin1String("trayIcon")).isBool())
-        m_trayIconEnabled = document.value(QLatin1String("trayIcon")).toBool();
+    m_switches->restore(document);
     m_window = geometry::restoreNativeState(document, m_alwaysOnTop);
     m_alwaysOnTop = m_window.dockMode == QLatin1String(geometry::kDockTop);
 
-    m_state.remove(QLatin1String("_native"));
-    if (!m_state.isEmpty()) {
-        m_state.insert(QLatin1String("autoStart"), m_autoStartRegistered);
-        m_stateTextStale = true;
-    }
-
     auto log = qInfo();
-    log << "native state: autoStart(registry)" << m_autoStartRegistered << "tray"
-        << m_trayIconEnabled << "mode" << m_window.form << "capsule" << m_window.capsuleEnabled
+    log << "native state: autoStart(registry)" << autoStartRegistered() << "tray"
+        << trayIconEnabled() << "mode" << m_window.form << "capsule" << m_window.capsuleEnabled
         << "dock" << m_window.dockMode << "overlayPos";
     if (m_window.saved.known)
         log << m_window.saved.point;
@@ -277,108 +268,50 @@ QJsonObject AppBridge::buildNativeState() const
     return geometry::buildNativeState(m_window, rect);
 }
 
-void AppBridge::normalize(QJsonObject &document) const
-{
-    const QJsonValue autoStart = document.value(QLatin1String("autoStart"));
-    if (autoStart.isBool() && autoStart.toBool() != m_autoStartRegistered)
-        document.insert(QLatin1String("autoStart"), m_autoStartRegistered);
-
-    QJsonObject win = document.value(QLatin1String("win")).toObject();
-    win.insert(QLatin1String("mode"), m_window.form);
-    win.insert(QLatin1String("dock"), m_window.dockMode);
-    win.insert(QLatin1String("capsule"), m_window.capsuleEnabled);
-    win.insert(QLatin1String("opacity"), m_overlayOpacity);
-    win.remove(QLatin1String("pinned"));
-    document.insert(QLatin1String("win"), win);
-
-    for (const char *key : {"dialog", "undo", "highlight", "capture", "auth", "reportFlash",
-                            "pendingDelReport"})
-        document.remove(QLatin1String(key));
-}
-
-bool AppBridge::adoptDocument(QJsonObject document)
-{
-    document.remove(QLatin1String("_native"));
-    normalize(document);
-    // The card's document shares all it did not change with the state.
-    if (jsonshare::equal(document, m_state))
-        return false;
-    if (m_store && docrules::dropsMuch(m_state, document)) {
-        // Written first, so that the backup holds the document this one replaces.
-        m_store->flush();
-        m_store->keepBackupBeforeNextWrite();
-    }
-    m_state = document;
-    m_stateTextStale = true;
-    storeState();
-    return true;
-}
-
 void AppBridge::acceptFromCard(const QJsonObject &document)
 {
-    if (adoptDocument(document))
-        pushStateToSurface(Surface::Main);
+    m_keeper->acceptFromCard(document);
 }
 
 void AppBridge::acceptFromPage(Surface surface, const QString &json)
 {
-    ++m_reports;
-    QJsonParseError error{};
-    const QJsonDocument parsed = QJsonDocument::fromJson(json.toUtf8(), &error);
-    const QString refusal = error.error != QJsonParseError::NoError || !parsed.isObject()
-        ? QStringLiteral("not a JSON object")
-        : docrules::unusableReason(parsed.object());
-    if (!refusal.isEmpty()) {
-        // What the page itself would not use would wipe the document; the page
-        // gets the held one back to show.
-        qWarning() << "state refused from page:" << surfaces::name(surface)
-                   << qUtf8Printable(refusal);
-        pushStateToSurface(surface);
-        return;
-    }
-    QJsonObject document = parsed.object();
-    const bool repaired = docrules::repair(document);
-    if (adoptDocument(document)) {
-        // The other side: with the native card, only a document from an overlay
-        // page would go anywhere (to the main page); the card reloads below.
-        pushStateToSurface(surfaces::other(surface));
-        if (m_model)
-            m_model->load(m_state);
-    } else {
-        ++m_identicalSkipped;
-    }
-    // A page that sent a document needing repair gets the repaired one back,
-    // so that it goes by the task ids the card goes by.
-    if (repaired) {
-        qInfo() << "state repaired as received from page:" << surfaces::name(surface);
-        pushStateToSurface(surface);
-    }
-    if (m_reports % 20 == 0)
-        logStateCounters("periodic");
+    m_keeper->acceptFromPage(surface, json);
 }
 
 void AppBridge::pushStateToSurface(Surface surface)
 {
     WebBridge *bridge = bridgeFor(surface);
     const bool overlay = surface == Surface::Overlay;
-    if (!bridge || !firstFrame(surface).ready || (overlay && m_nativeOverlay))
+    if (!bridge || !pageReady(surface) || (overlay && m_nativeOverlay))
         return;
     bridge->applyState(stateText());
-    ++m_broadcasts;
+    m_keeper->countBroadcast();
 }
 
-QByteArray AppBridge::storedBytes() const
+bool AppBridge::pageReady(Surface surface) const
 {
-    QJsonObject doc = m_state;
-    doc.insert(QLatin1String("_native"), buildNativeState());
-    return QJsonDocument(doc).toJson(QJsonDocument::Compact);
+    return (surface == Surface::Overlay ? m_overlayShow : m_mainShow).ready;
 }
 
-void AppBridge::storeState()
+void AppBridge::windowSettingsChanged()
 {
-    // Made when the store writes: a burst of edits serialises the document once.
-    if (m_store)
-        m_store->saveDeferred([this] { return storedBytes(); });
+    m_keeper->followWindowSettings();
+}
+
+// The card's places and size go into "_native"; the document itself is unchanged.
+void AppBridge::saveNativeState()
+{
+    if (!m_store || !m_keeper->hasDocument())
+        return;
+    if (m_overlayWindow)
+        geometry::recordFormPosition(m_window, m_overlayWindow->windowRect().topLeft());
+    m_keeper->store();
+}
+
+void AppBridge::saveOverlayMode(const QString &form)
+{
+    saveNativeState();
+    m_keeper->setForm(form);
 }
 
 void AppBridge::setOverlayOpacity(double percent)
@@ -412,9 +345,7 @@ void AppBridge::setCapsuleEnabled(bool enabled)
     if (m_window.capsuleEnabled == enabled)
         return;
     m_window.capsuleEnabled = enabled;
-    adoptDocument(m_state);   // writes win.capsule and, when stored, _native
-    if (m_model)
-        m_model->load(m_state);
+    windowSettingsChanged();
 }
 
 void AppBridge::setDockMode(const QString &mode)
@@ -427,9 +358,7 @@ void AppBridge::setDockMode(const QString &mode)
         m_overlayWindow->setDockMode(dock);   // re-applies the level even when unchanged
     if (!changed)
         return;
-    adoptDocument(m_state);   // writes win.dock, drops win.pinned, stores _native
-    if (m_model)
-        m_model->load(m_state);
+    windowSettingsChanged();
     for (WebBridge *bridge : {m_overlayBridge.get(), m_mainBridge.get()})
         if (bridge)
             bridge->applyDockMode(dock);

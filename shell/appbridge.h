@@ -1,9 +1,9 @@
 #pragma once
 
+#include "documentkeeper.h"
 #include "model/cardcommands.h"
 #include "model/documenthost.h"
 #include "pagerequests.h"
-#include "pageswitch.h"
 #include "storenotice.h"
 #include "window/geometry.h"
 
@@ -19,6 +19,7 @@ class MainWindowView;
 class OverlayController;
 class OverlayWindow;
 class RenderRecovery;
+class ShellSwitches;
 class TrayController;
 class QQuickView;
 class QQuickWindow;
@@ -74,8 +75,8 @@ public:
 
     // The current document as compact JSON text (made on demand from the held
     // object, which is the truth; "_native" is not part of it).
-    QString stateText() const;
-    QJsonObject currentDocument() const override { return m_state; }
+    QString stateText() const { return m_keeper->text(); }
+    QJsonObject currentDocument() const override { return m_keeper->document(); }
     void acceptFromCard(const QJsonObject &document) override;
 
     QString overlayMode() const { return m_window.form; }
@@ -98,8 +99,8 @@ public:
     // "overlay" and "main" have a bridge each; any other name none.
     WebBridge *bridgeFor(const QString &surface) const;
     WebBridge *bridgeFor(Surface surface) const;
-    bool autoStartRegistered() const { return m_autoStartRegistered; }
-    bool trayIconEnabled() const { return m_trayIconEnabled; }
+    bool autoStartRegistered() const;
+    bool trayIconEnabled() const;
     // The "_native" object: the window state only this controller writes.
     QJsonObject buildNativeState() const;
     QString webChannelScript() const { return m_webChannelScript; }
@@ -111,6 +112,7 @@ public:
     core::StateStore *store() const { return m_store.get(); }
     TrayController *tray() const { return m_tray.get(); }
     OverlayController *model() const { return m_model.get(); }
+    ShellSwitches *switches() const { return m_switches.get(); }
 
     // CardCommands: the window and application commands the card forwards.
     void showTrayNotice(const QString &title, const QString &text) override;
@@ -154,13 +156,8 @@ public:
     // web channel: a page cannot make the program restart in software mode.
     Q_INVOKABLE void onRenderCrash(const QString &surface, int status, int code);
 
-    struct StateCounters
-    {
-        int reports = 0;
-        int broadcasts = 0;
-        int identicalSkipped = 0;
-    };
-    StateCounters stateCounters() const { return {m_reports, m_broadcasts, m_identicalSkipped}; }
+    using StateCounters = DocumentKeeper::Counters;
+    StateCounters stateCounters() const { return m_keeper->counters(); }
 
 public slots:
     void showMainWindow();
@@ -209,14 +206,8 @@ private:
     // Shell services (appbridge_services.cpp).
     void createTray();
     bool trayVisible() const;
-    void followPageTrayIcon(bool value);
-    void keepTrayValue();
-    void followPageAutoStart(bool value);
+    void createSwitches();
     void followPageSettings(const QJsonObject &snapshot);
-    bool stateHasLists() const;
-    // Writes a boolean root key into the document, stores it and reloads the card.
-    void setDocumentFlag(const QString &key, bool value);
-    bool setAutoStartRegistered(bool on);
     void checkAutoStartExternalChange();
     bool autoStartCheckDue();
     void createRenderRecovery();
@@ -245,21 +236,23 @@ private:
     // A compositing manager draws see-through margins (assumed until it is watched).
     bool compositing() const;
 
+    // The document (appbridge.cpp): the keeper holds it; these follow its changes.
+    void createKeeper();
     void restoreNativeState(const QJsonObject &document);
-    void normalize(QJsonObject &document) const;
-    // Takes a whole document (without "_native", normalised) as the held one
-    // and stores it; false when it equals the held one.
-    bool adoptDocument(QJsonObject document);
-    void storeState();
-    QByteArray storedBytes() const;
+    // The card's capsule, dock or opacity memory changed: the document takes it.
+    void windowSettingsChanged();
+    // The one follower of the document's changes: the card's model and the pages.
+    void followDocument(DocumentKeeper::Origin origin);
+    bool pageReady(Surface surface) const;
     void flushPendingState();
     // The store's writes began or went on failing, or succeeded again.
     void followWriteFailure();
-    void logStateCounters(const char *reason) const;
 
     const Clock &m_clock;
 
     // Owned objects in declaration order; destroyed in reverse.
+    std::unique_ptr<DocumentKeeper> m_keeper;   // first: the store's pending write asks it
+    std::unique_ptr<ShellSwitches> m_switches;
     std::unique_ptr<core::StateStore> m_store;
     std::unique_ptr<OverlayController> m_model;
     std::unique_ptr<WebBridge> m_overlayBridge;
@@ -272,7 +265,6 @@ private:
     std::unique_ptr<RenderRecovery> m_recovery;
     std::unique_ptr<TrayController> m_tray;   // last: destroyed first
 
-    QJsonObject m_state;                 // the current document without "_native"
     geometry::WindowMemory m_window;     // form, dock mode, collapse target, places, card size
     bool m_settleGuard = false;
     QPoint m_lastTopLeft{-100000, -100000};
@@ -286,8 +278,6 @@ private:
     QUrl m_pageDocument;
     QUrl m_overlayScene;
     QString m_currentPage;
-    mutable QString m_stateText;
-    mutable bool m_stateTextStale = false;
     QString m_webChannelScript;
     bool m_silentStart = false;
     bool m_welcomePending = false;   // a first run shows the main window once
@@ -299,14 +289,4 @@ private:
     bool m_shuttingDown = false;
     double m_overlayOpacity = 96;
     bool m_alwaysOnTop = true;
-    bool m_autoStartRegistered = false;
-    bool m_trayIconEnabled = true;
-    PageSwitch m_traySwitch;             // the page's tray switch
-    PageSwitch m_autoStartSwitch{PageSwitch::FirstOn::Applies};   // the page's auto-start switch
-    int m_snapshotTicks = 0;
-
-    // Document exchange counters, logged as "state counters".
-    int m_reports = 0;
-    int m_broadcasts = 0;
-    int m_identicalSkipped = 0;
 };

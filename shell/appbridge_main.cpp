@@ -167,7 +167,7 @@ void AppBridge::createMainSurface()
     w->resize(placement.geometry.size());
     w->setPosition(placement.geometry.topLeft());
 
-    w->setCloseHidesToTray(m_trayIconEnabled);
+    w->setCloseHidesToTray(trayIconEnabled());
     w->setCompositing(compositing());
     w->setOpacity(0);
     qInfo() << "main window kept hidden at startup";

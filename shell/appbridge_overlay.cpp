@@ -287,30 +287,6 @@ void AppBridge::onOverlayTapped()
             << (m_overlayWindow ? m_overlayWindow->windowRect().topLeft() : QPoint());
 }
 
-void AppBridge::saveNativeState()
-{
-    if (!m_store || m_state.isEmpty())
-        return;
-    if (m_overlayWindow)
-        geometry::recordFormPosition(m_window, m_overlayWindow->windowRect().topLeft());
-    storeState();
-}
-
-void AppBridge::saveOverlayMode(const QString &form)
-{
-    if (m_state.isEmpty())
-        return;
-    QJsonObject win = m_state.value(QLatin1String("win")).toObject();
-    if (win.value(QLatin1String("mode")).toString() != form) {
-        win.insert(QLatin1String("mode"), form);
-        m_state.insert(QLatin1String("win"), win);
-        m_stateTextStale = true;
-    }
-    saveNativeState();
-    if (m_model)
-        m_model->load(m_state);
-}
-
 bool AppBridge::compositing() const
 {
     return !m_compositor || m_compositor->isRunning();

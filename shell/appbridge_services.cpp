@@ -9,8 +9,7 @@
 #include "app/traycontroller.h"
 #include "core/opacity.h"
 #include "mainwindowview.h"
-#include "model/overlaycontroller.h"
-#include "platform/autostart.h"
+#include "shellswitches.h"
 #include "webbridge.h"
 #include "window/overlaywindow.h"
 
@@ -24,7 +23,6 @@ namespace {
 
 constexpr int kVisibilityCheckMs = 5000;
 constexpr int kSlowOverlayMs = 12000;
-constexpr int kAutoStartCheckTicks = 12;   // of the 400 ms snapshot timer: 4.8 s
 constexpr int kMinVisibleSide = 48;
 constexpr double kMinVisibleOpacity = 0.29;
 
@@ -39,7 +37,7 @@ void AppBridge::createTray()
     connect(m_tray.get(), &TrayController::showOverlayRequested, this, &AppBridge::showOverlay);
     connect(m_tray.get(), &TrayController::quitRequested, this, &AppBridge::quit);
     m_tray->showAtStart();
-    if (!m_trayIconEnabled) {
+    if (!trayIconEnabled()) {
         m_tray->setVisibleChecked(false);
         if (m_mainWindow)
             m_mainWindow->setCloseHidesToTray(false);
@@ -62,117 +60,25 @@ bool AppBridge::trayVisible() const
     return m_tray && m_tray->isVisible();
 }
 
-// The page's tray switch, seen in its snapshots: the native value wins at
-// first, later changes are the user's and are applied.
-void AppBridge::followPageTrayIcon(bool value)
+// ---- The page's tray and auto-start switches ----
+
+void AppBridge::createSwitches()
 {
-    const PageSwitch::Step step =
-        m_traySwitch.follow(value, m_trayIconEnabled, m_tray && stateHasLists());
-    if (step == PageSwitch::Step::NativeWins)
-        keepTrayValue();
-    if (step != PageSwitch::Step::Apply)
-        return;
-    if (m_tray && m_tray->setVisibleChecked(value)) {
-        m_trayIconEnabled = value;
+    ShellSwitches::Tray tray;
+    tray.present = [this] { return m_tray != nullptr; };
+    tray.setVisible = [this](bool visible) { return m_tray && m_tray->setVisibleChecked(visible); };
+    m_switches = std::make_unique<ShellSwitches>(*m_keeper, std::move(tray));
+    connect(m_switches.get(), &ShellSwitches::trayIconChanged, this, [this](bool enabled) {
         if (m_mainWindow)
-            m_mainWindow->setCloseHidesToTray(value);
-        setDocumentFlag(QStringLiteral("trayIcon"), value);
-        qInfo() << "tray icon" << (value ? "shown" : "hidden");
-        return;
-    }
-    if (m_tray)
-        m_tray->setVisibleChecked(m_trayIconEnabled);
-    qWarning() << "tray visibility change failed, keeping" << m_trayIconEnabled;
-    keepTrayValue();
+            m_mainWindow->setCloseHidesToTray(enabled);
+    });
 }
 
-// The page's save may already have put its value into the document: the kept
-// value goes back in before the page is sent it, or its switch would not
-// return and the next start would follow the page.
-void AppBridge::keepTrayValue()
-{
-    setDocumentFlag(QStringLiteral("trayIcon"), m_trayIconEnabled);
-    pushStateToSurface(Surface::Main);
-}
-
-bool AppBridge::stateHasLists() const
-{
-    return !m_state.value(QLatin1String("lists")).toObject().isEmpty();
-}
-
-void AppBridge::setDocumentFlag(const QString &key, bool value)
-{
-    if (m_state.isEmpty())
-        return;
-    const QJsonValue current = m_state.value(key);
-    if (current.isBool() && current.toBool() == value)
-        return;
-    m_state.insert(key, value);
-    m_stateTextStale = true;
-    saveNativeState();
-    if (m_model)
-        m_model->load(m_state);
-}
-
-// ---- Auto-start ----
-
-bool AppBridge::setAutoStartRegistered(bool on)
-{
-    return platform::setAutostartRegistered(appRegistryName(), on, programFilePath(),
-                                            appDisplayName());
-}
-
-void AppBridge::followPageAutoStart(bool value)
-{
-    const PageSwitch::Step step =
-        m_autoStartSwitch.follow(value, m_autoStartRegistered, stateHasLists());
-    if (step == PageSwitch::Step::NativeWins) {
-        qInfo() << "auto-start page shows" << value << "registry" << m_autoStartRegistered
-                << "-> align page";
-        pushStateToSurface(Surface::Main);
-    }
-    if (step != PageSwitch::Step::Apply)
-        return;
-    if (setAutoStartRegistered(value)) {
-        m_autoStartRegistered = value;
-        setDocumentFlag(QStringLiteral("autoStart"), value);
-        qInfo() << "auto-start applied:" << value << "value:"
-                << platform::autostartExec(programFilePath());
-        return;
-    }
-    qWarning() << "auto-start registry write failed, keeping" << m_autoStartRegistered;
-    pushStateToSurface(Surface::Main);
-}
-
-void AppBridge::checkAutoStartExternalChange()
-{
-    const bool current = platform::autostartRegistered(appRegistryName());
-    if (current == m_autoStartRegistered)
-        return;
-    qInfo() << "auto-start changed externally:" << current;
-    m_autoStartRegistered = current;
-    if (m_state.isEmpty())
-        return;
-    m_state.insert(QLatin1String("autoStart"), current);
-    m_stateTextStale = true;
-    saveNativeState();
-    pushStateToSurface(Surface::Main);
-}
-
-void AppBridge::followPageSettings(const QJsonObject &snapshot)
-{
-    const QJsonValue tray = snapshot.value(QLatin1String("trayIcon"));
-    if (tray.isBool())
-        followPageTrayIcon(tray.toBool());
-    const QJsonValue autoStart = snapshot.value(QLatin1String("autoStart"));
-    if (autoStart.isBool())
-        followPageAutoStart(autoStart.toBool());
-}
-
-bool AppBridge::autoStartCheckDue()
-{
-    return ++m_snapshotTicks % kAutoStartCheckTicks == 0;
-}
+bool AppBridge::trayIconEnabled() const { return m_switches->trayIconEnabled(); }
+bool AppBridge::autoStartRegistered() const { return m_switches->autoStartRegistered(); }
+void AppBridge::followPageSettings(const QJsonObject &snapshot) { m_switches->followPage(snapshot); }
+bool AppBridge::autoStartCheckDue() { return m_switches->autoStartCheckDue(); }
+void AppBridge::checkAutoStartExternalChange() { m_switches->checkAutoStartExternalChange(); }
 
 // ---- Renderer crashes ----
 
