@@ -4,14 +4,15 @@
 #include "app/renderrecovery.h"
 #include "app/settings.h"
 #include "app/traycontroller.h"
+#include "cardsurface.h"
 #include "core/clock.h"
 #include "core/opacity.h"
 #include "model/documentrules.h"
 #include "model/jsonshare.h"
-#include "mainwindowview.h"
+#include "mainsurface.h"
 #include "model/overlaycontroller.h"
+#include "startupchecks.h"
 #include "webbridge.h"
-#include "window/overlaywindow.h"
 #include "window/fontwarmup.h"
 #include "platform/autostart.h"
 #include "platform/terminationwatcher.h"
@@ -63,6 +64,9 @@ AppBridge::AppBridge(QObject *parent)
 AppBridge::AppBridge(const Clock &clock, QObject *parent)
     : QObject(parent)
     , m_clock(clock)
+    , m_card(makeCardSurface())
+    , m_main(makeMainSurface())
+    , m_startupChecks(makeStartupChecks())
     , m_pageDocument(QString::fromLatin1(kPageDocument))
     , m_currentPage(QStringLiteral("list"))
     , m_webChannelScript(readResourceText(kWebChannelScript))
@@ -77,8 +81,9 @@ AppBridge::~AppBridge()
     m_snapshotTimer.reset();
     m_recovery.reset();
     m_terminationWatcher.reset();
-    m_mainWindow.reset();
-    m_overlayWindow.reset();
+    m_startupChecks.reset();
+    m_main.reset();
+    m_card.reset();
     m_compositor.reset();
     m_mainBridge.reset();
     m_overlayBridge.reset();
@@ -212,7 +217,7 @@ void AppBridge::followWriteFailure()
     const bool wasFailing = !m_saveNotice.isEmpty();
     m_saveNotice = saveFailureNotice(m_store->failure(), m_store->writePath());
     emit saveNoticeChanged();
-    if (m_mainBridge && m_mainShow.ready)
+    if (m_mainBridge && pageReady(Surface::Main))
         m_mainBridge->applyNotice(m_saveNotice.pageJson());
     if (!m_saveNotice.isEmpty() && !wasFailing)
         showTrayNotice(m_saveNotice.title, m_saveNotice.trayText());
@@ -250,8 +255,9 @@ void AppBridge::restoreNativeState(const QJsonObject &document)
     m_autoStartRegistered = platform::autostartRegistered(appRegistryName());
     if (document.value(QLatin1String("trayIcon")).isBool())
         m_trayIconEnabled = document.value(QLatin1String("trayIcon")).toBool();
-    m_window = geometry::restoreNativeState(document, m_alwaysOnTop);
-    m_alwaysOnTop = m_window.dockMode == QLatin1String(geometry::kDockTop);
+    m_card->restore(geometry::restoreNativeState(document, m_alwaysOnTop));
+    const geometry::WindowMemory &window = windowMemory();
+    m_alwaysOnTop = window.dockMode == QLatin1String(geometry::kDockTop);
 
     m_state.remove(QLatin1String("_native"));
     if (!m_state.isEmpty()) {
@@ -261,20 +267,17 @@ void AppBridge::restoreNativeState(const QJsonObject &document)
 
     auto log = qInfo();
     log << "native state: autoStart(registry)" << m_autoStartRegistered << "tray"
-        << m_trayIconEnabled << "mode" << m_window.form << "capsule" << m_window.capsuleEnabled
-        << "dock" << m_window.dockMode << "overlayPos";
-    if (m_window.saved.known)
-        log << m_window.saved.point;
+        << m_trayIconEnabled << "mode" << window.form << "capsule" << window.capsuleEnabled
+        << "dock" << window.dockMode << "overlayPos";
+    if (window.saved.known)
+        log << window.saved.point;
     else
         log << "none";
 }
 
 QJsonObject AppBridge::buildNativeState() const
 {
-    std::optional<QRect> rect;
-    if (m_overlayWindow)
-        rect = m_overlayWindow->windowRect();
-    return geometry::buildNativeState(m_window, rect);
+    return m_card->nativeState();
 }
 
 void AppBridge::normalize(QJsonObject &document) const
@@ -284,9 +287,9 @@ void AppBridge::normalize(QJsonObject &document) const
         document.insert(QLatin1String("autoStart"), m_autoStartRegistered);
 
     QJsonObject win = document.value(QLatin1String("win")).toObject();
-    win.insert(QLatin1String("mode"), m_window.form);
-    win.insert(QLatin1String("dock"), m_window.dockMode);
-    win.insert(QLatin1String("capsule"), m_window.capsuleEnabled);
+    win.insert(QLatin1String("mode"), windowMemory().form);
+    win.insert(QLatin1String("dock"), windowMemory().dockMode);
+    win.insert(QLatin1String("capsule"), windowMemory().capsuleEnabled);
     win.insert(QLatin1String("opacity"), m_overlayOpacity);
     win.remove(QLatin1String("pinned"));
     document.insert(QLatin1String("win"), win);
@@ -361,7 +364,7 @@ void AppBridge::pushStateToSurface(Surface surface)
 {
     WebBridge *bridge = bridgeFor(surface);
     const bool overlay = surface == Surface::Overlay;
-    if (!bridge || !firstFrame(surface).ready || (overlay && m_nativeOverlay))
+    if (!bridge || !pageReady(surface) || (overlay && m_nativeOverlay))
         return;
     bridge->applyState(stateText());
     ++m_broadcasts;
@@ -387,9 +390,7 @@ void AppBridge::setOverlayOpacity(double percent)
     if (qFuzzyCompare(a, m_overlayOpacity))
         return;
     m_overlayOpacity = a;
-    // Before its first frame the card stays transparent; the reveal applies it.
-    if (m_overlayWindow && m_overlayShow.revealed)
-        m_overlayWindow->setOpacity(a / 100.0);
+    m_card->applyOpacity(a);
     for (WebBridge *bridge : {m_overlayBridge.get(), m_mainBridge.get()})
         if (bridge)
             bridge->applyOpacity(a);
@@ -407,29 +408,27 @@ void AppBridge::setAlwaysOnTop(bool onTop)
     setDockMode(QString::fromLatin1(onTop ? geometry::kDockTop : geometry::kDockNormal));
 }
 
-void AppBridge::setCapsuleEnabled(bool enabled)
+void AppBridge::windowSettingsChanged()
 {
-    if (m_window.capsuleEnabled == enabled)
-        return;
-    m_window.capsuleEnabled = enabled;
-    adoptDocument(m_state);   // writes win.capsule and, when stored, _native
+    adoptDocument(m_state);   // writes win.capsule/dock, drops win.pinned, stores _native
     if (m_model)
         m_model->load(m_state);
 }
 
+void AppBridge::setCapsuleEnabled(bool enabled)
+{
+    if (m_card->setCapsuleEnabled(enabled))
+        windowSettingsChanged();
+}
+
 void AppBridge::setDockMode(const QString &mode)
 {
-    const QString dock = geometry::isDockMode(mode) ? mode : QString::fromLatin1(geometry::kDockTop);
-    const bool changed = m_window.dockMode != dock;
-    m_window.dockMode = dock;
+    const bool changed = m_card->setDockMode(mode);
+    const QString dock = dockMode();
     m_alwaysOnTop = dock == QLatin1String(geometry::kDockTop);
-    if (m_overlayWindow && m_overlayShow.revealed)
-        m_overlayWindow->setDockMode(dock);   // re-applies the level even when unchanged
     if (!changed)
         return;
-    adoptDocument(m_state);   // writes win.dock, drops win.pinned, stores _native
-    if (m_model)
-        m_model->load(m_state);
+    windowSettingsChanged();
     for (WebBridge *bridge : {m_overlayBridge.get(), m_mainBridge.get()})
         if (bridge)
             bridge->applyDockMode(dock);
@@ -444,7 +443,7 @@ void AppBridge::beginOverlayDrag() { beginWindowDrag(Surface::Overlay); }
 void AppBridge::collapseOverlay()
 {
     requestOverlayMode(Surface::Overlay, QString::fromLatin1(
-        m_window.capsuleEnabled ? geometry::kCapsule : geometry::kNarrow));
+        capsuleEnabled() ? geometry::kCapsule : geometry::kNarrow));
 }
 void AppBridge::collapseOverlayToNarrow()
 {
