@@ -4,10 +4,10 @@
 
 #include "shell/cardsurface.h"
 
-#include "common/expire.h"
 #include "common/logcapture.h"
 #include "common/screenprobe.h"
 #include "platform/windowmanager.h"
+#include "surfacetest.h"
 #include "window/overlaywindow.h"
 
 #include <QGuiApplication>
@@ -41,12 +41,11 @@ struct CardRig
     }
 
     OverlayWindow *window() const { return card.window(); }
-    QTimer *revealTimer() const { return card.findChild<QTimer *>(QStringLiteral("revealTimer")); }
     // As at start: its first frame, its scene's ready report, the delay.
     bool reveal()
     {
         card.setReady();
-        return QTest::qWaitFor([&] { return revealTimer()->isActive(); }) && expire(revealTimer());
+        return surfacetest::revealNow(card);
     }
     bool hasState(const char *name) const
     {
@@ -71,10 +70,8 @@ class TestCardSurface : public QObject
 private slots:
     void initTestCase()
     {
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            QSKIP("needs an X display");
-        if (platform::wm::desktopHost() == 0)
-            QSKIP("needs an EWMH window manager (the test command starts openbox)");
+        if (const char *missing = surfacetest::missingDesktop())
+            QSKIP(missing);
         QCOMPARE(QGuiApplication::primaryScreen()->availableGeometry(), QRect(0, 0, 1920, 1080));
     }
 

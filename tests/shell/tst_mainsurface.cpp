@@ -5,10 +5,10 @@
 
 #include "shell/mainsurface.h"
 
-#include "common/expire.h"
 #include "common/logcapture.h"
 #include "common/screenprobe.h"
 #include "platform/windowmanager.h"
+#include "surfacetest.h"
 #include "shell/mainwindowview.h"
 
 #include <QGuiApplication>
@@ -29,14 +29,13 @@ struct MainRig
     }
 
     MainWindowView *window() const { return main.window(); }
-    QTimer *revealTimer() const { return main.findChild<QTimer *>(QStringLiteral("revealTimer")); }
     bool passesInput() const { return window()->flags().testFlag(Qt::WindowTransparentForInput); }
     // Shown and revealed as on the first show: its frame, its page's ready report, the delay.
     bool showRevealed()
     {
         main.show();
         main.setReady();
-        return QTest::qWaitFor([&] { return revealTimer()->isActive(); }) && expire(revealTimer());
+        return surfacetest::revealNow(main);
     }
 
     MainSurface main{[] { return false; }};
@@ -51,10 +50,8 @@ class TestMainSurface : public QObject
 private slots:
     void initTestCase()
     {
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            QSKIP("needs an X display");
-        if (platform::wm::desktopHost() == 0)
-            QSKIP("needs an EWMH window manager (the test command starts openbox)");
+        if (const char *missing = surfacetest::missingDesktop())
+            QSKIP(missing);
         QCOMPARE(QGuiApplication::primaryScreen()->availableGeometry(), QRect(0, 0, 1920, 1080));
     }
 
@@ -87,8 +84,7 @@ private slots:
         QTRY_COMPARE(serverGeometry(w->winId()), QRect(480, 220, 960, 640));
 
         rig.main.setReady();
-        QTRY_VERIFY(rig.revealTimer()->isActive());
-        QVERIFY(expire(rig.revealTimer()));
+        QVERIFY(surfacetest::revealNow(rig.main));
         QCOMPARE(w->opacity(), 1.0);
         QVERIFY(!rig.passesInput());
         QVERIFY(log.contains("first frame revealed: \"main\" opacity: 100 topmost: false dock: \"-\""));

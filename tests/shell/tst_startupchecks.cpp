@@ -7,11 +7,11 @@
 #include "shell/startupchecks.h"
 
 #include "app/settings.h"
-#include "common/expire.h"
 #include "common/logcapture.h"
 #include "common/screenprobe.h"
 #include "common/testhome.h"
 #include "platform/windowmanager.h"
+#include "surfacetest.h"
 #include "shell/cardsurface.h"
 #include "shell/mainsurface.h"
 #include "window/overlaywindow.h"
@@ -44,18 +44,13 @@ struct ChecksRig
     }
 
     OverlayWindow *window() const { return card.window(); }
-    QTimer *timer(const QObject &owner, const char *name) const
-    {
-        return owner.findChild<QTimer *>(QLatin1String(name));
-    }
     bool reveal()
     {
         card.setReady();
-        QTimer *delay = timer(card, "revealTimer");
-        return QTest::qWaitFor([&] { return delay->isActive(); }) && expire(delay);
+        return surfacetest::revealNow(card);
     }
-    bool runVisibilityCheck() { return expire(timer(checks, "visibilityCheck")); }
-    bool runSlowNotice() { return expire(timer(checks, "slowNotice")); }
+    bool runVisibilityCheck() { return expire(checks.findChild<QTimer *>(QStringLiteral("visibilityCheck"))); }
+    bool runSlowNotice() { return expire(checks.findChild<QTimer *>(QStringLiteral("slowNotice"))); }
 
     double opacity = 96;
     int saves = 0;
@@ -79,10 +74,8 @@ private:
 private slots:
     void initTestCase()
     {
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            QSKIP("needs an X display");
-        if (platform::wm::desktopHost() == 0)
-            QSKIP("needs an EWMH window manager (the test command starts openbox)");
+        if (const char *missing = surfacetest::missingDesktop())
+            QSKIP(missing);
         QCOMPARE(QGuiApplication::primaryScreen()->availableGeometry(), QRect(0, 0, 1920, 1080));
     }
 
