@@ -1,6 +1,6 @@
 // The controller's side of the main window and the pages: the two bridges,
-// the main surface and the start-up checks it owns, window requests from the
-// pages, a surface becoming ready, the snapshot channel.
+// the main surface, window requests from the pages, a surface becoming ready,
+// the snapshot channel.
 
 #include "appbridge.h"
 
@@ -79,7 +79,7 @@ QUrl AppBridge::pageUrl(const QString &surface) const
 }
 
 // The card comes first: the tray and the main window (with its web engine)
-// are made once the card is on screen (see revealOverlay), at the first-frame
+// are made once the card is revealed (see makeCardSurface), at the first-frame
 // timeout when it never draws, or at once when its scene cannot load.
 void AppBridge::createSurfaces()
 {
