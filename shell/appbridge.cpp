@@ -4,14 +4,15 @@
 #include "app/renderrecovery.h"
 #include "app/settings.h"
 #include "app/traycontroller.h"
+#include "cardsurface.h"
 #include "core/clock.h"
 #include "core/opacity.h"
 #include "model/documentrules.h"
-#include "mainwindowview.h"
+#include "mainsurface.h"
 #include "model/overlaycontroller.h"
 #include "shellswitches.h"
+#include "startupchecks.h"
 #include "webbridge.h"
-#include "window/overlaywindow.h"
 #include "window/fontwarmup.h"
 #include "platform/terminationwatcher.h"
 #include "platform/windowmanager.h"
@@ -62,6 +63,9 @@ AppBridge::AppBridge(QObject *parent)
 AppBridge::AppBridge(const Clock &clock, QObject *parent)
     : QObject(parent)
     , m_clock(clock)
+    , m_card(makeCardSurface())
+    , m_main(makeMainSurface())
+    , m_startupChecks(makeStartupChecks())
     , m_pageDocument(QString::fromLatin1(kPageDocument))
     , m_currentPage(QStringLiteral("list"))
     , m_webChannelScript(readResourceText(kWebChannelScript))
@@ -78,8 +82,9 @@ AppBridge::~AppBridge()
     m_snapshotTimer.reset();
     m_recovery.reset();
     m_terminationWatcher.reset();
-    m_mainWindow.reset();
-    m_overlayWindow.reset();
+    m_startupChecks.reset();
+    m_main.reset();
+    m_card.reset();
     m_compositor.reset();
     m_mainBridge.reset();
     m_overlayBridge.reset();
@@ -247,25 +252,23 @@ void AppBridge::followDocument(DocumentKeeper::Origin origin)
 void AppBridge::restoreNativeState(const QJsonObject &document)
 {
     m_switches->restore(document);
-    m_window = geometry::restoreNativeState(document, m_alwaysOnTop);
-    m_alwaysOnTop = m_window.dockMode == QLatin1String(geometry::kDockTop);
+    m_card->restore(geometry::restoreNativeState(document, m_alwaysOnTop));
+    const geometry::WindowMemory &window = windowMemory();
+    m_alwaysOnTop = window.dockMode == QLatin1String(geometry::kDockTop);
 
     auto log = qInfo();
     log << "native state: autoStart(registry)" << autoStartRegistered() << "tray"
-        << trayIconEnabled() << "mode" << m_window.form << "capsule" << m_window.capsuleEnabled
-        << "dock" << m_window.dockMode << "overlayPos";
-    if (m_window.saved.known)
-        log << m_window.saved.point;
+        << trayIconEnabled() << "mode" << window.form << "capsule" << window.capsuleEnabled
+        << "dock" << window.dockMode << "overlayPos";
+    if (window.saved.known)
+        log << window.saved.point;
     else
         log << "none";
 }
 
 QJsonObject AppBridge::buildNativeState() const
 {
-    std::optional<QRect> rect;
-    if (m_overlayWindow)
-        rect = m_overlayWindow->windowRect();
-    return geometry::buildNativeState(m_window, rect);
+    return m_card->nativeState();
 }
 
 void AppBridge::acceptFromCard(const QJsonObject &document)
@@ -288,11 +291,6 @@ void AppBridge::pushStateToSurface(Surface surface)
     m_keeper->countBroadcast();
 }
 
-bool AppBridge::pageReady(Surface surface) const
-{
-    return (surface == Surface::Overlay ? m_overlayShow : m_mainShow).ready;
-}
-
 void AppBridge::windowSettingsChanged()
 {
     m_keeper->followWindowSettings();
@@ -303,8 +301,7 @@ void AppBridge::saveNativeState()
 {
     if (!m_store || !m_keeper->hasDocument())
         return;
-    if (m_overlayWindow)
-        geometry::recordFormPosition(m_window, m_overlayWindow->windowRect().topLeft());
+    m_card->recordFormPosition();
     m_keeper->store();
 }
 
@@ -320,9 +317,7 @@ void AppBridge::setOverlayOpacity(double percent)
     if (qFuzzyCompare(a, m_overlayOpacity))
         return;
     m_overlayOpacity = a;
-    // Before its first frame the card stays transparent; the reveal applies it.
-    if (m_overlayWindow && m_overlayShow.revealed)
-        m_overlayWindow->setOpacity(a / 100.0);
+    m_card->applyOpacity(a);
     for (WebBridge *bridge : {m_overlayBridge.get(), m_mainBridge.get()})
         if (bridge)
             bridge->applyOpacity(a);
@@ -342,20 +337,15 @@ void AppBridge::setAlwaysOnTop(bool onTop)
 
 void AppBridge::setCapsuleEnabled(bool enabled)
 {
-    if (m_window.capsuleEnabled == enabled)
-        return;
-    m_window.capsuleEnabled = enabled;
-    windowSettingsChanged();
+    if (m_card->setCapsuleEnabled(enabled))
+        windowSettingsChanged();
 }
 
 void AppBridge::setDockMode(const QString &mode)
 {
-    const QString dock = geometry::isDockMode(mode) ? mode : QString::fromLatin1(geometry::kDockTop);
-    const bool changed = m_window.dockMode != dock;
-    m_window.dockMode = dock;
+    const bool changed = m_card->setDockMode(mode);
+    const QString dock = dockMode();
     m_alwaysOnTop = dock == QLatin1String(geometry::kDockTop);
-    if (m_overlayWindow && m_overlayShow.revealed)
-        m_overlayWindow->setDockMode(dock);   // re-applies the level even when unchanged
     if (!changed)
         return;
     windowSettingsChanged();
@@ -373,7 +363,7 @@ void AppBridge::beginOverlayDrag() { beginWindowDrag(Surface::Overlay); }
 void AppBridge::collapseOverlay()
 {
     requestOverlayMode(Surface::Overlay, QString::fromLatin1(
-        m_window.capsuleEnabled ? geometry::kCapsule : geometry::kNarrow));
+        capsuleEnabled() ? geometry::kCapsule : geometry::kNarrow));
 }
 void AppBridge::collapseOverlayToNarrow()
 {

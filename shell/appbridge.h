@@ -14,17 +14,17 @@
 
 #include <memory>
 
+class CardSurface;
 class Clock;
+class MainSurface;
 class MainWindowView;
 class OverlayController;
 class OverlayWindow;
 class RenderRecovery;
 class ShellSwitches;
 class TrayController;
-class QQuickView;
-class QQuickWindow;
 class QTimer;
-class QWindow;
+class StartupChecks;
 class TerminationWatcher;
 class WebBridge;
 namespace core { class StateStore; }
@@ -79,9 +79,9 @@ public:
     QJsonObject currentDocument() const override { return m_keeper->document(); }
     void acceptFromCard(const QJsonObject &document) override;
 
-    QString overlayMode() const { return m_window.form; }
+    QString overlayMode() const { return windowMemory().form; }
     double overlayShadowMargin() const { return geometry::kShadowMargin; }
-    double overlayCardRadius() const { return geometry::cardCornerRadius(m_window.form); }
+    double overlayCardRadius() const { return geometry::cardCornerRadius(windowMemory().form); }
     // Live opacity of the card (clamped to 30..100); not stored.
     void setOverlayOpacity(double percent) override;
     void setAlwaysOnTop(bool onTop) override;
@@ -92,10 +92,10 @@ public:
     bool mainShellCard() const;
     double mainShadowMargin() const;
     double mainCardRadius() const;
-    QString dockMode() const { return m_window.dockMode; }
-    const geometry::WindowMemory &windowMemory() const { return m_window; }
-    OverlayWindow *overlayWindow() const { return m_overlayWindow.get(); }
-    MainWindowView *mainWindow() const { return m_mainWindow.get(); }
+    QString dockMode() const { return windowMemory().dockMode; }
+    const geometry::WindowMemory &windowMemory() const;
+    OverlayWindow *overlayWindow() const;
+    MainWindowView *mainWindow() const;
     // "overlay" and "main" have a bridge each; any other name none.
     WebBridge *bridgeFor(const QString &surface) const;
     WebBridge *bridgeFor(Surface surface) const;
@@ -117,7 +117,7 @@ public:
     // CardCommands: the window and application commands the card forwards.
     void showTrayNotice(const QString &title, const QString &text) override;
     double applyOverlayOpacity(double percent) override;
-    bool capsuleEnabled() const override { return m_window.capsuleEnabled; }
+    bool capsuleEnabled() const override { return windowMemory().capsuleEnabled; }
     void beginOverlayDrag() override;
     void collapseOverlay() override;
     void collapseOverlayToNarrow() override;
@@ -176,31 +176,16 @@ signals:
     void saveNoticeChanged();
 
 private:
-    // The first-frame reveal of each surface: present but transparent until
-    // its first frame and its ready report.
-    struct FirstFrame
-    {
-        bool armed = false;
-        bool frameSwapped = false;
-        bool ready = false;      // the surface reported itself complete
-        bool revealed = false;
-    };
-
     void createSurfaces();
     void finishSurfaces();      // once the card is on screen: the tray, the main window, a first run's welcome
-    static void logViewStatus(const QQuickView &view, const char *name);
 
     // The main window and the pages (appbridge_main.cpp).
     void createBridges();
+    std::unique_ptr<MainSurface> makeMainSurface();
     void ensureMainSurface();   // made on first need: after the card's first frame or when shown
     void createMainSurface();
-    FirstFrame &firstFrame(Surface surface);
-    QQuickWindow *windowOf(Surface surface) const;
-    void armFirstFrameReveal(Surface surface);
-    void maybeReveal(Surface surface);
-    void revealSurface(Surface surface);
-    void revealMain();
-    void bringToFront(QWindow *window);
+    // The surface's page (or the card's scene) reported itself complete.
+    bool pageReady(Surface surface) const;
     void snapshotTick();
 
     // Shell services (appbridge_services.cpp).
@@ -213,25 +198,15 @@ private:
     void createRenderRecovery();
     // After automatic reloads were given up, showing the surface reloads it.
     void reloadIfGivenUp(Surface surface);
+    std::unique_ptr<StartupChecks> makeStartupChecks();
     void scheduleStartupChecks();
-    void startupVisibilityCheck();
-    void overlaySlowNotice();
-    void qmlLoadFailedNotice();
 
     // The floating card's window (appbridge_overlay.cpp).
+    std::unique_ptr<CardSurface> makeCardSurface();
     void createOverlaySurface();
-    void applyOverlayMode(const QString &form);
-    void clampOverlayToScreen();
-    void applyUserCardSize(const QSize &cardSize);
-    void onOverlaySettled();
-    void onOverlayTapped();
-    void revealOverlay();
     void watchDisplayChanges();
-    void onDisplayEnvironmentChanged();
-    void clampMainWindowToScreen();
     void saveNativeState();
     void saveOverlayMode(const QString &form);
-    void holdSettleGuard(int ms);
     void followCompositor(bool running);
     // A compositing manager draws see-through margins (assumed until it is watched).
     bool compositing() const;
@@ -243,7 +218,6 @@ private:
     void windowSettingsChanged();
     // The one follower of the document's changes: the card's model and the pages.
     void followDocument(DocumentKeeper::Origin origin);
-    bool pageReady(Surface surface) const;
     void flushPendingState();
     // The store's writes began or went on failing, or succeeded again.
     void followWriteFailure();
@@ -257,19 +231,15 @@ private:
     std::unique_ptr<OverlayController> m_model;
     std::unique_ptr<WebBridge> m_overlayBridge;
     std::unique_ptr<WebBridge> m_mainBridge;
-    std::unique_ptr<OverlayWindow> m_overlayWindow;
-    std::unique_ptr<MainWindowView> m_mainWindow;
+    std::unique_ptr<CardSurface> m_card;   // from construction on: it holds the window memory
+    std::unique_ptr<MainSurface> m_main;
+    std::unique_ptr<StartupChecks> m_startupChecks;
     std::unique_ptr<platform::wm::CompositorWatch> m_compositor;
     std::unique_ptr<TerminationWatcher> m_terminationWatcher;
     std::unique_ptr<QTimer> m_snapshotTimer;
     std::unique_ptr<RenderRecovery> m_recovery;
     std::unique_ptr<TrayController> m_tray;   // last: destroyed first
 
-    geometry::WindowMemory m_window;     // form, dock mode, collapse target, places, card size
-    bool m_settleGuard = false;
-    QPoint m_lastTopLeft{-100000, -100000};
-    FirstFrame m_overlayShow;
-    FirstFrame m_mainShow;
     bool m_pendingOpenSettings = false;  // an openSettings waits for the main page
     bool m_snapshotSeen = false;
     // The card is the native scene: no page on the overlay side gets documents
