@@ -47,7 +47,7 @@ struct Rig
 
 } // namespace
 
-class RenderRecoveryTest : public QObject
+class TestRenderRecovery : public QObject
 {
     Q_OBJECT
 private slots:
@@ -68,7 +68,7 @@ private:
     TestHome m_home;
 };
 
-void RenderRecoveryTest::firstCrashReloadsAndSettles()
+void TestRenderRecovery::firstCrashReloadsAndSettles()
 {
     LogCapture log;
     Rig rig(false);
@@ -89,7 +89,7 @@ void RenderRecoveryTest::firstCrashReloadsAndSettles()
     QVERIFY(rig.launches.isEmpty());
 }
 
-void RenderRecoveryTest::unknownSurfaceIsIgnored_data()
+void TestRenderRecovery::unknownSurfaceIsIgnored_data()
 {
     QTest::addColumn<bool>("software");
     QTest::addColumn<QString>("surface");
@@ -100,7 +100,7 @@ void RenderRecoveryTest::unknownSurfaceIsIgnored_data()
 }
 
 // Nothing to reload, and not counted: the next real crash is a first one.
-void RenderRecoveryTest::unknownSurfaceIsIgnored()
+void TestRenderRecovery::unknownSurfaceIsIgnored()
 {
     QFETCH(bool, software);
     QFETCH(QString, surface);
@@ -124,7 +124,7 @@ void RenderRecoveryTest::unknownSurfaceIsIgnored()
     QVERIFY(rig.launches.isEmpty());
 }
 
-void RenderRecoveryTest::secondCrashRestartsInSoftwareMode_data()
+void TestRenderRecovery::secondCrashRestartsInSoftwareMode_data()
 {
     QTest::addColumn<bool>("silent");
     QTest::addColumn<QStringList>("arguments");
@@ -132,7 +132,7 @@ void RenderRecoveryTest::secondCrashRestartsInSoftwareMode_data()
     QTest::newRow("silent") << true << QStringList{"--restart-render", "--silent"};
 }
 
-void RenderRecoveryTest::secondCrashRestartsInSoftwareMode()
+void TestRenderRecovery::secondCrashRestartsInSoftwareMode()
 {
     QFETCH(bool, silent);
     QFETCH(QStringList, arguments);
@@ -158,7 +158,7 @@ void RenderRecoveryTest::secondCrashRestartsInSoftwareMode()
     QCOMPARE(reload.count(), 0);
 }
 
-void RenderRecoveryTest::crashesFarApartEachReload()
+void TestRenderRecovery::crashesFarApartEachReload()
 {
     Rig rig(false);
     QSignalSpy reload(&rig.recovery, &RenderRecovery::reloadRequested);
@@ -171,14 +171,14 @@ void RenderRecoveryTest::crashesFarApartEachReload()
     QVERIFY(!QFile::exists(softwareRenderFlagPath()));
 }
 
-void RenderRecoveryTest::softwareModeStopsReloadsUntilShown_data()
+void TestRenderRecovery::softwareModeStopsReloadsUntilShown_data()
 {
     QTest::addColumn<bool>("trayVisible");
     QTest::newRow("tray shown") << true;
     QTest::newRow("tray hidden") << false;
 }
 
-void RenderRecoveryTest::softwareModeStopsReloadsUntilShown()
+void TestRenderRecovery::softwareModeStopsReloadsUntilShown()
 {
     QFETCH(bool, trayVisible);
     LogCapture log;
@@ -208,7 +208,7 @@ void RenderRecoveryTest::softwareModeStopsReloadsUntilShown()
     QVERIFY(!rig.recovery.autoReloadStopped("main"));
 }
 
-void RenderRecoveryTest::softwareFlagClearedAfterStableMinute()
+void TestRenderRecovery::softwareFlagClearedAfterStableMinute()
 {
     LogCapture log;
     Rig rig(true);
@@ -227,7 +227,7 @@ void RenderRecoveryTest::softwareFlagClearedAfterStableMinute()
     QVERIFY(!gpu.recovery.findChild<QTimer *>("softwareFlagClearTimer")->isActive());
 }
 
-void RenderRecoveryTest::failedRestartIsReportedAndRetried()
+void TestRenderRecovery::failedRestartIsReportedAndRetried()
 {
     LogCapture log;
     Rig rig(false, false);
@@ -247,7 +247,7 @@ void RenderRecoveryTest::failedRestartIsReportedAndRetried()
     QCOMPARE(rig.launches.size(), 2);
 }
 
-void RenderRecoveryTest::unwritableFlagStillRestarts()
+void TestRenderRecovery::unwritableFlagStillRestarts()
 {
     LogCapture log;
     // The flag's place is taken by a folder, so the file cannot be opened.
@@ -260,5 +260,5 @@ void RenderRecoveryTest::unwritableFlagStillRestarts()
     QDir(softwareRenderFlagPath()).removeRecursively();
 }
 
-QTEST_MAIN(RenderRecoveryTest)
+QTEST_MAIN(TestRenderRecovery)
 #include "tst_renderrecovery.moc"

@@ -22,7 +22,7 @@ bool expectNoTray()
 
 } // namespace
 
-class TrayControllerTest : public QObject
+class TestTrayController : public QObject
 {
     Q_OBJECT
 private slots:
@@ -38,13 +38,13 @@ private:
     TestHome m_home;
 };
 
-void TrayControllerTest::init()
+void TestTrayController::init()
 {
     if (!expectNoTray())
         QTRY_VERIFY_WITH_TIMEOUT(QSystemTrayIcon::isSystemTrayAvailable(), 5000);
 }
 
-void TrayControllerTest::menuInBothLanguages_data()
+void TestTrayController::menuInBothLanguages_data()
 {
     QTest::addColumn<QString>("language");
     QTest::addColumn<QStringList>("entries");
@@ -52,7 +52,7 @@ void TrayControllerTest::menuInBothLanguages_data()
     QTest::newRow("zh") << "zh" << QStringList{"显示主窗口", "显示悬浮窗", "", "退出"};
 }
 
-void TrayControllerTest::menuInBothLanguages()
+void TestTrayController::menuInBothLanguages()
 {
     QFETCH(QString, language);
     QFETCH(QStringList, entries);
@@ -81,7 +81,7 @@ void TrayControllerTest::menuInBothLanguages()
     resetSettingsCache();
 }
 
-void TrayControllerTest::clicksShowTheMainWindow_data()
+void TestTrayController::clicksShowTheMainWindow_data()
 {
     QTest::addColumn<int>("reason");
     QTest::addColumn<int>("shows");
@@ -91,7 +91,7 @@ void TrayControllerTest::clicksShowTheMainWindow_data()
     QTest::newRow("context") << int(QSystemTrayIcon::Context) << 0;
 }
 
-void TrayControllerTest::clicksShowTheMainWindow()
+void TestTrayController::clicksShowTheMainWindow()
 {
     QFETCH(int, reason);
     QFETCH(int, shows);
@@ -101,7 +101,7 @@ void TrayControllerTest::clicksShowTheMainWindow()
     QCOMPARE(main.count(), shows);
 }
 
-void TrayControllerTest::visibilityFollowsTheNotificationArea()
+void TestTrayController::visibilityFollowsTheNotificationArea()
 {
     LogCapture log;
     TrayController tray;
@@ -119,7 +119,7 @@ void TrayControllerTest::visibilityFollowsTheNotificationArea()
     QVERIFY(!tray.isVisible());
 }
 
-void TrayControllerTest::noticesOnlyWhileShown()
+void TestTrayController::noticesOnlyWhileShown()
 {
     LogCapture log;
     TrayController tray;
@@ -135,5 +135,5 @@ void TrayControllerTest::noticesOnlyWhileShown()
     QVERIFY(log.contains("tray notice skipped (tray hidden)"));
 }
 
-QTEST_MAIN(TrayControllerTest)
+QTEST_MAIN(TestTrayController)
 #include "tst_traycontroller.moc"

@@ -15,7 +15,7 @@
 #include <QSystemTrayIcon>
 #include <QtTest>
 
-class TrayNoticesTest : public QObject
+class TestTrayNotices : public QObject
 {
     Q_OBJECT
 private slots:
@@ -27,7 +27,7 @@ private:
     TestHome m_home;
 };
 
-void TrayNoticesTest::initTestCase()
+void TestTrayNotices::initTestCase()
 {
     QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface();
     if (!bus)
@@ -37,7 +37,7 @@ void TrayNoticesTest::initTestCase()
         QSKIP("the session bus has a notification service: run through ctest (a private bus)");
 }
 
-void TrayNoticesTest::noticeShowsAsWritten_data()
+void TestTrayNotices::noticeShowsAsWritten_data()
 {
     QTest::addColumn<bool>("readsMarkup");
     QTest::addColumn<QString>("text");
@@ -58,7 +58,7 @@ void TrayNoticesTest::noticeShowsAsWritten_data()
                                             << QStringLiteral("Call Ann");
 }
 
-void TrayNoticesTest::noticeShowsAsWritten()
+void TestTrayNotices::noticeShowsAsWritten()
 {
     QFETCH(bool, readsMarkup);
     QFETCH(QString, text);
@@ -87,5 +87,5 @@ void TrayNoticesTest::noticeShowsAsWritten()
     QCOMPARE(notice.value("body").toString(), body);
 }
 
-QTEST_MAIN(TrayNoticesTest)
+QTEST_MAIN(TestTrayNotices)
 #include "tst_traynotices.moc"

@@ -72,7 +72,7 @@ void verifyCompleted(const QJsonObject &task, qint64 at)
 
 } // namespace
 
-class TstSteps : public QObject
+class TestSteps : public QObject
 {
     Q_OBJECT
 
@@ -97,12 +97,12 @@ private slots:
     void unknownStep_changesNothing();
 };
 
-void TstSteps::initTestCase()
+void TestSteps::initTestCase()
 {
     ModelFixture::useTimeZone("Europe/Berlin");
 }
 
-void TstSteps::addStep_appendsWithNextIdOverAllTasks()
+void TestSteps::addStep_appendsWithNextIdOverAllTasks()
 {
     ModelFixture f(testdocs::workDocument({makeTask("t2", "Pack"), makeTask("t1", "Travel")},
                                 QJsonObject{{"t1", QJsonArray{makeStep("s3", "Tickets", true)}},
@@ -130,7 +130,7 @@ void TstSteps::addStep_appendsWithNextIdOverAllTasks()
              QString("Passport"));
 }
 
-void TstSteps::addStep_rejects_data()
+void TestSteps::addStep_rejects_data()
 {
     QTest::addColumn<QString>("taskId");
     QTest::addColumn<QString>("text");
@@ -140,7 +140,7 @@ void TstSteps::addStep_rejects_data()
     QTest::newRow("empty task id") << "" << "Step";
 }
 
-void TstSteps::addStep_rejects()
+void TestSteps::addStep_rejects()
 {
     QFETCH(QString, taskId);
     QFETCH(QString, text);
@@ -153,7 +153,7 @@ void TstSteps::addStep_rejects()
     QCOMPARE(data.count(), 0);
 }
 
-void TstSteps::addStep_toDoneTaskLeavesItDone()
+void TestSteps::addStep_toDoneTaskLeavesItDone()
 {
     ModelFixture f(testdocs::workDocument({makeTask("t1", "Done",
                                           {{"done", true}, {"completedAt", double(defaultNow())}})},
@@ -164,7 +164,7 @@ void TstSteps::addStep_toDoneTaskLeavesItDone()
     QCOMPARE(f.task("t1").value("completedAt").toDouble(), double(defaultNow()));
 }
 
-void TstSteps::toggleStep_lastOpenStepCompletesAndReopens()
+void TestSteps::toggleStep_lastOpenStepCompletesAndReopens()
 {
     const qint64 now = defaultNow();
     ModelFixture f(testdocs::workDocument({makeTask("t1", "Travel",
@@ -194,7 +194,7 @@ void TstSteps::toggleStep_lastOpenStepCompletesAndReopens()
     QCOMPARE(f.doc().value("useTick").toInt(), 5);
 }
 
-void TstSteps::toggleStep_withoutTaskChangesStepOnly()
+void TestSteps::toggleStep_withoutTaskChangesStepOnly()
 {
     ModelFixture f(testdocs::workDocument({makeTask("t1", "Other")},
                                 QJsonObject{{"t7", makeSteps({false})}}));
@@ -206,7 +206,7 @@ void TstSteps::toggleStep_withoutTaskChangesStepOnly()
     QCOMPARE(f.task("t1"), taskBefore);
 }
 
-void TstSteps::deleteStep_data()
+void TestSteps::deleteStep_data()
 {
     QTest::addColumn<QList<bool>>("steps");
     QTest::addColumn<bool>("taskDone");
@@ -228,7 +228,7 @@ void TstSteps::deleteStep_data()
         << QList<bool>{true, false} << true << "s2" << QList<bool>{true} << true;
 }
 
-void TstSteps::deleteStep()
+void TestSteps::deleteStep()
 {
     QFETCH(QList<bool>, steps);
     QFETCH(bool, taskDone);
@@ -265,7 +265,7 @@ void TstSteps::deleteStep()
     QCOMPARE(rowOf(f.model(), "t1").value("stepTotal").toInt(), int(remaining.size()));
 }
 
-void TstSteps::renameStep_data()
+void TestSteps::renameStep_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");   // empty: nothing changes
@@ -276,7 +276,7 @@ void TstSteps::renameStep_data()
     QTest::newRow("spaces only") << "   " << "";
 }
 
-void TstSteps::renameStep()
+void TestSteps::renameStep()
 {
     QFETCH(QString, text);
     QFETCH(QString, expected);
@@ -300,7 +300,7 @@ void TstSteps::renameStep()
     QCOMPARE(stepsOf(storedDocument(f), "t1"), steps);
 }
 
-void TstSteps::unknownStep_changesNothing_data()
+void TestSteps::unknownStep_changesNothing_data()
 {
     QTest::addColumn<QString>("taskId");
     QTest::addColumn<QString>("stepId");
@@ -310,7 +310,7 @@ void TstSteps::unknownStep_changesNothing_data()
     QTest::newRow("empty step id") << "t1" << "";
 }
 
-void TstSteps::unknownStep_changesNothing()
+void TestSteps::unknownStep_changesNothing()
 {
     QFETCH(QString, taskId);
     QFETCH(QString, stepId);
@@ -327,5 +327,5 @@ void TstSteps::unknownStep_changesNothing()
     QCOMPARE(data.count(), 0);
 }
 
-QTEST_MAIN(TstSteps)
+QTEST_MAIN(TestSteps)
 #include "tst_steps.moc"

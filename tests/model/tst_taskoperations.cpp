@@ -60,7 +60,7 @@ QJsonObject storedTask(ModelFixture &f, const QString &id)
 
 } // namespace
 
-class TstTaskOperations : public QObject
+class TestTaskOperations : public QObject
 {
     Q_OBJECT
 
@@ -95,12 +95,12 @@ private slots:
     void unknownId_changesNothing();
 };
 
-void TstTaskOperations::initTestCase()
+void TestTaskOperations::initTestCase()
 {
     ModelFixture::useTimeZone("Europe/Berlin");
 }
 
-void TstTaskOperations::addTask_insertsFullTaskAtFrontOfShownList()
+void TestTaskOperations::addTask_insertsFullTaskAtFrontOfShownList()
 {
     const QJsonObject lists{
         {"work", makeList("work", "Work", {makeTask("t1", "Other list")})},
@@ -127,7 +127,7 @@ void TstTaskOperations::addTask_insertsFullTaskAtFrontOfShownList()
     QCOMPARE(storedTask(f, "t4"), expected);
 }
 
-void TstTaskOperations::addTask_newId_data()
+void TestTaskOperations::addTask_newId_data()
 {
     QTest::addColumn<QStringList>("workIds");
     QTest::addColumn<QStringList>("otherIds");
@@ -143,7 +143,7 @@ void TstTaskOperations::addTask_newId_data()
                                              << "t21";
 }
 
-void TstTaskOperations::addTask_newId()
+void TestTaskOperations::addTask_newId()
 {
     QFETCH(QStringList, workIds);
     QFETCH(QStringList, otherIds);
@@ -162,7 +162,7 @@ void TstTaskOperations::addTask_newId()
     QCOMPARE(f.task(expected).value("text").toString(), QString("New"));
 }
 
-void TstTaskOperations::addTask_rejectsBlankText_data()
+void TestTaskOperations::addTask_rejectsBlankText_data()
 {
     QTest::addColumn<QString>("text");
     QTest::newRow("empty") << "";
@@ -170,7 +170,7 @@ void TstTaskOperations::addTask_rejectsBlankText_data()
     QTest::newRow("tabs and newlines") << "\t\n \r\n";
 }
 
-void TstTaskOperations::addTask_rejectsBlankText()
+void TestTaskOperations::addTask_rejectsBlankText()
 {
     QFETCH(QString, text);
     ModelFixture f(workWith({makeTask("t1", "Keep")}));
@@ -186,7 +186,7 @@ void TstTaskOperations::addTask_rejectsBlankText()
     QCOMPARE(highlight.count(), 0);
 }
 
-void TstTaskOperations::addTask_createsWorkListOnFirstEdit()
+void TestTaskOperations::addTask_createsWorkListOnFirstEdit()
 {
     ModelFixture f(R"({"lists":{}})");
 
@@ -201,7 +201,7 @@ void TstTaskOperations::addTask_createsWorkListOnFirstEdit()
     QCOMPARE(taskIds(docrules::lists(stored).value("work").toObject()), QStringList({"t1"}));
 }
 
-void TstTaskOperations::addPlanTask_day_data()
+void TestTaskOperations::addPlanTask_day_data()
 {
     QTest::addColumn<qint64>("now");
     QTest::addColumn<qint64>("dayMs");
@@ -234,7 +234,7 @@ void TstTaskOperations::addPlanTask_day_data()
         << at(2026, 10, 25, 0, 0, 0, 0);
 }
 
-void TstTaskOperations::addPlanTask_day()
+void TestTaskOperations::addPlanTask_day()
 {
     QFETCH(qint64, now);
     QFETCH(qint64, dayMs);
@@ -254,7 +254,7 @@ void TstTaskOperations::addPlanTask_day()
     QCOMPARE(storedTask(f, "t1").value("planOn").toDouble(), double(planOn));
 }
 
-void TstTaskOperations::addPlanTask_staysOutOfTodayWithoutTouchOrHighlight()
+void TestTaskOperations::addPlanTask_staysOutOfTodayWithoutTouchOrHighlight()
 {
     ModelFixture f(workWith({}));
     QSignalSpy highlight(&f.model(), &OverlayController::highlightChanged);
@@ -270,7 +270,7 @@ void TstTaskOperations::addPlanTask_staysOutOfTodayWithoutTouchOrHighlight()
     QCOMPARE(rowIds(f.model().planTomorrowRows()), QStringList({"t1"}));
 }
 
-void TstTaskOperations::toggleTask_completeClearsPriorityAndReminder()
+void TestTaskOperations::toggleTask_completeClearsPriorityAndReminder()
 {
     const qint64 now = defaultNow();
     ModelFixture f(workWith({makeTask("t1", "Call Ann",
@@ -310,7 +310,7 @@ void TstTaskOperations::toggleTask_completeClearsPriorityAndReminder()
     QCOMPARE(rowIds(f.model().pendingRows()), QStringList({"t1"}));
 }
 
-void TstTaskOperations::toggleTask_reopenResetsStepsOnlyWhenAllDone_data()
+void TestTaskOperations::toggleTask_reopenResetsStepsOnlyWhenAllDone_data()
 {
     QTest::addColumn<QList<bool>>("stepsDone");
     QTest::addColumn<QList<bool>>("afterReopen");
@@ -323,7 +323,7 @@ void TstTaskOperations::toggleTask_reopenResetsStepsOnlyWhenAllDone_data()
     QTest::newRow("no steps") << QList<bool>{} << QList<bool>{};
 }
 
-void TstTaskOperations::toggleTask_reopenResetsStepsOnlyWhenAllDone()
+void TestTaskOperations::toggleTask_reopenResetsStepsOnlyWhenAllDone()
 {
     QFETCH(QList<bool>, stepsDone);
     QFETCH(QList<bool>, afterReopen);
@@ -353,7 +353,7 @@ void TstTaskOperations::toggleTask_reopenResetsStepsOnlyWhenAllDone()
     QCOMPARE(stored.value("steps").toObject().value("t1").toArray(), after);
 }
 
-void TstTaskOperations::togglePrio_setsAndClearsWithToast_data()
+void TestTaskOperations::togglePrio_setsAndClearsWithToast_data()
 {
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("setText");
@@ -363,7 +363,7 @@ void TstTaskOperations::togglePrio_setsAndClearsWithToast_data()
     QTest::newRow("Chinese") << "zh" << "已标为优先，会排在未完成最前" << "已取消优先";
 }
 
-void TstTaskOperations::togglePrio_setsAndClearsWithToast()
+void TestTaskOperations::togglePrio_setsAndClearsWithToast()
 {
     QFETCH(QString, language);
     QFETCH(QString, setText);
@@ -396,7 +396,7 @@ void TstTaskOperations::togglePrio_setsAndClearsWithToast()
     QCOMPARE(rowIds(f.model().pendingRows()), QStringList({"t2", "t1"}));
 }
 
-void TstTaskOperations::togglePrio_doneTaskIsAllowed()
+void TestTaskOperations::togglePrio_doneTaskIsAllowed()
 {
     ModelFixture f(workWith({makeTask("t1", "Done",
                                       {{"done", true}, {"completedAt", double(defaultNow())}})}));
@@ -405,7 +405,7 @@ void TstTaskOperations::togglePrio_doneTaskIsAllowed()
     QCOMPARE(f.task("t1").value("done").toBool(), true);
 }
 
-void TstTaskOperations::renameTask_data()
+void TestTaskOperations::renameTask_data()
 {
     QTest::addColumn<QString>("newText");
     QTest::addColumn<QString>("expected");
@@ -417,7 +417,7 @@ void TstTaskOperations::renameTask_data()
     QTest::newRow("empty") << "" << "";
 }
 
-void TstTaskOperations::renameTask()
+void TestTaskOperations::renameTask()
 {
     QFETCH(QString, newText);
     QFETCH(QString, expected);   // empty: nothing changes
@@ -441,7 +441,7 @@ void TstTaskOperations::renameTask()
     QCOMPARE(f.model().pendingRows().value(0).toMap().value("text").toString(), expected);
 }
 
-void TstTaskOperations::sameIdInTwoLists_firstKeyChanged_data()
+void TestTaskOperations::sameIdInTwoLists_firstKeyChanged_data()
 {
     QTest::addColumn<QString>("operation");
     QTest::newRow("toggleTask") << "toggleTask";
@@ -450,7 +450,7 @@ void TstTaskOperations::sameIdInTwoLists_firstKeyChanged_data()
     QTest::newRow("deleteTask") << "deleteTask";
 }
 
-void TstTaskOperations::sameIdInTwoLists_firstKeyChanged()
+void TestTaskOperations::sameIdInTwoLists_firstKeyChanged()
 {
     QFETCH(QString, operation);
 
@@ -495,7 +495,7 @@ void TstTaskOperations::sameIdInTwoLists_firstKeyChanged()
         QCOMPARE(changed.value("text").toString(), QString("Renamed"));
 }
 
-void TstTaskOperations::unknownId_changesNothing_data()
+void TestTaskOperations::unknownId_changesNothing_data()
 {
     QTest::addColumn<QString>("id");
     QTest::newRow("unknown") << "t99";
@@ -503,7 +503,7 @@ void TstTaskOperations::unknownId_changesNothing_data()
     QTest::newRow("empty") << "";
 }
 
-void TstTaskOperations::unknownId_changesNothing()
+void TestTaskOperations::unknownId_changesNothing()
 {
     QFETCH(QString, id);
     ModelFixture f(workWith({makeTask("t1", "Only")}));
@@ -525,5 +525,5 @@ void TstTaskOperations::unknownId_changesNothing()
     QVERIFY(!f.model().undoAvailable());
 }
 
-QTEST_MAIN(TstTaskOperations)
+QTEST_MAIN(TestTaskOperations)
 #include "tst_taskoperations.moc"

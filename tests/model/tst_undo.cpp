@@ -104,7 +104,7 @@ QTimer *undoTimer(ModelFixture &f)
 
 } // namespace
 
-class TstUndo : public QObject
+class TestUndo : public QObject
 {
     Q_OBJECT
 
@@ -127,19 +127,19 @@ private slots:
     void undo_withEmptySlotDoesNothing();
 };
 
-void TstUndo::initTestCase()
+void TestUndo::initTestCase()
 {
     ModelFixture::useTimeZone("Europe/Berlin");
 }
 
-void TstUndo::deleteAndUndo_restoresTaskAndSteps_data()
+void TestUndo::deleteAndUndo_restoresTaskAndSteps_data()
 {
     QTest::addColumn<bool>("planTask");
     QTest::newRow("deleteTask touches the list") << false;
     QTest::newRow("deletePlanTask does not") << true;
 }
 
-void TstUndo::deleteAndUndo_restoresTaskAndSteps()
+void TestUndo::deleteAndUndo_restoresTaskAndSteps()
 {
     QFETCH(bool, planTask);
     const QJsonArray tasks = makeTasks(3);   // t3, t2, t1
@@ -192,7 +192,7 @@ void TstUndo::deleteAndUndo_restoresTaskAndSteps()
     QCOMPARE(toasts.at(1).at(1).toBool(), false);
 }
 
-void TstUndo::undo_expiresAfterWindow()
+void TestUndo::undo_expiresAfterWindow()
 {
     ModelFixture f(workWith(makeTasks(2)));
     f.model().deleteTask("t1");
@@ -219,7 +219,7 @@ void TstUndo::undo_expiresAfterWindow()
     QCOMPARE(toasts.count(), 0);
 }
 
-void TstUndo::deleteAThenB_undoRestoresOnlyB()
+void TestUndo::deleteAThenB_undoRestoresOnlyB()
 {
     ModelFixture f(workWith(makeTasks(3)));
     QSignalSpy toasts(&f.model(), &OverlayController::toastRequested);
@@ -237,7 +237,7 @@ void TstUndo::deleteAThenB_undoRestoresOnlyB()
     QVERIFY(!docrules::findTask(storedDocument(f), "t3").found());
 }
 
-void TstUndo::undo_afterListDeleted_data()
+void TestUndo::undo_afterListDeleted_data()
 {
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("message");
@@ -245,7 +245,7 @@ void TstUndo::undo_afterListDeleted_data()
     QTest::newRow("Chinese") << "zh" << "清单已删除，无法撤销";
 }
 
-void TstUndo::undo_afterListDeleted()
+void TestUndo::undo_afterListDeleted()
 {
     QFETCH(QString, language);
     QFETCH(QString, message);
@@ -276,7 +276,7 @@ void TstUndo::undo_afterListDeleted()
     QCOMPARE(toasts.at(1).at(1).toBool(), false);
 }
 
-void TstUndo::undo_indexClamped_data()
+void TestUndo::undo_indexClamped_data()
 {
     QTest::addColumn<int>("count");
     QTest::addColumn<int>("index");
@@ -289,7 +289,7 @@ void TstUndo::undo_indexClamped_data()
     QTest::newRow("first position") << 3 << 0 << 1 << 0;
 }
 
-void TstUndo::undo_indexClamped()
+void TestUndo::undo_indexClamped()
 {
     QFETCH(int, count);
     QFETCH(int, index);
@@ -312,7 +312,7 @@ void TstUndo::undo_indexClamped()
     QCOMPARE(after.indexOf(id), expectedIndex);
 }
 
-void TstUndo::undo_keepsStepsCreatedMeanwhile()
+void TestUndo::undo_keepsStepsCreatedMeanwhile()
 {
     ModelFixture f(workWith(makeTasks(2), {{"steps", QJsonObject{{"t1", makeSteps({"s1"})}}}}));
     f.model().deleteTask("t1");
@@ -331,7 +331,7 @@ void TstUndo::undo_keepsStepsCreatedMeanwhile()
              makeSteps({"s7"}));
 }
 
-void TstUndo::undo_freedIdTakenMeanwhile_keepsBothTasksApart()
+void TestUndo::undo_freedIdTakenMeanwhile_keepsBothTasksApart()
 {
     ModelFixture f(workWith(makeTasks(2), {{"steps", QJsonObject{{"t2", makeSteps({"s1"})}}}}));
     f.model().deleteTask("t2");
@@ -368,7 +368,7 @@ void TstUndo::undo_freedIdTakenMeanwhile_keepsBothTasksApart()
     QCOMPARE(docrules::findTask(stored, "t4").task.value("text").toString(), QString("Task 2"));
 }
 
-void TstUndo::undo_freedStepIdTakenMeanwhile_newStepKeepsIt()
+void TestUndo::undo_freedStepIdTakenMeanwhile_newStepKeepsIt()
 {
     ModelFixture f(workWith(makeTasks(2), {{"steps", QJsonObject{{"t1", makeSteps({"s1", "s2"})}}}}));
     f.model().deleteTask("t1");
@@ -394,7 +394,7 @@ void TstUndo::undo_freedStepIdTakenMeanwhile_newStepKeepsIt()
     QCOMPARE(storedDocument(f).value("steps").toObject(), steps);
 }
 
-void TstUndo::deleteToast_shortensText_data()
+void TestUndo::deleteToast_shortensText_data()
 {
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("text");
@@ -410,7 +410,7 @@ void TstUndo::deleteToast_shortensText_data()
     QTest::newRow("placeholder in text") << "en" << "50% %1 off" << "Deleted “50% %1 off”";
 }
 
-void TstUndo::deleteToast_shortensText()
+void TestUndo::deleteToast_shortensText()
 {
     QFETCH(QString, language);
     QFETCH(QString, text);
@@ -426,7 +426,7 @@ void TstUndo::deleteToast_shortensText()
     QCOMPARE(toasts.at(0).at(1).toBool(), true);
 }
 
-void TstUndo::undo_withEmptySlotDoesNothing()
+void TestUndo::undo_withEmptySlotDoesNothing()
 {
     ModelFixture f(workWith(makeTasks(1)));
     const QJsonObject before = f.doc();
@@ -442,5 +442,5 @@ void TstUndo::undo_withEmptySlotDoesNothing()
     QCOMPARE(data.count(), 0);
 }
 
-QTEST_MAIN(TstUndo)
+QTEST_MAIN(TestUndo)
 #include "tst_undo.moc"

@@ -9,7 +9,7 @@
 #include <QFileInfo>
 #include <QtTest>
 
-class AutostartTest : public QObject
+class TestAutostart : public QObject
 {
     Q_OBJECT
 private slots:
@@ -24,7 +24,7 @@ private:
     TestHome m_home;
 };
 
-void AutostartTest::execQuoting_data()
+void TestAutostart::execQuoting_data()
 {
     QTest::addColumn<QString>("program");
     QTest::addColumn<QString>("exec");
@@ -35,14 +35,14 @@ void AutostartTest::execQuoting_data()
     QTest::newRow("percent") << "/tmp/100%/todo" << "\"/tmp/100%%/todo\" --silent";
 }
 
-void AutostartTest::execQuoting()
+void TestAutostart::execQuoting()
 {
     QFETCH(QString, program);
     QFETCH(QString, exec);
     QCOMPARE(platform::autostartExec(program), exec);
 }
 
-void AutostartTest::switchOnAndOff()
+void TestAutostart::switchOnAndOff()
 {
     const QString path = platform::autostartEntryPath("PlintockTodo");
     QVERIFY(!platform::autostartRegistered("PlintockTodo"));
@@ -64,7 +64,7 @@ void AutostartTest::switchOnAndOff()
     QVERIFY(platform::setAutostartRegistered("PlintockTodo", false, QString(), QString()));
 }
 
-void AutostartTest::otherEntriesAreLeftAlone()
+void TestAutostart::otherEntriesAreLeftAlone()
 {
     QVERIFY(platform::setAutostartRegistered("MorvantaTodo", true, "/opt/todo/todo", "Morvanta"));
     QVERIFY(platform::setAutostartRegistered("PlintockTodo", true, "/opt/todo/todo", "Plintock"));
@@ -73,7 +73,7 @@ void AutostartTest::otherEntriesAreLeftAlone()
     QVERIFY(platform::setAutostartRegistered("MorvantaTodo", false, QString(), QString()));
 }
 
-void AutostartTest::unwritableFolderFails()
+void TestAutostart::unwritableFolderFails()
 {
     // The autostart folder's place is taken by a file: nothing can be written.
     const QString folder = QFileInfo(platform::autostartEntryPath("PlintockTodo")).absolutePath();
@@ -86,5 +86,5 @@ void AutostartTest::unwritableFolderFails()
     QFile::remove(folder);
 }
 
-QTEST_MAIN(AutostartTest)
+QTEST_MAIN(TestAutostart)
 #include "tst_autostart.moc"

@@ -136,7 +136,7 @@ bool hasFocus(CardFixture &f, const char *name)
 
 } // namespace
 
-class CardDialogsTest : public QObject
+class TestCardDialogs : public QObject
 {
     Q_OBJECT
 private slots:
@@ -184,7 +184,7 @@ private slots:
 
 // ---- List dialog ----
 
-void CardDialogsTest::createList()
+void TestCardDialogs::createList()
 {
     CardFixture f(twoLists());
     act(f, "openNewListDialog");
@@ -207,7 +207,7 @@ void CardDialogsTest::createList()
     QVERIFY(f.window()->activeFocusItem() == f.root());
 }
 
-void CardDialogsTest::listErrors_data()
+void TestCardDialogs::listErrors_data()
 {
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("mode");
@@ -230,7 +230,7 @@ void CardDialogsTest::listErrors_data()
 }
 
 // The model's error shows inside the dialog, which stays open with the input.
-void CardDialogsTest::listErrors()
+void TestCardDialogs::listErrors()
 {
     QFETCH(QString, language);
     QFETCH(QString, mode);
@@ -262,7 +262,7 @@ void CardDialogsTest::listErrors()
     QVERIFY(!f.find("dialogError"));
 }
 
-void CardDialogsTest::renameSelectsTheName()
+void TestCardDialogs::renameSelectsTheName()
 {
     CardFixture f(twoLists());
     act(f, "openListDialog", {"l1", "rename"});
@@ -280,7 +280,7 @@ void CardDialogsTest::renameSelectsTheName()
     QCOMPARE(f.list("l1").value("name").toString(), QString("Family"));
 }
 
-void CardDialogsTest::recolorList()
+void TestCardDialogs::recolorList()
 {
     CardFixture f(twoLists());
     act(f, "openListDialog", {"l1", "recolor"});
@@ -302,7 +302,7 @@ void CardDialogsTest::recolorList()
     QCOMPARE(QColor(f.list("l1").value("color").toString()), last->property("color").value<QColor>());
 }
 
-void CardDialogsTest::deleteList()
+void TestCardDialogs::deleteList()
 {
     CardFixture f(twoLists({makeTask("t1", "Mine")}, {makeTask("t2", "Dishes"), makeTask("t3", "Mop")}));
     act(f, "openListDialog", {"l1", "delete"});
@@ -318,7 +318,7 @@ void CardDialogsTest::deleteList()
     QCOMPARE(work.at(0).toObject().value("id").toString(), QString("t2"));
 }
 
-void CardDialogsTest::enterWaitsForComposition()
+void TestCardDialogs::enterWaitsForComposition()
 {
     CardFixture f(twoLists());
     act(f, "openNewListDialog");
@@ -334,7 +334,7 @@ void CardDialogsTest::enterWaitsForComposition()
     QVERIFY(!listKeyNamed(f.doc(), "Read").isEmpty());
 }
 
-void CardDialogsTest::nameStopsAtTwentyCharacters()
+void TestCardDialogs::nameStopsAtTwentyCharacters()
 {
     CardFixture f(twoLists());
     act(f, "openNewListDialog");
@@ -346,7 +346,7 @@ void CardDialogsTest::nameStopsAtTwentyCharacters()
     QVERIFY(!listKeyNamed(f.doc(), twenty).isEmpty());
 }
 
-void CardDialogsTest::listDialogCloses()
+void TestCardDialogs::listDialogCloses()
 {
     CardFixture f(twoLists());
     const QStringList before = listNames(f.doc());
@@ -374,7 +374,7 @@ void CardDialogsTest::listDialogCloses()
 
 // ---- Reminder dialog ----
 
-void CardDialogsTest::remindStartTime_data()
+void TestCardDialogs::remindStartTime_data()
 {
     QTest::addColumn<qint64>("now");
     QTest::addColumn<QString>("timeText");
@@ -393,7 +393,7 @@ void CardDialogsTest::remindStartTime_data()
     QTest::newRow("a text without a reminder") << march(11, 10, 0) << "14:35" << false << 10 << 30;
 }
 
-void CardDialogsTest::remindStartTime()
+void TestCardDialogs::remindStartTime()
 {
     QFETCH(qint64, now);
     QFETCH(QString, timeText);
@@ -410,7 +410,7 @@ void CardDialogsTest::remindStartTime()
     QCOMPARE(f.find("remindClear") != nullptr, hasExisting);
 }
 
-void CardDialogsTest::remindSetWithWheels()
+void TestCardDialogs::remindSetWithWheels()
 {
     CardFixture f(oneTask());
     f.clock().setMs(march(11, 9, 0));
@@ -443,7 +443,7 @@ void CardDialogsTest::remindSetWithWheels()
     QCOMPARE(wheelValue(f, "hourWheel"), 0);
 }
 
-void CardDialogsTest::remindQuick_data()
+void TestCardDialogs::remindQuick_data()
 {
     QTest::addColumn<qint64>("now");
     QTest::addColumn<QString>("button");
@@ -458,7 +458,7 @@ void CardDialogsTest::remindQuick_data()
     QTest::newRow("in 30 min at 23:30") << march(11, 23, 30) << "remindQuick30" << -1 << -1;
 }
 
-void CardDialogsTest::remindQuick()
+void TestCardDialogs::remindQuick()
 {
     QFETCH(qint64, now);
     QFETCH(QString, button);
@@ -486,7 +486,7 @@ void CardDialogsTest::remindQuick()
     QCOMPARE(qint64(f.task("t1").value("remindAt").toDouble()), march(11, hour, minute));
 }
 
-void CardDialogsTest::remindErrors_data()
+void TestCardDialogs::remindErrors_data()
 {
     QTest::addColumn<QString>("language");
     QTest::addColumn<qint64>("now");
@@ -514,7 +514,7 @@ void CardDialogsTest::remindErrors_data()
                                       << QString("设置失败，请重试");
 }
 
-void CardDialogsTest::remindErrors()
+void TestCardDialogs::remindErrors()
 {
     QFETCH(QString, language);
     QFETCH(qint64, now);
@@ -545,7 +545,7 @@ void CardDialogsTest::remindErrors()
     QVERIFY(f.task(task).value("remindAt").isNull());
 }
 
-void CardDialogsTest::remindClear()
+void TestCardDialogs::remindClear()
 {
     CardFixture f(oneTask({{"remindAt", double(march(11, 15, 0))}}));
     QVERIFY(findRow(f.model().pendingRows(), "Write report").contains("remindText"));
@@ -569,7 +569,7 @@ void CardDialogsTest::remindClear()
 
 // ---- Plan panel ----
 
-void CardDialogsTest::planAdd()
+void TestCardDialogs::planAdd()
 {
     CardFixture f(twoLists());
     act(f, "openPlan");
@@ -612,7 +612,7 @@ void CardDialogsTest::planAdd()
     QCOMPARE(f.list("work").value("tasks").toArray().size(), tasks);
 }
 
-void CardDialogsTest::planGroupsAndDelete()
+void TestCardDialogs::planGroupsAndDelete()
 {
     const QJsonArray work{makeTask("t1", "Tomorrow's", {{"planOn", double(march(12, 0, 0))}}),
                           makeTask("t2", "Weekend", {{"planOn", double(march(14, 0, 0))}})};
@@ -638,7 +638,7 @@ void CardDialogsTest::planGroupsAndDelete()
     QCOMPARE(f.rootValue("planOpen").toBool(), true);
 }
 
-void CardDialogsTest::planChipText_data()
+void TestCardDialogs::planChipText_data()
 {
     QTest::addColumn<QString>("language");
     QTest::addColumn<qint64>("chosen");   // planDateMs before opening
@@ -651,7 +651,7 @@ void CardDialogsTest::planChipText_data()
     QTest::newRow("a day now past turns into tomorrow") << "en" << march(11, 0, 0) << "Tomorrow Thu";
 }
 
-void CardDialogsTest::planChipText()
+void TestCardDialogs::planChipText()
 {
     QFETCH(QString, language);
     QFETCH(qint64, chosen);
@@ -664,7 +664,7 @@ void CardDialogsTest::planChipText()
 }
 
 // A day the model refuses keeps the panel open with the error and the text.
-void CardDialogsTest::planRefusedShowsError()
+void TestCardDialogs::planRefusedShowsError()
 {
     CardFixture f(twoLists());
     act(f, "openPlan");
@@ -682,7 +682,7 @@ void CardDialogsTest::planRefusedShowsError()
     QVERIFY(!findRow(f.model().planWeekRows(), "Far away").isEmpty());
 }
 
-void CardDialogsTest::monthPicker()
+void TestCardDialogs::monthPicker()
 {
     CardFixture f(twoLists());   // Wednesday 2026-03-11
     act(f, "openPlan");
@@ -725,7 +725,7 @@ void CardDialogsTest::monthPicker()
     QVERIFY(f.findWith("dayCell", "day", 1)->property("chosen").toBool());
 }
 
-void CardDialogsTest::monthPickerYearRollOver_data()
+void TestCardDialogs::monthPickerYearRollOver_data()
 {
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("december");
@@ -736,7 +736,7 @@ void CardDialogsTest::monthPickerYearRollOver_data()
     QTest::newRow("Chinese") << "zh" << "2026年12月" << "2027年1月" << "2026年11月";
 }
 
-void CardDialogsTest::monthPickerYearRollOver()
+void TestCardDialogs::monthPickerYearRollOver()
 {
     QFETCH(QString, language);
     QFETCH(QString, december);
@@ -774,7 +774,7 @@ void CardDialogsTest::monthPickerYearRollOver()
 
 // ---- Across them ----
 
-void CardDialogsTest::staleNameErrorGoesOnceEdited_data()
+void TestCardDialogs::staleNameErrorGoesOnceEdited_data()
 {
     QTest::addColumn<QString>("mode");
     QTest::addColumn<int>("key");   // the edit: a letter typed (0) or a key
@@ -784,7 +784,7 @@ void CardDialogsTest::staleNameErrorGoesOnceEdited_data()
 }
 
 // The error about a name stays while that name does and goes with the first edit.
-void CardDialogsTest::staleNameErrorGoesOnceEdited()
+void TestCardDialogs::staleNameErrorGoesOnceEdited()
 {
     QFETCH(QString, mode);
     QFETCH(int, key);
@@ -810,7 +810,7 @@ void CardDialogsTest::staleNameErrorGoesOnceEdited()
 
 // The colour dialog with the keys only: the arrows reach a swatch, Enter
 // chooses it, Tab reaches Save, Enter saves; focus never leaves the dialog.
-void CardDialogsTest::keysWalkTheListDialog()
+void TestCardDialogs::keysWalkTheListDialog()
 {
     CardFixture f(twoLists());
     act(f, "openListDialog", {"l1", "recolor"});
@@ -846,7 +846,7 @@ void CardDialogsTest::keysWalkTheListDialog()
 
 // The reminder dialog with the keys only: Tab reaches the hour wheel, Down
 // turns it, Enter sets the reminder.
-void CardDialogsTest::keysSetAReminder()
+void TestCardDialogs::keysSetAReminder()
 {
     CardFixture f(oneTask());   // 10:00: the dialog suggests 10:30
     act(f, "openRemind", {"t1", "", false});
@@ -869,7 +869,7 @@ void CardDialogsTest::keysSetAReminder()
 // The plan panel with the keys only: Down walks from the input to the plan
 // rows, Enter removes the row reached; the date chip opens the month picker,
 // where the arrows reach a day and Enter chooses it.
-void CardDialogsTest::keysReachPlanRowsAndDays()
+void TestCardDialogs::keysReachPlanRowsAndDays()
 {
     const QJsonArray work{makeTask("t1", "Tomorrow's", {{"planOn", double(march(12, 0, 0))}}),
                           makeTask("t2", "Weekend", {{"planOn", double(march(14, 0, 0))}})};
@@ -912,7 +912,7 @@ void CardDialogsTest::keysReachPlanRowsAndDays()
     QCOMPARE(f.rootValue("planOpen").toBool(), false);
 }
 
-void CardDialogsTest::escapeClosesTopmostOnly()
+void TestCardDialogs::escapeClosesTopmostOnly()
 {
     CardFixture f(oneTask());
 
@@ -940,7 +940,7 @@ void CardDialogsTest::escapeClosesTopmostOnly()
     QCOMPARE(f.rootValue("mode").toString(), QString("expanded"));
 }
 
-void CardDialogsTest::openingPlanClosesOthers()
+void TestCardDialogs::openingPlanClosesOthers()
 {
     CardFixture f(oneTask());
     act(f, "openNewListDialog");
@@ -957,7 +957,7 @@ void CardDialogsTest::openingPlanClosesOthers()
 }
 
 // Every control of the three surfaces carries a role and a name.
-void CardDialogsTest::controlsAreAccessible()
+void TestCardDialogs::controlsAreAccessible()
 {
     CardFixture f(oneTask({{"planOn", double(march(13, 0, 0))}}));
     act(f, "openNewListDialog");
@@ -981,5 +981,5 @@ void CardDialogsTest::controlsAreAccessible()
             && !iface->text(QAccessible::Name).isEmpty());
 }
 
-QTEST_MAIN(CardDialogsTest)
+QTEST_MAIN(TestCardDialogs)
 #include "tst_carddialogs.moc"

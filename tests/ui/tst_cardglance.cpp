@@ -296,7 +296,7 @@ void wheel(CardFixture &f, QQuickItem *over, int notches)
 
 } // namespace
 
-class CardGlanceTest : public QObject
+class TestCardGlance : public QObject
 {
     Q_OBJECT
 private slots:
@@ -323,7 +323,7 @@ private slots:
     void rowTextsSitLikeTheirLabels();
 };
 
-void CardGlanceTest::sectionsShowTheModelsRows()
+void TestCardGlance::sectionsShowTheModelsRows()
 {
     CardFixture f(twoDays(), -1, "zh");
     QVERIFY(!f.find("glance"));
@@ -375,7 +375,7 @@ void CardGlanceTest::sectionsShowTheModelsRows()
     QCOMPARE(body->y() + body->height(), footer->y());
 }
 
-void CardGlanceTest::sectionCountsAndEmptyTexts_data()
+void TestCardGlance::sectionCountsAndEmptyTexts_data()
 {
     QTest::addColumn<QByteArray>("doc");
     QTest::addColumn<QStringList>("counts");   // done, left, plan
@@ -390,7 +390,7 @@ void CardGlanceTest::sectionCountsAndEmptyTexts_data()
                                 << words("昨天没有完成的 昨天没有遗留的");
 }
 
-void CardGlanceTest::sectionCountsAndEmptyTexts()
+void TestCardGlance::sectionCountsAndEmptyTexts()
 {
     QFETCH(QByteArray, doc);
     QFETCH(QStringList, counts);
@@ -411,7 +411,7 @@ void CardGlanceTest::sectionCountsAndEmptyTexts()
     QCOMPARE(shownEmpties, empties);
 }
 
-void CardGlanceTest::leftoverStateAndActions_data()
+void TestCardGlance::leftoverStateAndActions_data()
 {
     QTest::addColumn<QString>("id");
     QTest::addColumn<QString>("status");
@@ -426,7 +426,7 @@ void CardGlanceTest::leftoverStateAndActions_data()
                                            << QStringList();
 }
 
-void CardGlanceTest::leftoverStateAndActions()
+void TestCardGlance::leftoverStateAndActions()
 {
     QFETCH(QString, id);
     QFETCH(QString, status);
@@ -446,7 +446,7 @@ void CardGlanceTest::leftoverStateAndActions()
     QCOMPARE(shown, labels);
 }
 
-void CardGlanceTest::carryActionsChangeTheDocument_data()
+void TestCardGlance::carryActionsChangeTheDocument_data()
 {
     QTest::addColumn<QString>("id");
     QTest::addColumn<QStringList>("clicks");
@@ -462,7 +462,7 @@ void CardGlanceTest::carryActionsChangeTheDocument_data()
                                                   << words("open deferred");
 }
 
-void CardGlanceTest::carryActionsChangeTheDocument()
+void TestCardGlance::carryActionsChangeTheDocument()
 {
     QFETCH(QString, id);
     QFETCH(QStringList, clicks);
@@ -496,7 +496,7 @@ void CardGlanceTest::carryActionsChangeTheDocument()
     QVERIFY(f.task(id).value("done").toBool() == false);
 }
 
-void CardGlanceTest::tickMarksTheTaskDone_data()
+void TestCardGlance::tickMarksTheTaskDone_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("id");
@@ -509,7 +509,7 @@ void CardGlanceTest::tickMarksTheTaskDone_data()
     QTest::newRow("today's task") << "plan" << "t1" << false << "t2 l3";
 }
 
-void CardGlanceTest::tickMarksTheTaskDone()
+void TestCardGlance::tickMarksTheTaskDone()
 {
     QFETCH(QString, kind);
     QFETCH(QString, id);
@@ -538,7 +538,7 @@ void CardGlanceTest::tickMarksTheTaskDone()
     QVERIFY(!rowIn(f, "done", id));
 }
 
-void CardGlanceTest::stepsExpandOnlyWithSteps_data()
+void TestCardGlance::stepsExpandOnlyWithSteps_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("id");
@@ -562,7 +562,7 @@ void CardGlanceTest::stepsExpandOnlyWithSteps_data()
     QTest::newRow("plan, no steps") << "plan" << "t2" << "glanceText" << none << false;
 }
 
-void CardGlanceTest::stepsExpandOnlyWithSteps()
+void TestCardGlance::stepsExpandOnlyWithSteps()
 {
     QFETCH(QString, kind);
     QFETCH(QString, id);
@@ -607,7 +607,7 @@ void CardGlanceTest::stepsExpandOnlyWithSteps()
     }
 }
 
-void CardGlanceTest::expandedStepsCloseWhenRowsRepublish()
+void TestCardGlance::expandedStepsCloseWhenRowsRepublish()
 {
     CardFixture f(twoDays(), -1, "zh");
     openGlance(f);
@@ -621,14 +621,14 @@ void CardGlanceTest::expandedStepsCloseWhenRowsRepublish()
     QVERIFY(stepTexts(f, row).isEmpty());
 }
 
-void CardGlanceTest::closing_data()
+void TestCardGlance::closing_data()
 {
     QTest::addColumn<bool>("escape");
     QTest::newRow("close button") << false;
     QTest::newRow("escape") << true;
 }
 
-void CardGlanceTest::closing()
+void TestCardGlance::closing()
 {
     QFETCH(bool, escape);
 
@@ -645,7 +645,7 @@ void CardGlanceTest::closing()
     QCOMPARE(f.bridge().overlayMode(), QString("expanded"));
 }
 
-void CardGlanceTest::headerPressDragsTheCard()
+void TestCardGlance::headerPressDragsTheCard()
 {
     CardFixture f(twoDays(), -1, "zh");
     openGlance(f);
@@ -675,7 +675,7 @@ void CardGlanceTest::headerPressDragsTheCard()
     f.settle();
 }
 
-void CardGlanceTest::bodyScrollsToItsEnd()
+void TestCardGlance::bodyScrollsToItsEnd()
 {
     QJsonArray tasks;
     for (int i = 0; i < 30; ++i)
@@ -706,7 +706,7 @@ void CardGlanceTest::bodyScrollsToItsEnd()
     QTRY_COMPARE(body->property("contentY").toReal(), 0.0);
 }
 
-void CardGlanceTest::speaksTheInterfaceLanguage_data()
+void TestCardGlance::speaksTheInterfaceLanguage_data()
 {
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("title");
@@ -718,7 +718,7 @@ void CardGlanceTest::speaksTheInterfaceLanguage_data()
 
 // Titles, states, buttons, notes and accessible names speak the interface's
 // language: in English not one CJK character, with every row kind and step list shown.
-void CardGlanceTest::speaksTheInterfaceLanguage()
+void TestCardGlance::speaksTheInterfaceLanguage()
 {
     QFETCH(QString, language);
     QFETCH(QString, title);
@@ -749,7 +749,7 @@ void CardGlanceTest::speaksTheInterfaceLanguage()
 
 // A row's text is spaced out over its lines, yet its glyphs sit on the same
 // middle as those of the state label beside it (same words, 12 and 10 px).
-void CardGlanceTest::rowTextsSitLikeTheirLabels()
+void TestCardGlance::rowTextsSitLikeTheirLabels()
 {
     CardFixture f(document({task("l1", "Set aside", at(2026, 3, 10, 10, 0),
                                  {{"deferredOn", ms(now() - 30 * kMinute)}})}));
@@ -770,5 +770,5 @@ void CardGlanceTest::rowTextsSitLikeTheirLabels()
     QVERIFY2(std::abs(off) <= 1.5, qPrintable(QString("the text sits %1 px lower").arg(off)));
 }
 
-QTEST_MAIN(CardGlanceTest)
+QTEST_MAIN(TestCardGlance)
 #include "tst_cardglance.moc"

@@ -145,7 +145,7 @@ QPoint scenePoint(QQuickItem *item, qreal x, qreal y)
 
 } // namespace
 
-class CardMenusTest : public QObject
+class TestCardMenus : public QObject
 {
     Q_OBJECT
 private slots:
@@ -181,7 +181,7 @@ private slots:
 };
 
 // Dragging previews through the controller; only the release stores.
-void CardMenusTest::opacitySliderPreviewsAndSavesOnRelease()
+void TestCardMenus::opacitySliderPreviewsAndSavesOnRelease()
 {
     CardFixture f(document({{"opacity", 96}}));
     QQuickWindow *w = f.window();
@@ -222,7 +222,7 @@ void CardMenusTest::opacitySliderPreviewsAndSavesOnRelease()
              QString::number(int(expected)) + "%");
 }
 
-void CardMenusTest::switches_data()
+void TestCardMenus::switches_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("modelProperty");
@@ -237,7 +237,7 @@ void CardMenusTest::switches_data()
 }
 
 // A click anywhere on the row flips the model's value; the switch follows it.
-void CardMenusTest::switches()
+void TestCardMenus::switches()
 {
     QFETCH(QString, name);
     QFETCH(QString, modelProperty);
@@ -271,7 +271,7 @@ void CardMenusTest::switches()
     QCOMPARE(sw->property("checked").toBool(), initial);
 }
 
-void CardMenusTest::windowLevelRows_data()
+void TestCardMenus::windowLevelRows_data()
 {
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("start");
@@ -289,7 +289,7 @@ void CardMenusTest::windowLevelRows_data()
 }
 
 // The level rows set the dock mode, move their check and leave the menu open.
-void CardMenusTest::windowLevelRows()
+void TestCardMenus::windowLevelRows()
 {
     QFETCH(int, kind);
     QFETCH(QString, start);
@@ -311,7 +311,7 @@ void CardMenusTest::windowLevelRows()
         QCOMPARE(headerText(f, menu), header);
 }
 
-void CardMenusTest::fontSizeRows_data()
+void TestCardMenus::fontSizeRows_data()
 {
     QTest::addColumn<QString>("start");
     QTest::addColumn<QString>("chosen");
@@ -320,7 +320,7 @@ void CardMenusTest::fontSizeRows_data()
     QTest::newRow("extra large to standard") << "xl" << "std";
 }
 
-void CardMenusTest::fontSizeRows()
+void TestCardMenus::fontSizeRows()
 {
     QFETCH(QString, start);
     QFETCH(QString, chosen);
@@ -339,7 +339,7 @@ void CardMenusTest::fontSizeRows()
     QCOMPARE(f.rootValue("menuKind").toInt(), int(MoreMenu));
 }
 
-void CardMenusTest::windowActions_data()
+void TestCardMenus::windowActions_data()
 {
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("action");
@@ -351,7 +351,7 @@ void CardMenusTest::windowActions_data()
 }
 
 // Both close the menu first; closing the window hides the card.
-void CardMenusTest::windowActions()
+void TestCardMenus::windowActions()
 {
     QFETCH(int, kind);
     QFETCH(QString, action);
@@ -369,7 +369,7 @@ void CardMenusTest::windowActions()
     QTRY_COMPARE(f.window()->isVisible(), cardShown);
 }
 
-void CardMenusTest::allListsSwitchList()
+void TestCardMenus::allListsSwitchList()
 {
     CardFixture f(document());
     QQuickItem *menu = openMenu(f, ListsMenu, 200, 70);
@@ -390,7 +390,7 @@ void CardMenusTest::allListsSwitchList()
     QCOMPARE(checkedRows(f, menu), QStringList{"l1"});
 }
 
-void CardMenusTest::tabMenuOpensListDialog_data()
+void TestCardMenus::tabMenuOpensListDialog_data()
 {
     QTest::addColumn<QString>("mode");
     QTest::addColumn<QString>("label");
@@ -401,7 +401,7 @@ void CardMenusTest::tabMenuOpensListDialog_data()
 }
 
 // The tab menu acts on the list it was opened for, not the active one.
-void CardMenusTest::tabMenuOpensListDialog()
+void TestCardMenus::tabMenuOpensListDialog()
 {
     QFETCH(QString, mode);
     QFETCH(QString, label);
@@ -426,7 +426,7 @@ void CardMenusTest::tabMenuOpensListDialog()
     QCOMPARE(f.rootValue("dialogKey").toString(), QString("l1"));
 }
 
-void CardMenusTest::positionedMenusStayInside_data()
+void TestCardMenus::positionedMenusStayInside_data()
 {
     QTest::addColumn<int>("kind");
     QTest::addColumn<QPointF>("at");
@@ -446,7 +446,7 @@ void CardMenusTest::positionedMenusStayInside_data()
                                                            << "" << qreal(118) << qreal(34);
 }
 
-void CardMenusTest::positionedMenusStayInside()
+void TestCardMenus::positionedMenusStayInside()
 {
     QFETCH(int, kind);
     QFETCH(QPointF, at);
@@ -466,7 +466,7 @@ void CardMenusTest::positionedMenusStayInside()
     QVERIFY(QRectF(4, 4, cardW - 8, cardH - 8).contains(r));
 }
 
-void CardMenusTest::moreMenuHeight_data()
+void TestCardMenus::moreMenuHeight_data()
 {
     QTest::addColumn<QSize>("card");
     QTest::addColumn<bool>("capped");
@@ -476,7 +476,7 @@ void CardMenusTest::moreMenuHeight_data()
 
 // On the smallest card the more menu is capped at card height - 42 and its
 // rows scroll, so the last one can still be reached.
-void CardMenusTest::moreMenuHeight()
+void TestCardMenus::moreMenuHeight()
 {
     QFETCH(QSize, card);
     QFETCH(bool, capped);
@@ -523,7 +523,7 @@ void CardMenusTest::moreMenuHeight()
     QCOMPARE(f.find("menuScroll", menu)->property("contentY").toReal(), 0.0);
 }
 
-void CardMenusTest::escapeClosesOnlyTheMenu_data()
+void TestCardMenus::escapeClosesOnlyTheMenu_data()
 {
     QTest::addColumn<int>("kind");
     QTest::newRow("more") << int(MoreMenu);
@@ -533,7 +533,7 @@ void CardMenusTest::escapeClosesOnlyTheMenu_data()
 }
 
 // Escape closes the menu and nothing else; the next one collapses the card.
-void CardMenusTest::escapeClosesOnlyTheMenu()
+void TestCardMenus::escapeClosesOnlyTheMenu()
 {
     QFETCH(int, kind);
     CardFixture f(document());
@@ -548,7 +548,7 @@ void CardMenusTest::escapeClosesOnlyTheMenu()
     QTRY_COMPARE(f.bridge().overlayMode(), QString("narrow"));
 }
 
-void CardMenusTest::maskClosesMenus_data()
+void TestCardMenus::maskClosesMenus_data()
 {
     QTest::addColumn<int>("kind");
     QTest::addColumn<int>("button");
@@ -559,7 +559,7 @@ void CardMenusTest::maskClosesMenus_data()
 
 // A click beside the menu closes it and does not reach what lies below;
 // a click on the menu's own padding keeps it.
-void CardMenusTest::maskClosesMenus()
+void TestCardMenus::maskClosesMenus()
 {
     QFETCH(int, kind);
     QFETCH(int, button);
@@ -579,7 +579,7 @@ void CardMenusTest::maskClosesMenus()
 }
 
 // Every row is a menu item with a name; checkable ones report their state.
-void CardMenusTest::menuControlsAreAccessible()
+void TestCardMenus::menuControlsAreAccessible()
 {
     CardFixture f(document({{"fontSize", "lg"}}));
     QQuickItem *menu = openMoreMenu(f);
@@ -619,7 +619,7 @@ QString stateOf(CardFixture &f, const QString &what)
     return f.bridge().dockMode();
 }
 
-void CardMenusTest::keysWalkAndActOnRows_data()
+void TestCardMenus::keysWalkAndActOnRows_data()
 {
     QTest::addColumn<int>("kind");
     QTest::addColumn<int>("key");          // the arrow that walks to the row
@@ -640,7 +640,7 @@ void CardMenusTest::keysWalkAndActOnRows_data()
 
 // A menu opened with the pointer takes the keys: the arrows walk its rows,
 // the row reached shows it, and Enter does what a click does.
-void CardMenusTest::keysWalkAndActOnRows()
+void TestCardMenus::keysWalkAndActOnRows()
 {
     QFETCH(int, kind);
     QFETCH(int, key);
@@ -665,7 +665,7 @@ void CardMenusTest::keysWalkAndActOnRows()
 }
 
 // Tab walks the open menu's rows round and round, never the list beneath.
-void CardMenusTest::tabStaysInTheOpenMenu()
+void TestCardMenus::tabStaysInTheOpenMenu()
 {
     CardFixture f(document());
     QQuickItem *menu = openWindowMenu(f);
@@ -682,7 +682,7 @@ void CardMenusTest::tabStaysInTheOpenMenu()
 
 // The header's button opens the menu with Enter; Escape closes it and gives
 // the keys back to the button.
-void CardMenusTest::moreMenuOpensFromTheKeysAndGivesThemBack()
+void TestCardMenus::moreMenuOpensFromTheKeysAndGivesThemBack()
 {
     CardFixture f(document());
     f.call("focusRoot");
@@ -704,7 +704,7 @@ void CardMenusTest::moreMenuOpensFromTheKeysAndGivesThemBack()
     QCOMPARE(f.focusItem(), button);
 }
 
-void CardMenusTest::opacityLabelKeepsClearOfItsTrack_data()
+void TestCardMenus::opacityLabelKeepsClearOfItsTrack_data()
 {
     QTest::addColumn<QString>("language");
     QTest::newRow("English") << "en";
@@ -712,7 +712,7 @@ void CardMenusTest::opacityLabelKeepsClearOfItsTrack_data()
 }
 
 // At 30 % the knob sits on the track's start: still clear of the label.
-void CardMenusTest::opacityLabelKeepsClearOfItsTrack()
+void TestCardMenus::opacityLabelKeepsClearOfItsTrack()
 {
     QFETCH(QString, language);
     CardFixture f(document(), -1, language);
@@ -728,7 +728,7 @@ void CardMenusTest::opacityLabelKeepsClearOfItsTrack()
     QVERIFY2(knobStart - labelEnd >= 6, qPrintable(QString("gap %1").arg(knobStart - labelEnd)));
 }
 
-void CardMenusTest::headersQuoteTheListName_data()
+void TestCardMenus::headersQuoteTheListName_data()
 {
     QTest::addColumn<QString>("language");
     QTest::addColumn<int>("kind");
@@ -739,7 +739,7 @@ void CardMenusTest::headersQuoteTheListName_data()
     QTest::newRow("window menu, Chinese") << "zh" << int(WindowMenu) << "「Work」 · 已置顶";
 }
 
-void CardMenusTest::headersQuoteTheListName()
+void TestCardMenus::headersQuoteTheListName()
 {
     QFETCH(QString, language);
     QFETCH(int, kind);
@@ -753,5 +753,5 @@ void CardMenusTest::headersQuoteTheListName()
                  header);
 }
 
-QTEST_MAIN(CardMenusTest)
+QTEST_MAIN(TestCardMenus)
 #include "tst_cardmenus.moc"

@@ -280,7 +280,7 @@ Q_DECLARE_METATYPE(Editor)
 Q_DECLARE_METATYPE(Change)
 Q_DECLARE_METATYPE(Leave)
 
-class CardRowsTest : public QObject
+class TestCardRows : public QObject
 {
     Q_OBJECT
 private slots:
@@ -322,7 +322,7 @@ private slots:
     void dataKeysAfterEditorCloses();
 };
 
-void CardRowsTest::earlierDaysTasksShowTheirAge()
+void TestCardRows::earlierDaysTasksShowTheirAge()
 {
     // The leftover bar is off by default: earlier days' open tasks stand in
     // today's list, and only they say how old they are.
@@ -340,7 +340,7 @@ void CardRowsTest::earlierDaysTasksShowTheirAge()
     QCOMPARE(age("t3"), QString("7d ago"));
 }
 
-void CardRowsTest::tickTask()
+void TestCardRows::tickTask()
 {
     CardFixture f(testdocs::workDocument({makeTask("t1", "Write report"), makeTask("t2", "Call Anna")}));
     QQuickItem *row = taskRow(f, "t1");
@@ -353,7 +353,7 @@ void CardRowsTest::tickTask()
     QVERIFY(!taskRow(f, "t1"));
 }
 
-void CardRowsTest::tickActsOnItsOwnRow_data()
+void TestCardRows::tickActsOnItsOwnRow_data()
 {
     QTest::addColumn<QByteArray>("doc");
     QTest::addColumn<QString>("list");     // the card's list
@@ -376,7 +376,7 @@ void CardRowsTest::tickActsOnItsOwnRow_data()
 
 // Whatever ids the file held, ticking a row completes that row's task and
 // no other, in its list or another.
-void CardRowsTest::tickActsOnItsOwnRow()
+void TestCardRows::tickActsOnItsOwnRow()
 {
     QFETCH(QByteArray, doc);
     QFETCH(QString, list);
@@ -406,7 +406,7 @@ void CardRowsTest::tickActsOnItsOwnRow()
     QCOMPARE(done, QStringList{ticked});
 }
 
-void CardRowsTest::priorityFlag()
+void TestCardRows::priorityFlag()
 {
     CardFixture f(testdocs::workDocument({makeTask("t1", "First"), makeTask("t2", "Second")}));
     QQuickItem *row = taskRow(f, "t2");
@@ -425,7 +425,7 @@ void CardRowsTest::priorityFlag()
     QCOMPARE(pendingIds(f.model()), (QStringList{"t1", "t2"}));
 }
 
-void CardRowsTest::deleteClearsSelection()
+void TestCardRows::deleteClearsSelection()
 {
     CardFixture f(testdocs::workDocument({makeTask("t1", "Keep"), makeTask("t2", "Drop")}));
     QQuickItem *row = taskRow(f, "t2");
@@ -447,7 +447,7 @@ void CardRowsTest::deleteClearsSelection()
     QCOMPARE(f.rootValue("selectedTaskId").toString(), QString());
 }
 
-void CardRowsTest::renameTask_data()
+void TestCardRows::renameTask_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<Finish>("finish");
@@ -465,7 +465,7 @@ void CardRowsTest::renameTask_data()
     QTest::newRow("Escape") << "Buy oat milk" << EscapeKey << "Buy milk" << false;
 }
 
-void CardRowsTest::renameTask()
+void TestCardRows::renameTask()
 {
     QFETCH(QString, typed);
     QFETCH(Finish, finish);
@@ -495,7 +495,7 @@ void CardRowsTest::renameTask()
         QVERIFY(f.find("taskInput")->hasActiveFocus());
 }
 
-void CardRowsTest::renameAtClickAndFromKeyboard()
+void TestCardRows::renameAtClickAndFromKeyboard()
 {
     CardFixture f(testdocs::workDocument({makeTask("t1", "milk"), makeTask("t2", "Walk")}));
     QQuickItem *row = taskRow(f, "t1");
@@ -516,7 +516,7 @@ void CardRowsTest::renameAtClickAndFromKeyboard()
     QCOMPARE(f.task("t2").value("text").toString(), QString("Walk the dog"));
 }
 
-void CardRowsTest::renameWaitsForComposition()
+void TestCardRows::renameWaitsForComposition()
 {
     CardFixture f(testdocs::workDocument({makeTask("t1", "Buy milk")}));
     QQuickItem *row = taskRow(f, "t1");
@@ -534,7 +534,7 @@ void CardRowsTest::renameWaitsForComposition()
 
 // The card's row keys (Insert opens a step, Down moves the selection) do not
 // act while a title or a step is being edited.
-void CardRowsTest::cardKeysStayInEditors()
+void TestCardRows::cardKeysStayInEditors()
 {
     const QJsonObject steps{{"t1", QJsonArray{makeStep("s1", "Draft", false)}}};
     CardFixture f(testdocs::workDocument({makeTask("t1", "Report"), makeTask("t2", "Other")}, steps));
@@ -559,7 +559,7 @@ void CardRowsTest::cardKeysStayInEditors()
     QCOMPARE(stepTexts(f, "t1"), QStringList{"Draft"});
 }
 
-void CardRowsTest::longTitleWraps()
+void TestCardRows::longTitleWraps()
 {
     const QString longText = QString("Prepare the quarterly planning notes for the team meeting ").repeated(4);
     CardFixture f(testdocs::workDocument({makeTask("t1", longText), makeTask("t2", "Short")}));
@@ -574,7 +574,7 @@ void CardRowsTest::longTitleWraps()
     QCOMPARE(partOf(shortRow, "taskTitle")->property("lineCount").toInt(), 1);
 }
 
-void CardRowsTest::reminderButton_data()
+void TestCardRows::reminderButton_data()
 {
     QTest::addColumn<QJsonObject>("fields");
     QTest::addColumn<bool>("pill");
@@ -589,7 +589,7 @@ void CardRowsTest::reminderButton_data()
                            << true << "09:05" << "Reminded - click to change";
 }
 
-void CardRowsTest::reminderButton()
+void TestCardRows::reminderButton()
 {
     QFETCH(QJsonObject, fields);
     QFETCH(bool, pill);
@@ -614,7 +614,7 @@ void CardRowsTest::reminderButton()
     QCOMPARE(edits.first().at(2).toBool(), pill);
 }
 
-void CardRowsTest::hoverButtons_data()
+void TestCardRows::hoverButtons_data()
 {
     QTest::addColumn<QJsonObject>("fields");
     QTest::addColumn<bool>("remindShown");
@@ -626,7 +626,7 @@ void CardRowsTest::hoverButtons_data()
     QTest::newRow("reminder") << QJsonObject{{"remindAt", double(today(16, 0))}} << true << false;
 }
 
-void CardRowsTest::hoverButtons()
+void TestCardRows::hoverButtons()
 {
     QFETCH(QJsonObject, fields);
     QFETCH(bool, remindShown);
@@ -655,7 +655,7 @@ void CardRowsTest::hoverButtons()
     QCOMPARE(shown("remindButton"), remindShown);
 }
 
-void CardRowsTest::buttonTips()
+void TestCardRows::buttonTips()
 {
     CardFixture f(testdocs::workDocument({makeTask("t1", "Task"), makeTask("t2", "Other")}));
     QQuickItem *const content = f.window()->contentItem();
@@ -695,7 +695,7 @@ void CardRowsTest::buttonTips()
     QVERIFY(boxOf(tip).top() >= boxOf(more).bottom());
 }
 
-void CardRowsTest::newStep_data()
+void TestCardRows::newStep_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<Finish>("finish");
@@ -710,7 +710,7 @@ void CardRowsTest::newStep_data()
     QTest::newRow("nothing typed, click elsewhere") << "" << ClickElsewhere << QStringList{} << false;
 }
 
-void CardRowsTest::newStep()
+void TestCardRows::newStep()
 {
     QFETCH(QString, typed);
     QFETCH(Finish, finish);
@@ -747,7 +747,7 @@ void CardRowsTest::newStep()
     }
 }
 
-void CardRowsTest::newStepKeptWhenAnotherRowIsPicked()
+void TestCardRows::newStepKeptWhenAnotherRowIsPicked()
 {
     CardFixture f(testdocs::workDocument({makeTask("t1", "Shopping"), makeTask("t2", "Garden")}));
     QQuickItem *row = taskRow(f, "t1");
@@ -761,7 +761,7 @@ void CardRowsTest::newStepKeptWhenAnotherRowIsPicked()
     QCOMPARE(f.rootValue("selectedTaskId").toString(), QString("t2"));
 }
 
-void CardRowsTest::toggleStepUpdatesBadge()
+void TestCardRows::toggleStepUpdatesBadge()
 {
     const QJsonObject steps{{"t1", QJsonArray{makeStep("s1", "Draft", true), makeStep("s2", "Review", false),
                                               makeStep("s3", "Send", false)}}};
@@ -786,7 +786,7 @@ void CardRowsTest::toggleStepUpdatesBadge()
     QCOMPARE(doneIds(f.model()), QStringList{"t1"});
 }
 
-void CardRowsTest::renameStep_data()
+void TestCardRows::renameStep_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<Finish>("finish");
@@ -799,7 +799,7 @@ void CardRowsTest::renameStep_data()
     QTest::newRow("blank keeps") << "  " << ReturnKey << "Review";
 }
 
-void CardRowsTest::renameStep()
+void TestCardRows::renameStep()
 {
     QFETCH(QString, typed);
     QFETCH(Finish, finish);
@@ -824,7 +824,7 @@ void CardRowsTest::renameStep()
     QVERIFY(f.rootValue("isExpanded").toBool());
 }
 
-void CardRowsTest::deleteStep()
+void TestCardRows::deleteStep()
 {
     const QJsonObject steps{{"t1", QJsonArray{makeStep("s1", "Draft", false), makeStep("s2", "Review", false)}}};
     CardFixture f(testdocs::workDocument({makeTask("t1", "Report")}, steps));
@@ -837,7 +837,7 @@ void CardRowsTest::deleteStep()
     QCOMPARE(f.find("stepBadge", taskRow(f, "t1"))->property("text").toString(), QString("0/1"));
 }
 
-void CardRowsTest::flashWhenHighlighted()
+void TestCardRows::flashWhenHighlighted()
 {
     CardFixture f(testdocs::workDocument({makeTask("t1", "Old")}));
     QVERIFY(!partOf(taskRow(f, "t1"), "taskFlash")->property("running").toBool());
@@ -859,7 +859,7 @@ void CardRowsTest::flashWhenHighlighted()
     QVERIFY(partOf(taskRow(f, "t1"), "taskFlash")->property("running").toBool());
 }
 
-void CardRowsTest::doneRowReopens()
+void TestCardRows::doneRowReopens()
 {
     CardFixture f(testdocs::workDocument({doneTask("t1", "Sent the invoice", today(9, 15)), makeTask("t2", "Open")}));
     QVERIFY(showDoneRows(f));
@@ -876,7 +876,7 @@ void CardRowsTest::doneRowReopens()
     QVERIFY(taskRow(f, "t1"));
 }
 
-void CardRowsTest::doneRowDelete()
+void TestCardRows::doneRowDelete()
 {
     CardFixture f(testdocs::workDocument({doneTask("t1", "Sent the invoice", today(9, 15))}));
     QVERIFY(showDoneRows(f));
@@ -888,7 +888,7 @@ void CardRowsTest::doneRowDelete()
     QVERIFY(doneIds(f.model()).isEmpty());
 }
 
-void CardRowsTest::doneRowExpandsSteps()
+void TestCardRows::doneRowExpandsSteps()
 {
     const QJsonObject steps{{"t1", QJsonArray{makeStep("s1", "Draft", true), makeStep("s2", "Send", true)}}};
     CardFixture f(testdocs::workDocument({doneTask("t1", "Report", today(9, 40)),
@@ -923,7 +923,7 @@ void CardRowsTest::doneRowExpandsSteps()
     QCOMPARE(row->height(), shut);
 }
 
-void CardRowsTest::doneRowWithoutStepsStaysShut()
+void TestCardRows::doneRowWithoutStepsStaysShut()
 {
     CardFixture f(testdocs::workDocument({doneTask("t1", "Sent the invoice", today(9, 15))}));
     QVERIFY(showDoneRows(f));
@@ -938,7 +938,7 @@ void CardRowsTest::doneRowWithoutStepsStaysShut()
     QCOMPARE(f.task("t1").value("done").toBool(), true);
 }
 
-void CardRowsTest::typingSurvivesChanges_data()
+void TestCardRows::typingSurvivesChanges_data()
 {
     QTest::addColumn<Editor>("editor");
     QTest::addColumn<Change>("change");
@@ -957,7 +957,7 @@ void CardRowsTest::typingSurvivesChanges_data()
 
 // An open editor keeps its text, caret and focus whatever changes the model
 // meanwhile, and Enter then saves what was typed.
-void CardRowsTest::typingSurvivesChanges()
+void TestCardRows::typingSurvivesChanges()
 {
     QFETCH(Editor, editor);
     QFETCH(Change, change);
@@ -988,7 +988,7 @@ void CardRowsTest::typingSurvivesChanges()
     QVERIFY(!f.task("t2").value("done").toBool());
 }
 
-void CardRowsTest::typingFollowsTaskThatLeaves_data()
+void TestCardRows::typingFollowsTaskThatLeaves_data()
 {
     QTest::addColumn<Editor>("editor");
     QTest::addColumn<Leave>("leave");
@@ -1006,7 +1006,7 @@ void CardRowsTest::typingFollowsTaskThatLeaves_data()
 
 // The task under the editor leaves the card's list: what was typed is saved
 // into the task where it went, once; of a deleted task nothing comes back.
-void CardRowsTest::typingFollowsTaskThatLeaves()
+void TestCardRows::typingFollowsTaskThatLeaves()
 {
     QFETCH(Editor, editor);
     QFETCH(Leave, leave);
@@ -1072,7 +1072,7 @@ void CardRowsTest::typingFollowsTaskThatLeaves()
 
 // Enter adds the step and leaves the input open for the next one: the keys
 // typed next are that step's text, never the row's shortcuts.
-void CardRowsTest::stepComposerStaysOpen()
+void TestCardRows::stepComposerStaysOpen()
 {
     CardFixture f(typingDocument({{"prio", true}, {"prioAt", double(defaultNow() - 1000)}}));
     QPointer<QQuickItem> input = openAndType(f, StepComposer, "buy stamps");
@@ -1101,7 +1101,7 @@ void CardRowsTest::stepComposerStaysOpen()
     QVERIFY(f.rootValue("isExpanded").toBool());
 }
 
-void CardRowsTest::dataKeysAfterEditorCloses_data()
+void TestCardRows::dataKeysAfterEditorCloses_data()
 {
     QTest::addColumn<Editor>("editor");
     QTest::addColumn<int>("closeKey");
@@ -1117,7 +1117,7 @@ void CardRowsTest::dataKeysAfterEditorCloses_data()
 // An editor closed by a key leaves a row selected (the one it edited, or one
 // picked before), but Space, P and Delete act only once the user picks a row
 // again.
-void CardRowsTest::dataKeysAfterEditorCloses()
+void TestCardRows::dataKeysAfterEditorCloses()
 {
     QFETCH(Editor, editor);
     QFETCH(int, closeKey);
@@ -1146,5 +1146,5 @@ void CardRowsTest::dataKeysAfterEditorCloses()
     QVERIFY(f.task("t2").value("prio").toBool());
 }
 
-QTEST_MAIN(CardRowsTest)
+QTEST_MAIN(TestCardRows)
 #include "tst_cardrows.moc"

@@ -107,7 +107,7 @@ QJsonArray leftovers(int count)
 
 } // namespace
 
-class CardSceneTest : public QObject
+class TestCardScene : public QObject
 {
     Q_OBJECT
 private slots:
@@ -142,7 +142,7 @@ private slots:
     void saveFailureStaysUntilAWriteSucceeds();
 };
 
-void CardSceneTest::submitFromInput_data()
+void TestCardScene::submitFromInput_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("withBadge");
@@ -155,7 +155,7 @@ void CardSceneTest::submitFromInput_data()
     QTest::newRow("blank ignored") << "   " << false << QStringList{} << "   ";
 }
 
-void CardSceneTest::submitFromInput()
+void TestCardScene::submitFromInput()
 {
     QFETCH(QString, typed);
     QFETCH(bool, withBadge);
@@ -177,7 +177,7 @@ void CardSceneTest::submitFromInput()
     QVERIFY(input->hasActiveFocus());   // the input keeps focus in both cases
 }
 
-void CardSceneTest::enterWhileComposingKeepsText()
+void TestCardScene::enterWhileComposingKeepsText()
 {
     CardFixture f;
     QQuickItem *input = f.find("taskInput");
@@ -193,7 +193,7 @@ void CardSceneTest::enterWhileComposingKeepsText()
     QCOMPARE(rowTexts(f.model().pendingRows()), QStringList{"abc"});
 }
 
-void CardSceneTest::tabsSwitchAndOverflow()
+void TestCardScene::tabsSwitchAndOverflow()
 {
     CardFixture f;
     QVERIFY(f.model().createList("Home", "#67BFA0").isEmpty());
@@ -233,7 +233,7 @@ void CardSceneTest::tabsSwitchAndOverflow()
     QCOMPARE(f.rootValue("menuKind").toInt(), 2);
 }
 
-void CardSceneTest::leftoverActions_data()
+void TestCardScene::leftoverActions_data()
 {
     QTest::addColumn<QString>("button");
     QTest::addColumn<bool>("everyRow");        // a bar action for all rows
@@ -246,7 +246,7 @@ void CardSceneTest::leftoverActions_data()
     QTest::newRow("set all aside") << "shelveAll" << true << "deferredOn" << "carriedOn";
 }
 
-void CardSceneTest::leftoverActions()
+void TestCardScene::leftoverActions()
 {
     QFETCH(QString, button);
     QFETCH(bool, everyRow);
@@ -269,7 +269,7 @@ void CardSceneTest::leftoverActions()
     }
 }
 
-void CardSceneTest::doneBlockOpensAndCloses()
+void TestCardScene::doneBlockOpensAndCloses()
 {
     CardFixture f;
     QVERIFY(f.find("nothingDone"));
@@ -297,7 +297,7 @@ void CardSceneTest::doneBlockOpensAndCloses()
     QCOMPARE(f.model().doneOpen(), wasOpen);
 }
 
-void CardSceneTest::formChangeClosesEverything()
+void TestCardScene::formChangeClosesEverything()
 {
     CardFixture f;
     f.model().addTask("Draft");
@@ -329,7 +329,7 @@ void CardSceneTest::formChangeClosesEverything()
     QVERIFY(f.waitForForm("expanded"));
 }
 
-void CardSceneTest::capsuleBadge_data()
+void TestCardScene::capsuleBadge_data()
 {
     QTest::addColumn<int>("open");
     QTest::addColumn<QString>("badge");
@@ -339,7 +339,7 @@ void CardSceneTest::capsuleBadge_data()
     QTest::newRow("120") << 120 << "99+";
 }
 
-void CardSceneTest::capsuleBadge()
+void TestCardScene::capsuleBadge()
 {
     QFETCH(int, open);
     QFETCH(QString, badge);
@@ -358,7 +358,7 @@ void CardSceneTest::capsuleBadge()
         QVERIFY(count->implicitWidth() + 4 <= f.find("capsuleBadge")->width());
 }
 
-void CardSceneTest::reminderAlerts()
+void TestCardScene::reminderAlerts()
 {
     CardFixture f;
     f.model().addTask("Call the plumber");
@@ -397,7 +397,7 @@ void CardSceneTest::reminderAlerts()
     QVERIFY(!f.rootValue("toastUndo").toBool());
 }
 
-void CardSceneTest::undoToastAfterDeletingSelected()
+void TestCardScene::undoToastAfterDeletingSelected()
 {
     CardFixture f;
     f.model().addTask("Keep me");
@@ -419,7 +419,7 @@ void CardSceneTest::undoToastAfterDeletingSelected()
     QVERIFY(!f.rootValue("toastUndo").toBool());
 }
 
-void CardSceneTest::escapeOrder()
+void TestCardScene::escapeOrder()
 {
     CardFixture f;
     f.root()->setProperty("glanceOpen", true);
@@ -434,7 +434,7 @@ void CardSceneTest::escapeOrder()
     QVERIFY(f.waitForForm("narrow"));   // Escape collapses to the bar, whatever the target
 }
 
-void CardSceneTest::keyboardPaths()
+void TestCardScene::keyboardPaths()
 {
     CardFixture f;
     f.click(f.find("taskInput"));
@@ -475,7 +475,7 @@ void CardSceneTest::keyboardPaths()
 }
 
 // Every control of the card's own parts carries a role and a name, in every form.
-void CardSceneTest::controlsAreAccessible()
+void TestCardScene::controlsAreAccessible()
 {
     QJsonArray tasks = leftovers(2);
     tasks.append(testdocs::makeTask("t9", "Today", {{"done", true},
@@ -504,7 +504,7 @@ void CardSceneTest::controlsAreAccessible()
     QCOMPARE(f.inaccessible({"capsule"}), QStringList());
 }
 
-void CardSceneTest::smallFormsExpandFromTheKeys_data()
+void TestCardScene::smallFormsExpandFromTheKeys_data()
 {
     QTest::addColumn<QString>("form");
     QTest::addColumn<int>("key");
@@ -519,7 +519,7 @@ void CardSceneTest::smallFormsExpandFromTheKeys_data()
 
 // The bar and the capsule hold the keys (and show it with a ring); Enter or
 // Space expands them, on an alert at its task.
-void CardSceneTest::smallFormsExpandFromTheKeys()
+void TestCardScene::smallFormsExpandFromTheKeys()
 {
     QFETCH(QString, form);
     QFETCH(int, key);
@@ -550,7 +550,7 @@ void CardSceneTest::smallFormsExpandFromTheKeys()
         QCOMPARE(f.model().highlightId(), id);
 }
 
-void CardSceneTest::layersHideWhatLiesBeneath_data()
+void TestCardScene::layersHideWhatLiesBeneath_data()
 {
     QTest::addColumn<QString>("layer");
     QTest::addColumn<QString>("panel");
@@ -562,7 +562,7 @@ void CardSceneTest::layersHideWhatLiesBeneath_data()
 
 // A menu, a dialog and the bar's alert look the same whatever the card shows
 // beneath them: nothing of it shows through, whatever the card's opacity.
-void CardSceneTest::layersHideWhatLiesBeneath()
+void TestCardScene::layersHideWhatLiesBeneath()
 {
     QFETCH(QString, layer);
     QFETCH(QString, panel);
@@ -594,7 +594,7 @@ void CardSceneTest::layersHideWhatLiesBeneath()
     QVERIFY(over == overOther);
 }
 
-void CardSceneTest::sheenStaysInsideTheCorners_data()
+void TestCardScene::sheenStaysInsideTheCorners_data()
 {
     QTest::addColumn<QString>("form");
     QTest::newRow("bar") << "narrow";
@@ -603,7 +603,7 @@ void CardSceneTest::sheenStaysInsideTheCorners_data()
 
 // Just outside the rounded corners only the shadow is drawn, alike at the top
 // (where the sheen starts) and at the bottom.
-void CardSceneTest::sheenStaysInsideTheCorners()
+void TestCardScene::sheenStaysInsideTheCorners()
 {
     QFETCH(QString, form);
     CardFixture f;
@@ -622,7 +622,7 @@ void CardSceneTest::sheenStaysInsideTheCorners()
 }
 
 // The dialog's mask darkens the card, not the window's corners around it.
-void CardSceneTest::dialogMaskFollowsTheCorners()
+void TestCardScene::dialogMaskFollowsTheCorners()
 {
     CardFixture f;
     f.settle(100);
@@ -644,7 +644,7 @@ void CardSceneTest::dialogMaskFollowsTheCorners()
     QVERIFY(qGray(f.grab().pixel(inside)) < qGray(open) - 20);
 }
 
-void CardSceneTest::toastKeepsAQuotedNameTogether_data()
+void TestCardScene::toastKeepsAQuotedNameTogether_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("lines");
@@ -655,7 +655,7 @@ void CardSceneTest::toastKeepsAQuotedNameTogether_data()
 
 // A Chinese toast too long for one line starts the quoted task on a new line,
 // so its end never stands alone.
-void CardSceneTest::toastKeepsAQuotedNameTogether()
+void TestCardScene::toastKeepsAQuotedNameTogether()
 {
     QFETCH(QString, text);
     QFETCH(QStringList, lines);
@@ -669,7 +669,7 @@ void CardSceneTest::toastKeepsAQuotedNameTogether()
     QCOMPARE(toast->property("text").toString().split(u'\n'), lines);
 }
 
-void CardSceneTest::tipGoesWithItsControlOrItsPanel_data()
+void TestCardScene::tipGoesWithItsControlOrItsPanel_data()
 {
     QTest::addColumn<QString>("button");
     QTest::newRow("plan: its panel covers it") << "planButton";
@@ -679,7 +679,7 @@ void CardSceneTest::tipGoesWithItsControlOrItsPanel_data()
 
 // A tip shown over a button goes when the button is pressed, and stays away
 // while the pointer rests there.
-void CardSceneTest::tipGoesWithItsControlOrItsPanel()
+void TestCardScene::tipGoesWithItsControlOrItsPanel()
 {
     QFETCH(QString, button);
     CardFixture f;
@@ -699,7 +699,7 @@ void CardSceneTest::tipGoesWithItsControlOrItsPanel()
 }
 
 // The card draws its text in the page's typeface, where it is installed.
-void CardSceneTest::cardUsesThePagesTypeface()
+void TestCardScene::cardUsesThePagesTypeface()
 {
     QFile css(QStringLiteral(":/web/css/base.css"));
     QVERIFY(css.open(QIODevice::ReadOnly));
@@ -718,7 +718,7 @@ void CardSceneTest::cardUsesThePagesTypeface()
     }
 }
 
-void CardSceneTest::saveFailureStaysUntilAWriteSucceeds_data()
+void TestCardScene::saveFailureStaysUntilAWriteSucceeds_data()
 {
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("said");
@@ -728,7 +728,7 @@ void CardSceneTest::saveFailureStaysUntilAWriteSucceeds_data()
 
 // Writes that fail are told on the card until one succeeds, in a line above
 // the input that neither takes the keys nor hides the list.
-void CardSceneTest::saveFailureStaysUntilAWriteSucceeds()
+void TestCardScene::saveFailureStaysUntilAWriteSucceeds()
 {
     QFETCH(QString, language);
     QFETCH(QString, said);
@@ -783,5 +783,5 @@ void CardSceneTest::saveFailureStaysUntilAWriteSucceeds()
     QVERIFY(stored.contains("\"Call Ann\"") && stored.contains("\"Pay rent\""));
 }
 
-QTEST_MAIN(CardSceneTest)
+QTEST_MAIN(TestCardScene)
 #include "tst_cardscene.moc"

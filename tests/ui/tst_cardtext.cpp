@@ -217,7 +217,7 @@ void show(CardFixture &f, const QString &surface)
 
 } // namespace
 
-class CardTextTest : public QObject
+class TestCardText : public QObject
 {
     Q_OBJECT
 private slots:
@@ -229,7 +229,7 @@ private slots:
 };
 
 // Typed with real keys into the card's input: stored, drawn and edited as typed.
-void CardTextTest::typedTaskDrawnAsTyped()
+void TestCardText::typedTaskDrawnAsTyped()
 {
     CardFixture f;
     const QString typed = QStringLiteral("a <b>b</b> &amp;");
@@ -260,7 +260,7 @@ void CardTextTest::typedTaskDrawnAsTyped()
     QCOMPARE(notAsWritten(f.find("taskTitle", row)), QString());
 }
 
-void CardTextTest::everySurfaceDrawsPlain_data()
+void TestCardText::everySurfaceDrawsPlain_data()
 {
     QTest::addColumn<QString>("surface");
     QTest::addColumn<QString>("inside");      // the item holding the text
@@ -288,7 +288,7 @@ void CardTextTest::everySurfaceDrawsPlain_data()
     QTest::newRow("plan panel, list name") << "plan panel" << "planRow" << "work";
 }
 
-void CardTextTest::everySurfaceDrawsPlain()
+void TestCardText::everySurfaceDrawsPlain()
 {
     QFETCH(QString, surface);
     QFETCH(QString, inside);
@@ -317,7 +317,7 @@ void CardTextTest::everySurfaceDrawsPlain()
 
 // A document's image tags shown in every form of the card make no request;
 // an image the scene really loads from the same server does.
-void CardTextTest::documentImagesAreNotFetched()
+void TestCardText::documentImagesAreNotFetched()
 {
     RequestLog log;
     QVERIFY(log.listening());
@@ -354,7 +354,7 @@ void CardTextTest::documentImagesAreNotFetched()
 
 // The card's own texts take the same way, so that no text of any layer, the
 // user's or not, is read as markup.
-void CardTextTest::everyLayerDrawsPlain()
+void TestCardText::everyLayerDrawsPlain()
 {
     CardFixture f(testdocs::workDocument({makeTask("t1", "Call Ann")}));
     const auto allPlain = [&f](const QString &layer) {
@@ -393,5 +393,5 @@ void CardTextTest::everyLayerDrawsPlain()
     QCOMPARE(allPlain("capsule"), QString());
 }
 
-QTEST_MAIN(CardTextTest)
+QTEST_MAIN(TestCardText)
 #include "tst_cardtext.moc"

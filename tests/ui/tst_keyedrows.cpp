@@ -30,7 +30,7 @@ QStringList idsIn(const KeyedRows &model)
 
 } // namespace
 
-class KeyedRowsTest : public QObject
+class TestKeyedRows : public QObject
 {
     Q_OBJECT
 private slots:
@@ -40,7 +40,7 @@ private slots:
     void changeDuringChange();
 };
 
-void KeyedRowsTest::followsNewRows_data()
+void TestKeyedRows::followsNewRows_data()
 {
     QTest::addColumn<QStringList>("before");
     QTest::addColumn<QStringList>("after");
@@ -60,7 +60,7 @@ void KeyedRowsTest::followsNewRows_data()
                                               << QStringList{"", "a", "b", "a", ""};
 }
 
-void KeyedRowsTest::followsNewRows()
+void TestKeyedRows::followsNewRows()
 {
     QFETCH(QStringList, before);
     QFETCH(QStringList, after);
@@ -90,7 +90,7 @@ void KeyedRowsTest::followsNewRows()
     }
 }
 
-void KeyedRowsTest::changedDataOnly()
+void TestKeyedRows::changedDataOnly()
 {
     KeyedRows model;
     model.setRows(rowsOf({"a", "b", "c"}));
@@ -106,7 +106,7 @@ void KeyedRowsTest::changedDataOnly()
 
 // A view reacting to one change may set the rows again at once: the second
 // list is applied after the first.
-void KeyedRowsTest::changeDuringChange()
+void TestKeyedRows::changeDuringChange()
 {
     KeyedRows model;
     model.setRows(rowsOf({"a", "b"}));
@@ -119,5 +119,5 @@ void KeyedRowsTest::changeDuringChange()
     QCOMPARE(idsIn(model), QStringList{"c"});
 }
 
-QTEST_GUILESS_MAIN(KeyedRowsTest)
+QTEST_GUILESS_MAIN(TestKeyedRows)
 #include "tst_keyedrows.moc"
