@@ -5,6 +5,7 @@
 #include "app/renderrecovery.h"
 #include "app/settings.h"
 #include "common/logcapture.h"
+#include "common/testfiles.h"
 #include "common/testhome.h"
 
 #include <QDir>
@@ -13,12 +14,6 @@
 #include <QtTest>
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 
 // A recovery whose restarts are recorded instead of run.
 struct Rig

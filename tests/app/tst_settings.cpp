@@ -1,8 +1,7 @@
 #include "app/settings.h"
+#include "common/testfiles.h"
 #include "common/testhome.h"
 
-#include <QDir>
-#include <QFile>
 #include <QtTest>
 
 class TestSettings : public QObject
@@ -12,11 +11,8 @@ class TestSettings : public QObject
 private:
     void writeInstallParam(const QString &brand, const QString &value)
     {
-        const QString dir = m_home->documents() + "/" + brand + "/todo";
-        QDir().mkpath(dir);
-        QFile f(dir + "/install_param.ini");
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("[system]\nlan=" + value.toUtf8() + "\n");
+        writeFile(m_home->documents() + "/" + brand + "/todo/install_param.ini",
+                  "[system]\nlan=" + value.toUtf8() + "\n");
     }
 
     std::unique_ptr<TestHome> m_home;

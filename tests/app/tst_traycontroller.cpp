@@ -4,6 +4,7 @@
 #include "app/settings.h"
 #include "app/traycontroller.h"
 #include "common/logcapture.h"
+#include "common/testdisplay.h"
 #include "common/testhome.h"
 
 #include <QAction>
@@ -12,15 +13,6 @@
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QtTest>
-
-namespace {
-
-bool expectNoTray()
-{
-    return qEnvironmentVariableIntValue("TODO_EXPECT_NO_TRAY") == 1;
-}
-
-} // namespace
 
 class TestTrayController : public QObject
 {

@@ -1,10 +1,10 @@
 #include "platform/durablefile.h"
 
+#include "common/testfiles.h"
 #include "common/testhome.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -14,47 +14,6 @@
 using platform::ReplaceResult;
 
 namespace {
-
-// Marks a file immutable while it lives: even root can then neither replace
-// nor rename it, which is how a failing commit is provoked here.
-class Immutable
-{
-public:
-    explicit Immutable(const QString &path) : m_path(path)
-    {
-        m_on = QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), path}) == 0;
-    }
-    ~Immutable()
-    {
-        if (m_on)
-            QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), m_path});
-    }
-    bool isOn() const { return m_on; }
-
-private:
-    QString m_path;
-    bool m_on = false;
-};
-
-QStringList entries(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
-                                      | QDir::NoDotAndDotDot,
-                                  QDir::Name);
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &data)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(data), data.size());
-}
 
 // The owner, group and other bits, as the file's mode has them.
 QFileDevice::Permissions modeBits(const QString &path)

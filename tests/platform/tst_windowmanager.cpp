@@ -4,6 +4,7 @@
 
 #include "platform/windowmanager.h"
 
+#include "common/testdisplay.h"
 #include "common/testhome.h"
 
 #include <QGuiApplication>
@@ -11,7 +12,6 @@
 #include <QProcess>
 #include <QRasterWindow>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QtTest>
 
 #include <functional>
@@ -21,12 +21,6 @@ namespace wm = platform::wm;
 
 namespace {
 
-// Without any display the program starts on the offscreen platform and skips.
-void useOffscreenWithoutDisplay()
-{
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-}
 Q_CONSTRUCTOR_FUNCTION(useOffscreenWithoutDisplay)
 
 constexpr quint32 kAllDesktops = 0xFFFFFFFFu;
@@ -50,11 +44,7 @@ protected:
 
 QString run(const QString &program, const QStringList &args)
 {
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(10000) || p.exitCode() != 0)
-        return QString();
-    return QString::fromLocal8Bit(p.readAllStandardOutput());
+    return QString::fromLocal8Bit(toolOutput(program, args).value_or(QByteArray()));
 }
 
 // The first hexadecimal window id in a line of xprop or xwininfo output.
@@ -64,40 +54,6 @@ quintptr windowIdIn(const QString &text, const QString &marker)
     const auto match = re.match(text);
     return match.hasMatch() ? match.captured(1).toULongLong(nullptr, 16) : 0;
 }
-
-bool hasTool(const char *name)
-{
-    return !QStandardPaths::findExecutable(QString::fromLatin1(name)).isEmpty();
-}
-
-bool expectNoWm()
-{
-    return qEnvironmentVariableIntValue("TODO_EXPECT_NO_WM") == 1;
-}
-
-// A window manager started by the test on its private display.
-class OwnWindowManager
-{
-public:
-    bool start(const QStringList &args = {})
-    {
-        m_process.setStandardOutputFile(QProcess::nullDevice());
-        m_process.setStandardErrorFile(QProcess::nullDevice());
-        m_process.start(QStringLiteral("openbox"), args);
-        return m_process.waitForStarted();
-    }
-    void kill()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished();
-        }
-    }
-    ~OwnWindowManager() { kill(); }
-
-private:
-    QProcess m_process;
-};
 
 enum class State { Above, Below, SkipTaskbarAndPager, AllDesktops };
 
@@ -129,13 +85,6 @@ bool reported(State state, QWindow *window)
 }
 
 } // namespace
-
-// Skips the calling test when no EWMH window manager runs on the display.
-#define REQUIRE_MANAGER() \
-    do { \
-        if (wm::desktopHost() == 0) \
-            QSKIP("no EWMH window manager runs on this display"); \
-    } while (false)
 
 Q_DECLARE_METATYPE(State)
 
@@ -169,7 +118,7 @@ void TestWindowManager::initTestCase()
 
 void TestWindowManager::hostIsTheRootOfARunningManager()
 {
-    REQUIRE_MANAGER();
+    REQUIRE_EWMH_MANAGER();
     if (!hasTool("xprop") || !hasTool("xwininfo"))
         QSKIP("xprop and xwininfo are needed");
     const quintptr root = windowIdIn(run(QStringLiteral("xwininfo"), {QStringLiteral("-root")}),
@@ -201,7 +150,7 @@ void TestWindowManager::statesFollowRequests_data()
 
 void TestWindowManager::statesFollowRequests()
 {
-    REQUIRE_MANAGER();
+    REQUIRE_EWMH_MANAGER();
     QFETCH(State, state);
     QFETCH(bool, beforeMap);
 
@@ -222,7 +171,7 @@ void TestWindowManager::statesFollowRequests()
 
 void TestWindowManager::xpropAgrees()
 {
-    REQUIRE_MANAGER();
+    REQUIRE_EWMH_MANAGER();
     if (!hasTool("xprop"))
         QSKIP("xprop is needed");
     Card card;
@@ -245,7 +194,7 @@ void TestWindowManager::xpropAgrees()
 
 void TestWindowManager::visibilityReadBack()
 {
-    REQUIRE_MANAGER();
+    REQUIRE_EWMH_MANAGER();
     Card card;
     QVERIFY(!wm::isShown(&card));            // no native window yet
     QVERIFY(!wm::nativeWindowExists(&card));
@@ -271,7 +220,7 @@ void TestWindowManager::visibilityReadBack()
 
 void TestWindowManager::showDesktopHidesAndReshowBringsBack()
 {
-    REQUIRE_MANAGER();
+    REQUIRE_EWMH_MANAGER();
     if (!hasTool("wmctrl"))
         QSKIP("wmctrl is needed");
     Card card;
@@ -296,7 +245,7 @@ void TestWindowManager::showDesktopHidesAndReshowBringsBack()
 
 void TestWindowManager::destroyedWindowNoLongerExists()
 {
-    REQUIRE_MANAGER();
+    REQUIRE_EWMH_MANAGER();
     if (!hasTool("xdotool"))
         QSKIP("xdotool is needed");
     auto card = std::make_unique<Card>();

@@ -1,5 +1,6 @@
 #include "app/settings.h"
 #include "common/logcapture.h"
+#include "common/testfiles.h"
 #include "common/testhome.h"
 #include "common/webenginemain.h"
 #include "shell/appbridge.h"
@@ -27,19 +28,8 @@ private:
 
     QString dataFile() const { return dataDir() + "/data.json"; }
 
-    void writeData(const QByteArray &bytes)
-    {
-        QDir().mkpath(dataDir());
-        QFile f(dataFile());
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-    }
-
-    QByteArray readData() const
-    {
-        QFile f(dataFile());
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
+    void writeData(const QByteArray &bytes) { writeFile(dataFile(), bytes); }
+    QByteArray readData() const { return readAll(dataFile()); }
 
 private slots:
     void init()

@@ -3,13 +3,12 @@
 
 #include "common/logcapture.h"
 #include "common/modelfixture.h"
+#include "common/testfiles.h"
 #include "model/overlaycontroller.h"
 #include "platform/autostart.h"
 #include "shell/appbridge.h"
 #include "state/statestore.h"
 
-#include <QDir>
-#include <QFile>
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QtTest>
@@ -32,11 +31,7 @@ QJsonObject parse(const QByteArray &bytes)
 
 void writeAutostartEntry(const QByteArray &content)
 {
-    const QString path = platform::autostartEntryPath(QStringLiteral("PlintockTodo"));
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(content);
+    writeFile(platform::autostartEntryPath(QStringLiteral("PlintockTodo")), content);
 }
 
 } // namespace

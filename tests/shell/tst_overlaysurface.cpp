@@ -11,6 +11,8 @@
 #include "common/logcapture.h"
 #include "common/otherapplication.h"
 #include "common/screenprobe.h"
+#include "common/testdisplay.h"
+#include "common/testfiles.h"
 #include "common/testhome.h"
 #include "model/overlaycontroller.h"
 #include "platform/windowmanager.h"
@@ -18,19 +20,13 @@
 #include "state/statestore.h"
 #include "window/overlaywindow.h"
 
-#include <QDir>
-#include <QFile>
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <QtTest>
-
-#include <optional>
 
 namespace {
 
@@ -41,18 +37,12 @@ QRect area()
 
 void writeDocument(const QByteArray &bytes)
 {
-    QDir().mkpath(dataDir());
-    QFile f(dataDir() + "/data.json");
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
+    writeFile(dataDir() + "/data.json", bytes);
 }
 
 QJsonObject storedOverlay()
 {
-    QFile f(dataDir() + "/data.json");
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return QJsonDocument::fromJson(f.readAll())
+    return QJsonDocument::fromJson(readAll(dataDir() + "/data.json"))
         .object()
         .value("_native")
         .toObject()
@@ -65,33 +55,9 @@ bool hasState(OverlayWindow *w, const char *name)
     return platform::wm::stateNames(w->winId()).contains(QLatin1String(name));
 }
 
-bool expectNoWm()
-{
-    return qEnvironmentVariableIntValue("TODO_EXPECT_NO_WM") == 1;
-}
-
-bool hasTool(const char *name)
-{
-    return !QStandardPaths::findExecutable(QString::fromLatin1(name)).isEmpty();
-}
-
 bool hasXdotool()
 {
     return hasTool("xdotool");
-}
-
-// Runs another X client on the display (xdotool, xprop); its output, or
-// nothing when it failed. The display first gets every request this program
-// has made (input shape, position, properties), so that the other client
-// sees the window as it now stands.
-std::optional<QByteArray> runClient(const QString &program, const QStringList &args)
-{
-    QGuiApplication::sync();
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished() || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return std::nullopt;
-    return p.readAllStandardOutput();
 }
 
 // Destroys windows, moves the pointer, presses buttons.

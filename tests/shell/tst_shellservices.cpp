@@ -8,6 +8,7 @@
 #include "app/traycontroller.h"
 #include "common/logcapture.h"
 #include "common/pagefixture.h"
+#include "common/testdisplay.h"
 #include "common/webenginemain.h"
 #include "platform/autostart.h"
 #include "shell/appbridge.h"
@@ -25,11 +26,6 @@
 #include <QtTest>
 
 namespace {
-
-bool expectNoTray()
-{
-    return qEnvironmentVariableIntValue("TODO_EXPECT_NO_TRAY") == 1;
-}
 
 QByteArray document(const QJsonObject &top = {})
 {

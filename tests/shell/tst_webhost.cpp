@@ -14,6 +14,7 @@
 #include "common/pagefixture.h"
 #include "common/processtree.h"
 #include "common/screenprobe.h"
+#include "common/testdisplay.h"
 #include "common/webenginemain.h"
 #include "model/overlaycontroller.h"
 #include "platform/windowmanager.h"
@@ -33,7 +34,6 @@
 #include <QQuickItem>
 #include <QScopeGuard>
 #include <QScreen>
-#include <QStandardPaths>
 #include <QtTest>
 #include <QtWebEngineQuick/QQuickWebEngineProfile>
 
@@ -53,11 +53,6 @@ QByteArray documentWithTray(bool tray)
     return QJsonDocument(doc).toJson(QJsonDocument::Compact);
 }
 
-bool hasTool(const char *name)
-{
-    return !QStandardPaths::findExecutable(QString::fromLatin1(name)).isEmpty();
-}
-
 bool hasWmctrl()
 {
     return hasTool("wmctrl");
@@ -65,12 +60,8 @@ bool hasWmctrl()
 
 QByteArray xrandr(const QStringList &args)
 {
-    QGuiApplication::sync();
-    QProcess p;
-    p.start(QStringLiteral("xrandr"), args);
-    if (!p.waitForFinished(10000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return {};
-    return p.readAllStandardOutput() + ' ';   // never empty on success
+    const auto out = runClient(QStringLiteral("xrandr"), args);
+    return out ? *out + ' ' : QByteArray();   // never empty on success
 }
 
 // The display's first output and the mode it shows ("screen", "1920x1080" on Xvfb).

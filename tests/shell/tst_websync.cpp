@@ -4,6 +4,7 @@
 
 #include "common/logcapture.h"
 #include "common/pagefixture.h"
+#include "common/testfiles.h"
 #include "common/webenginemain.h"
 #include "app/settings.h"
 #include "model/documentrules.h"
@@ -106,8 +107,7 @@ QJsonObject changed(QJsonObject doc, const QString &change)
 
 QByteArray backupBytes()
 {
-    QFile f(dataDir() + "/data.json.bak");
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    return readAll(dataDir() + "/data.json.bak");
 }
 
 QJsonArray workTasks(const QJsonObject &doc)

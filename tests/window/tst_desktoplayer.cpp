@@ -8,6 +8,7 @@
 #include "platform/windowmanager.h"
 
 #include "common/logcapture.h"
+#include "common/testdisplay.h"
 #include "common/testhome.h"
 
 #include <QGuiApplication>
@@ -15,8 +16,6 @@
 #include <QProcess>
 #include <QRasterWindow>
 #include <QSignalSpy>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -26,12 +25,6 @@ namespace wm = platform::wm;
 
 namespace {
 
-// Without any display the program starts on the offscreen platform and skips.
-void useOffscreenWithoutDisplay()
-{
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-}
 Q_CONSTRUCTOR_FUNCTION(useOffscreenWithoutDisplay)
 
 constexpr quint32 kAllDesktops = 0xFFFFFFFFu;
@@ -101,16 +94,6 @@ struct Rig
     }
 };
 
-bool hasTool(const char *name)
-{
-    return !QStandardPaths::findExecutable(QString::fromLatin1(name)).isEmpty();
-}
-
-bool expectNoWm()
-{
-    return qEnvironmentVariableIntValue("TODO_EXPECT_NO_WM") == 1;
-}
-
 // Leaves the window manager's show-desktop mode whatever the test did.
 struct ShowDesktop
 {
@@ -124,46 +107,7 @@ struct ShowDesktop
     }
 };
 
-// A window manager started by the test on its private display. openbox
-// answers requests only once it has finished starting, which it reports by
-// running its start-up command.
-class OwnWindowManager
-{
-public:
-    bool start(const QStringList &args = {})
-    {
-        if (!m_dir.isValid())
-            return false;
-        m_ready = m_dir.filePath(QStringLiteral("ready"));
-        m_process.setStandardOutputFile(QProcess::nullDevice());
-        m_process.setStandardErrorFile(QProcess::nullDevice());
-        m_process.start(QStringLiteral("openbox"),
-                        args + QStringList{QStringLiteral("--startup"), QStringLiteral("touch ") + m_ready});
-        return m_process.waitForStarted();
-    }
-    bool isReady() const { return QFile::exists(m_ready); }
-    ~OwnWindowManager()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished();
-        }
-    }
-
-private:
-    QTemporaryDir m_dir;
-    QString m_ready;
-    QProcess m_process;
-};
-
 } // namespace
-
-// Skips the calling test when no EWMH window manager runs on the display.
-#define REQUIRE_MANAGER() \
-    do { \
-        if (wm::desktopHost() == 0) \
-            QSKIP("no EWMH window manager runs on this display"); \
-    } while (false)
 
 class TestDesktopLayer : public QObject
 {
@@ -196,7 +140,7 @@ void TestDesktopLayer::initTestCase()
 
 void TestDesktopLayer::mountAndUnmountFlipStates()
 {
-    REQUIRE_MANAGER();
+    REQUIRE_EWMH_MANAGER();
     Rig rig;
     QVERIFY(rig.show());
     QVERIFY(wm::setAbove(&rig.window, true));   // pinned on top before docking
@@ -238,7 +182,7 @@ void TestDesktopLayer::mountAndUnmountFlipStates()
 // docked card must stay below through them.
 void TestDesktopLayer::flagChangesKeepTheCardBelow()
 {
-    REQUIRE_MANAGER();
+    REQUIRE_EWMH_MANAGER();
     Rig rig;
     QVERIFY(rig.show());
     QVERIFY(rig.layer->mount());
@@ -254,7 +198,7 @@ void TestDesktopLayer::flagChangesKeepTheCardBelow()
 
 void TestDesktopLayer::destroyingTheLayerUndocks()
 {
-    REQUIRE_MANAGER();
+    REQUIRE_EWMH_MANAGER();
     Rig rig;
     QVERIFY(rig.show());
     QVERIFY(rig.layer->mount());
@@ -276,7 +220,7 @@ void TestDesktopLayer::geometryWhileMounted_data()
 
 void TestDesktopLayer::geometryWhileMounted()
 {
-    REQUIRE_MANAGER();
+    REQUIRE_EWMH_MANAGER();
     QFETCH(bool, mount);
     Rig rig;
     QVERIFY(rig.show());
@@ -311,7 +255,7 @@ void TestDesktopLayer::showDesktop_data()
 
 void TestDesktopLayer::showDesktop()
 {
-    REQUIRE_MANAGER();
+    REQUIRE_EWMH_MANAGER();
     if (!hasTool("wmctrl"))
         QSKIP("wmctrl is needed");
     QFETCH(bool, meantVisible);
@@ -348,7 +292,7 @@ void TestDesktopLayer::showDesktop()
 
 void TestDesktopLayer::destroyedWindowIsLost()
 {
-    REQUIRE_MANAGER();
+    REQUIRE_EWMH_MANAGER();
     if (!hasTool("xdotool"))
         QSKIP("xdotool is needed");
     Rig rig;

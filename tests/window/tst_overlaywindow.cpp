@@ -5,10 +5,10 @@
 #include "window/overlaywindow.h"
 
 #include "common/logcapture.h"
+#include "common/testfiles.h"
 #include "platform/windowmanager.h"
 #include "common/testhome.h"
 
-#include <QFile>
 #include <QQuickItem>
 #include <QScreen>
 #include <QSignalSpy>
@@ -108,10 +108,7 @@ void TestOverlayWindow::initTestCase()
 {
     QVERIFY2(platform::wm::desktopHost() != 0, "these tests need an EWMH window manager");
     const QString path = m_home.tempDir() + QStringLiteral("/Scene.qml");
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(kScene);
-    file.close();
+    writeFile(path, kScene);
     m_scene = QUrl::fromLocalFile(path);
 }
 
