@@ -1,6 +1,6 @@
 #include "compositingmanager.h"
 
-#include <QStandardPaths>
+#include "testdisplay.h"
 
 namespace {
 const char kProgram[] = "xcompmgr";
@@ -13,7 +13,7 @@ CompositingManager::~CompositingManager()
 
 bool CompositingManager::installed()
 {
-    return !QStandardPaths::findExecutable(QString::fromLatin1(kProgram)).isEmpty();
+    return hasTool(kProgram);
 }
 
 bool CompositingManager::start()

@@ -2,13 +2,11 @@
 
 #include "app/settings.h"
 #include "localclock.h"
+#include "testfiles.h"
 #include "model/documentrules.h"
 #include "model/overlaycontroller.h"
 #include "shell/appbridge.h"
 #include "state/statestore.h"
-
-#include <QDir>
-#include <QFile>
 
 ModelFixture::ModelFixture(const QByteArray &document, qint64 nowMs, const QString &language)
     : ModelFixture(document, nowMs, language, false)
@@ -22,12 +20,8 @@ ModelFixture::ModelFixture(const QByteArray &document, qint64 nowMs, const QStri
 {
     qputenv("TESSARY_LANG", language.toUtf8());
     resetSettingsCache();
-    if (!document.isEmpty()) {
-        QDir().mkpath(dataDir());
-        QFile f(dataDir() + "/data.json");
-        if (f.open(QIODevice::WriteOnly))
-            f.write(document);
-    }
+    if (!document.isEmpty())
+        writeFile(dataDir() + "/data.json", document);
     startBridge();
 }
 
@@ -75,8 +69,7 @@ QJsonObject ModelFixture::list(const QString &key) const
 QByteArray ModelFixture::fileBytes()
 {
     m_bridge->store()->flush();
-    QFile f(dataDir() + "/data.json");
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    return readAll(dataDir() + "/data.json");
 }
 
 qint64 ModelFixture::localMs(int year, int month, int day, int hour, int minute, int second,

@@ -1,18 +1,15 @@
 #include "otherapplication.h"
 
+#include "testdisplay.h"
+
 #include <QDeadlineTimer>
-#include <QStandardPaths>
 #include <QThread>
 
 namespace {
 
 QByteArray run(const QString &program, const QStringList &args)
 {
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(10000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return {};
-    return p.readAllStandardOutput().trimmed();
+    return toolOutput(program, args).value_or(QByteArray()).trimmed();
 }
 
 } // namespace
@@ -32,7 +29,7 @@ OtherApplication::~OtherApplication()
 
 bool OtherApplication::installed()
 {
-    return !QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty();
+    return hasTool("xdotool");
 }
 
 bool OtherApplication::startFocused(const QRect &geometry)

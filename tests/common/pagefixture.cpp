@@ -4,9 +4,8 @@
 #include "shell/appbridge.h"
 #include "shell/mainwindowview.h"
 #include "state/statestore.h"
+#include "testfiles.h"
 
-#include <QDir>
-#include <QFile>
 #include <QJSEngine>
 #include <QJsonDocument>
 #include <QQmlEngine>
@@ -55,10 +54,7 @@ QUrl PageFixture::fixturePage()
 
 void PageFixture::writeDocument(const QByteArray &bytes)
 {
-    QDir().mkpath(dataDir());
-    QFile f(dataDir() + "/data.json");
-    if (f.open(QIODevice::WriteOnly))
-        f.write(bytes);
+    writeFile(dataDir() + "/data.json", bytes);
 }
 
 bool PageFixture::start(const QByteArray &document,
@@ -156,8 +152,7 @@ QByteArray PageFixture::storedBytes() const
 {
     if (m_bridge && m_bridge->store())
         m_bridge->store()->flush();
-    QFile f(dataDir() + "/data.json");
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    return readAll(dataDir() + "/data.json");
 }
 
 QJsonObject PageFixture::storedDocument() const

@@ -1,14 +1,15 @@
 #include "processtree.h"
 
+#include "testfiles.h"
+
 #include <QDir>
-#include <QFile>
 
 namespace processtree {
 
 QString readProc(qint64 pid, const char *entry)
 {
-    QFile f(QStringLiteral("/proc/%1/%2").arg(pid).arg(QLatin1String(entry)));
-    return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()) : QString();
+    const QString path = QStringLiteral("/proc/%1/%2").arg(pid).arg(QLatin1String(entry));
+    return QString::fromLocal8Bit(readAll(path));
 }
 
 namespace {

@@ -1,10 +1,11 @@
 #include "screenprobe.h"
 
+#include "testdisplay.h"
+
 #include <QGuiApplication>
 #include <QHash>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QProcess>
 #include <QScreen>
 #include <QTest>
 
@@ -29,15 +30,20 @@ void Backdrop::paintEvent(QPaintEvent *)
     QPainter(this).fillRect(QRect(QPoint(), size()), m_colour);
 }
 
-QRect serverGeometry(WId id)
+std::optional<QByteArray> runClient(const QString &program, const QStringList &args)
 {
     QGuiApplication::sync();
-    QProcess p;
-    p.start(QStringLiteral("xdotool"), {"getwindowgeometry", "--shell", QString::number(id)});
-    if (!p.waitForFinished(10000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+    return toolOutput(program, args);
+}
+
+QRect serverGeometry(WId id)
+{
+    const auto out = runClient(QStringLiteral("xdotool"),
+                               {"getwindowgeometry", "--shell", QString::number(id)});
+    if (!out)
         return {};
     QHash<QString, int> v;
-    for (const QByteArray &line : p.readAllStandardOutput().split('\n')) {
+    for (const QByteArray &line : out->split('\n')) {
         const int eq = line.indexOf('=');
         if (eq > 0)
             v.insert(QString::fromLatin1(line.left(eq)), line.mid(eq + 1).toInt());
@@ -76,11 +82,10 @@ PressRecorder::~PressRecorder()
 bool PressRecorder::clickReaches(const QPoint &point)
 {
     m_presses.clear();
-    QGuiApplication::sync();   // the display has the window's latest shape and place
-    if (QProcess::execute(QStringLiteral("xdotool"),
-                          {"mousemove", QString::number(point.x()), QString::number(point.y()),
-                           "click", "1"})
-        != 0)
+    // The display has the window's latest shape and place.
+    if (!runClient(QStringLiteral("xdotool"),
+                   {"mousemove", QString::number(point.x()), QString::number(point.y()),
+                    "click", "1"}))
         return false;
     return QTest::qWaitFor([&] { return m_presses.contains(point); }, 3000);
 }

@@ -7,6 +7,8 @@
 #include <QRasterWindow>
 #include <QRect>
 
+#include <optional>
+
 // A plain window of one colour under a window being tested: it stands for
 // whatever lies below on a desktop (the test display's own background is
 // black, as a missing compositor's frame would be).
@@ -22,6 +24,11 @@ protected:
 private:
     QColor m_colour;
 };
+
+// Another X client's output (xdotool, xprop, wmctrl, xrandr) once the display
+// has every request this program has made (input shape, position, properties),
+// so that it sees the windows as they now stand; nothing when it failed.
+std::optional<QByteArray> runClient(const QString &program, const QStringList &args);
 
 // Where the X server shows the window (root coordinates), once it has every
 // request made so far; empty when it cannot be read (xdotool).

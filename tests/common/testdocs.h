@@ -1,9 +1,9 @@
 #pragma once
 
 #include "common/modelfixture.h"
+#include "common/testfiles.h"
 #include "model/documentrules.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -55,8 +55,7 @@ inline QByteArray workDocument(const QJsonArray &tasks, const QJsonObject &steps
 // A document of tests/fixtures, as its file holds it.
 inline QByteArray fixtureDocument(const char *fileName)
 {
-    QFile file(QStringLiteral(TODO_FIXTURES_DIR "/") + QLatin1String(fileName));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return readAll(QStringLiteral(TODO_FIXTURES_DIR "/") + QLatin1String(fileName));
 }
 
 // The ids of the model's row objects, in order.

@@ -5,6 +5,8 @@
 
 #include "common/otherapplication.h"
 #include "common/smalldisk.h"
+#include "common/testdisplay.h"
+#include "common/testfiles.h"
 #include "common/testhome.h"
 #include "common/unusablefile.h"
 
@@ -34,10 +36,7 @@ private:
 
     QStringList logLines(const QString &brand = QStringLiteral("plintock")) const
     {
-        QFile f(logPath(brand));
-        if (!f.open(QIODevice::ReadOnly))
-            return {};
-        return QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
+        return QString::fromUtf8(readAll(logPath(brand))).split('\n', Qt::SkipEmptyParts);
     }
 
     int count(const QString &fragment, const QString &brand = QStringLiteral("plintock")) const
@@ -95,11 +94,9 @@ private:
     // What xdotool tells of the focused window ("getwindowpid", "getwindowgeometry").
     static QByteArray aboutFocusedWindow(const QString &command)
     {
-        QProcess p;
-        p.start(QStringLiteral("xdotool"), {"getwindowfocus", command});
-        if (!p.waitForFinished(10000) || p.exitCode() != 0)
-            return {};
-        return p.readAllStandardOutput().trimmed();
+        return toolOutput(QStringLiteral("xdotool"), {"getwindowfocus", command})
+            .value_or(QByteArray())
+            .trimmed();
     }
 
     static void stop(QProcess *p)

@@ -5,6 +5,7 @@
 // shows the window again.
 
 #include "common/processtree.h"
+#include "common/testfiles.h"
 #include "common/testhome.h"
 
 #include <QFile>
@@ -29,8 +30,8 @@ private:
 
     QString log() const
     {
-        QFile f(m_home->dataDir(QStringLiteral("plintock")) + "/log/todo.log");
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+        const QString path = m_home->dataDir(QStringLiteral("plintock")) + "/log/todo.log";
+        return QString::fromUtf8(readAll(path));
     }
     int count(const QString &fragment) const { return log().count(fragment); }
 

@@ -7,6 +7,7 @@
 #include "common/logcapture.h"
 #include "common/screenprobe.h"
 #include "platform/windowmanager.h"
+#include "common/testdisplay.h"
 #include "surfacetest.h"
 #include "window/overlaywindow.h"
 
@@ -70,8 +71,7 @@ class TestCardSurface : public QObject
 private slots:
     void initTestCase()
     {
-        if (const char *missing = surfacetest::missingDesktop())
-            QSKIP(missing);
+        REQUIRE_EWMH_MANAGER();
         QCOMPARE(QGuiApplication::primaryScreen()->availableGeometry(), QRect(0, 0, 1920, 1080));
     }
 

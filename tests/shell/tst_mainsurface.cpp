@@ -8,6 +8,7 @@
 #include "common/logcapture.h"
 #include "common/screenprobe.h"
 #include "platform/windowmanager.h"
+#include "common/testdisplay.h"
 #include "surfacetest.h"
 #include "shell/mainwindowview.h"
 
@@ -50,8 +51,7 @@ class TestMainSurface : public QObject
 private slots:
     void initTestCase()
     {
-        if (const char *missing = surfacetest::missingDesktop())
-            QSKIP(missing);
+        REQUIRE_EWMH_MANAGER();
         QCOMPARE(QGuiApplication::primaryScreen()->availableGeometry(), QRect(0, 0, 1920, 1080));
     }
 

@@ -11,6 +11,7 @@
 #include "common/screenprobe.h"
 #include "common/testhome.h"
 #include "platform/windowmanager.h"
+#include "common/testdisplay.h"
 #include "surfacetest.h"
 #include "shell/cardsurface.h"
 #include "shell/mainsurface.h"
@@ -74,8 +75,7 @@ private:
 private slots:
     void initTestCase()
     {
-        if (const char *missing = surfacetest::missingDesktop())
-            QSKIP(missing);
+        REQUIRE_EWMH_MANAGER();
         QCOMPARE(QGuiApplication::primaryScreen()->availableGeometry(), QRect(0, 0, 1920, 1080));
     }
 

@@ -1,0 +1,123 @@
+// The keyed list model under the card's task and step rows: whatever the new
+// rows, the model ends up holding them in order, its change signals are
+// consistent, and a row whose id stays keeps its place object (and so its
+// delegate) through the change.
+
+#include "ui/keyedrows.h"
+
+#include <QAbstractItemModelTester>
+#include <QPersistentModelIndex>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+QVariantList rowsOf(const QStringList &ids, const QString &tag = QString())
+{
+    QVariantList rows;
+    for (const QString &id : ids)
+        rows << QVariantMap{{"id", id}, {"text", id + tag}};
+    return rows;
+}
+
+QStringList idsIn(const KeyedRows &model)
+{
+    QStringList ids;
+    for (int i = 0; i < model.rowCount(); ++i)
+        ids << model.index(i).data(Qt::UserRole).toMap().value("id").toString();
+    return ids;
+}
+
+} // namespace
+
+class TestKeyedRows : public QObject
+{
+    Q_OBJECT
+private slots:
+    void followsNewRows_data();
+    void followsNewRows();
+    void changedDataOnly();
+    void changeDuringChange();
+};
+
+void TestKeyedRows::followsNewRows_data()
+{
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<QStringList>("after");
+
+    const QStringList abcd{"a", "b", "c", "d"};
+    QTest::newRow("first fill") << QStringList{} << abcd;
+    QTest::newRow("one removed") << abcd << QStringList{"a", "c", "d"};
+    QTest::newRow("all removed") << abcd << QStringList{};
+    QTest::newRow("inserted at the front") << abcd << QStringList{"x", "a", "b", "c", "d"};
+    QTest::newRow("a run inserted inside") << abcd << QStringList{"a", "x", "y", "b", "c", "d"};
+    QTest::newRow("last moved to the top") << abcd << QStringList{"d", "a", "b", "c"};
+    QTest::newRow("top moved to the end") << abcd << QStringList{"b", "c", "d", "a"};
+    QTest::newRow("reversed") << abcd << QStringList{"d", "c", "b", "a"};
+    QTest::newRow("moved, removed and inserted") << abcd << QStringList{"c", "x", "a"};
+    QTest::newRow("all replaced") << abcd << QStringList{"w", "x", "y"};
+    QTest::newRow("repeated and missing ids") << QStringList{"a", "a", "", "b"}
+                                              << QStringList{"", "a", "b", "a", ""};
+}
+
+void TestKeyedRows::followsNewRows()
+{
+    QFETCH(QStringList, before);
+    QFETCH(QStringList, after);
+
+    KeyedRows model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.setRows(rowsOf(before));
+    QCOMPARE(idsIn(model), before);
+
+    QList<QPersistentModelIndex> places;
+    for (int i = 0; i < model.rowCount(); ++i)
+        places << QPersistentModelIndex(model.index(i));
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+
+    model.setRows(rowsOf(after, " (new)"));
+    QCOMPARE(idsIn(model), after);
+    QCOMPARE(model.index(0).data(Qt::UserRole).toMap().value("text").toString().endsWith(" (new)"),
+             !after.isEmpty());
+    QCOMPARE(resets.size(), 0);
+    // A row whose id is unique on both sides is still in the same place object.
+    for (int i = 0; i < before.size(); ++i) {
+        const QString id = before.at(i);
+        if (before.count(id) != 1 || after.count(id) != 1)
+            continue;
+        QVERIFY2(places.at(i).isValid(), qPrintable(id));
+        QCOMPARE(places.at(i).row(), after.indexOf(id));
+    }
+}
+
+void TestKeyedRows::changedDataOnly()
+{
+    KeyedRows model;
+    model.setRows(rowsOf({"a", "b", "c"}));
+    QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
+    QVariantList rows = rowsOf({"a", "b", "c"});
+    rows[1] = QVariantMap{{"id", "b"}, {"text", "renamed"}};
+    model.setRows(rows);
+    QCOMPARE(changes.size(), 1);
+    QCOMPARE(changes.first().at(0).toModelIndex().row(), 1);
+    model.setRows(rows);
+    QCOMPARE(changes.size(), 1);
+}
+
+// A view reacting to one change may set the rows again at once: the second
+// list is applied after the first.
+void TestKeyedRows::changeDuringChange()
+{
+    KeyedRows model;
+    model.setRows(rowsOf({"a", "b"}));
+    bool again = true;
+    connect(&model, &QAbstractItemModel::rowsRemoved, this, [&] {
+        if (std::exchange(again, false))
+            model.setRows(rowsOf({"c"}));
+    });
+    model.setRows(rowsOf({"b"}));
+    QCOMPARE(idsIn(model), QStringList{"c"});
+}
+
+QTEST_GUILESS_MAIN(TestKeyedRows)
+#include "tst_keyedrows.moc"
