@@ -1,5 +1,6 @@
 import QtQuick
 import "theme"
+import "texts"
 
 // The round capsule: a mark, the open count, and "!" during a reminder alert.
 // Enter or Space expands it while it holds the keys (the card root's), and a
@@ -17,8 +18,8 @@ Rectangle {
     }
     Accessible.role: Accessible.Button
     Accessible.name: card.remindAlert
-        ? card.t("提醒 · ", "Reminder · ") + card.remindAlertText
-        : card.t("今日待办，还剩 " + overlay.pendingCount + " 件", "Today's tasks, " + overlay.pendingCount + " left")
+        ? CardTexts.t("提醒 · ", "Reminder · ") + card.remindAlertText
+        : CardTexts.t("今日待办，还剩 " + overlay.pendingCount + " 件", "Today's tasks, " + overlay.pendingCount + " left")
     Accessible.onPressAction: card.remindAlert ? card.openRemindAlert() : overlay.expand()
 
     // Four outlined squares.

@@ -1,4 +1,5 @@
 import QtQuick
+import "texts"
 
 // The card's glance over the day, wired to the card and its model.
 OverlayGlance {
@@ -9,7 +10,7 @@ OverlayGlance {
     doneRows: overlay.glanceDoneRows
     leftRows: overlay.glanceLeftRows
     planRows: overlay.glancePlanRows
-    english: card.english
+    english: CardTexts.english
     onBack: card.glanceOpen = false
     onDragRequested: overlay.beginDrag()
     onToggleDone: function (taskId) { overlay.toggleTask(taskId) }

@@ -1,5 +1,6 @@
 import QtQuick
 import "theme"
+import "texts"
 
 // The expanded card's header: a drag handle with the list's badge, name and
 // open count, and the glance, plan, more and collapse buttons.
@@ -72,7 +73,7 @@ Item {
         CardIconButton {
             id: glanceButton
             objectName: "glanceButton"
-            tip: header.card.t("速览", "Glance")
+            tip: CardTexts.t("速览", "Glance")
             active: header.card.glanceOpen
             onClicked: {
                 header.card.closeMenus()
@@ -97,7 +98,7 @@ Item {
         CardIconButton {
             id: planButton
             objectName: "planButton"
-            tip: header.card.t("计划", "Plan")
+            tip: CardTexts.t("计划", "Plan")
             onClicked: header.card.openPlan()
             // Frame, the bar under its top, the two rings, two day dots.
             Item {
@@ -158,7 +159,7 @@ Item {
         CardIconButton {
             id: moreButton
             objectName: "moreButton"
-            tip: header.card.t("更多", "More")
+            tip: CardTexts.t("更多", "More")
             active: header.card.menuKind === MenuKind.More
             onClicked: {
                 if (header.card.menuKind === MenuKind.More)
@@ -184,7 +185,7 @@ Item {
         CardIconButton {
             id: collapseButton
             objectName: "collapseButton"
-            tip: header.card.t("收起", "Collapse")
+            tip: CardTexts.t("收起", "Collapse")
             onClicked: overlay.collapse()
             Rectangle {
                 anchors.centerIn: parent

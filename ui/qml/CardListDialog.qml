@@ -1,5 +1,6 @@
 import QtQuick
 import "theme"
+import "texts"
 import "cardfocus.js" as CardFocus
 
 // The list dialog: create a list, rename it, change its colour or delete it.
@@ -64,22 +65,22 @@ Item {
 
     function titleText() {
         switch (mode) {
-        case "rename": return card.t("重命名清单", "Rename list")
-        case "recolor": return card.t("换色", "Change color")
-        case "delete": return card.t("删除清单", "Delete list")
-        default: return card.t("新建清单", "New list")
+        case "rename": return CardTexts.t("重命名清单", "Rename list")
+        case "recolor": return CardTexts.t("换色", "Change color")
+        case "delete": return CardTexts.t("删除清单", "Delete list")
+        default: return CardTexts.t("新建清单", "New list")
         }
     }
 
     function confirmText() {
         if (mode === "delete")
-            return card.t("确认删除", "Delete")
-        return mode === "new" ? card.t("创建", "Create") : card.t("保存", "Save")
+            return CardTexts.t("确认删除", "Delete")
+        return mode === "new" ? CardTexts.t("创建", "Create") : CardTexts.t("保存", "Save")
     }
 
     DialogMask {
         objectName: "listDialogMask"
-        english: dialog.card.english
+        english: CardTexts.english
         cornerRadius: dialog.card.cardRadius
         anchors.fill: parent
         onDismissed: dialog.card.closeDialog()
@@ -129,7 +130,7 @@ Item {
                 DialogClose {
                     id: close
                     objectName: "dialogClose"
-                    english: dialog.card.english
+                    english: CardTexts.english
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
                     onClicked: dialog.card.closeDialog()
@@ -145,17 +146,17 @@ Item {
                 lineHeight: dialog.mode === "new" ? 1.4 : 1.0
                 color: dialog.mode === "new" ? CardTheme.ink3 : CardTheme.ink2
                 text: dialog.mode === "new"
-                      ? dialog.card.t("清单是唯一组织维度，不做标签。删除清单时任务会转移到默认清单。",
-                                      "Lists are the only way to organise tasks. Deleting a list moves its tasks to the default list.")
-                      : dialog.card.t("「" + dialog.card.dialogName + "」里的任务不会删除，会整体转移到默认清单。",
-                                      "Tasks in “" + dialog.card.dialogName + "” will be moved to the default list.")
+                      ? CardTexts.t("清单是唯一组织维度，不做标签。删除清单时任务会转移到默认清单。",
+                                    "Lists are the only way to organise tasks. Deleting a list moves its tasks to the default list.")
+                      : CardTexts.t("「" + dialog.card.dialogName + "」里的任务不会删除，会整体转移到默认清单。",
+                                    "Tasks in “" + dialog.card.dialogName + "” will be moved to the default list.")
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }
 
             CardText {
                 visible: dialog.hasName
-                text: dialog.card.t("清单名称", "List name")
+                text: CardTexts.t("清单名称", "List name")
                 font.pixelSize: CardTheme.textCaption
                 color: CardTheme.ink3
             }
@@ -188,7 +189,7 @@ Item {
                     selectByMouse: true
                     clip: true
                     Accessible.role: Accessible.EditableText
-                    Accessible.name: dialog.card.t("清单名称", "List name")
+                    Accessible.name: CardTexts.t("清单名称", "List name")
                     // An error about the old name goes with it.
                     onTextEdited: {
                         dialog.card.dialogName = text
@@ -199,7 +200,7 @@ Item {
                     CardText {
                         anchors.verticalCenter: parent.verticalCenter
                         visible: nameInput.text.length === 0 && !nameInput.inputMethodComposing
-                        text: dialog.card.t("例如：会议", "e.g. Meetings")
+                        text: CardTexts.t("例如：会议", "e.g. Meetings")
                         font.pixelSize: CardTheme.textMain
                         color: CardTheme.placeholder
                     }
@@ -208,7 +209,7 @@ Item {
 
             CardText {
                 visible: dialog.hasColors
-                text: dialog.card.t("颜色", "Color")
+                text: CardTexts.t("颜色", "Color")
                 font.pixelSize: CardTheme.textCaption
                 color: CardTheme.ink3
             }
@@ -226,7 +227,7 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         color: modelData
                         chosen: String(dialog.card.dialogColor).toLowerCase() === String(modelData).toLowerCase()
-                        label: dialog.card.t("颜色 ", "Color ") + (index + 1)
+                        label: CardTexts.t("颜色 ", "Color ") + (index + 1)
                         onPicked: dialog.card.dialogColor = modelData
                     }
                 }
@@ -251,7 +252,7 @@ Item {
                     objectName: "dialogCancel"
                     width: 62
                     height: 28
-                    label: dialog.card.t("取消", "Cancel")
+                    label: CardTexts.t("取消", "Cancel")
                     fill: CardTheme.white
                     hoverFill: CardTheme.peachDialogHover
                     labelColor: CardTheme.ink2

@@ -1,5 +1,6 @@
 import QtQuick
 import "theme"
+import "texts"
 
 // Every list at a glance, for when the tabs do not fit: a click switches to it.
 OverlayMenu {
@@ -13,11 +14,11 @@ OverlayMenu {
     panelMaxHeight: Math.max(0, card.cardH - 42)
     x: Math.max(4, Math.min(card.menuX, card.cardW - width - 4))
     y: Math.max(4, Math.min(card.menuY, card.cardH - height - 4))
-    Accessible.name: card.t("全部清单", "All lists")
+    Accessible.name: CardTexts.t("全部清单", "All lists")
 
     MenuSection {
         height: 22
-        text: menu.card.t("全部清单", "All lists")
+        text: CardTexts.t("全部清单", "All lists")
     }
     Repeater {
         model: overlay.tabs

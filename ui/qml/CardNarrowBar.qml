@@ -1,5 +1,6 @@
 import QtQuick
 import "theme"
+import "texts"
 
 // The narrow bar: the list, what is left of it, a restore button and the
 // day's progress; a reminder alert covers it while shown. Enter or Space
@@ -52,8 +53,8 @@ Item {
             anchors.rightMargin: 8
             anchors.verticalCenter: parent.verticalCenter
             text: overlay.pendingCount > 0
-                ? bar.card.t("还剩 " + overlay.pendingCount + " 件", overlay.pendingCount + " left")
-                : bar.card.t("都完成了", "All done")
+                ? CardTexts.t("还剩 " + overlay.pendingCount + " 件", overlay.pendingCount + " left")
+                : CardTexts.t("都完成了", "All done")
             font.pixelSize: CardTheme.textCaption
             color: CardTheme.ink3
         }
@@ -71,7 +72,7 @@ Item {
             border.width: 1
             border.color: CardTheme.quietBorder
             Accessible.role: Accessible.Button
-            Accessible.name: bar.card.t("展开", "Expand")
+            Accessible.name: CardTexts.t("展开", "Expand")
             Accessible.onPressAction: overlay.expand()
             // A double chevron pointing up.
             Canvas {
@@ -148,7 +149,7 @@ Item {
             x: alertDot.x + alertDot.width + 8
             width: parent.width - x - 12
             anchors.verticalCenter: parent.verticalCenter
-            text: bar.card.t("提醒 · ", "Reminder · ") + bar.card.remindAlertText
+            text: CardTexts.t("提醒 · ", "Reminder · ") + bar.card.remindAlertText
             font.pixelSize: CardTheme.textBody
             font.weight: CardTheme.strong
             color: CardTheme.accentDeep

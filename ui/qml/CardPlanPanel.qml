@@ -1,5 +1,6 @@
 import QtQuick
 import "theme"
+import "texts"
 import "cardtime.js" as CardTime
 import "cardfocus.js" as CardFocus
 
@@ -66,8 +67,8 @@ Item {
             card.planError = ""
             input.clear()
         } else {
-            card.planError = card.t("添加失败，请选明天或更晚的日期",
-                                    "Could not add - pick tomorrow or later")
+            card.planError = CardTexts.t("添加失败，请选明天或更晚的日期",
+                                         "Could not add - pick tomorrow or later")
         }
         input.forceActiveFocus()
     }
@@ -103,7 +104,7 @@ Item {
         CardText {
             id: heading
             anchors.verticalCenter: parent.verticalCenter
-            text: panel.card.t("计划", "Plan")
+            text: CardTexts.t("计划", "Plan")
             font.pixelSize: CardTheme.textArrow
             font.weight: CardTheme.strong
             color: CardTheme.ink
@@ -113,7 +114,7 @@ Item {
             anchors.leftMargin: 8
             anchors.right: close.left
             anchors.baseline: heading.baseline
-            text: panel.card.t("到当天自动进入待办", "Joins your list on its day")
+            text: CardTexts.t("到当天自动进入待办", "Joins your list on its day")
             font.pixelSize: CardTheme.textSmall
             color: CardTheme.ink3
             elide: Text.ElideRight
@@ -121,7 +122,7 @@ Item {
         DialogClose {
             id: close
             objectName: "planClose"
-            english: panel.card.english
+            english: CardTexts.english
             width: 24
             height: 24
             glyphPx: 17
@@ -164,14 +165,14 @@ Item {
             clip: true
             activeFocusOnTab: true
             Accessible.role: Accessible.EditableText
-            Accessible.name: panel.card.t("记下明天或以后要做的事", "Capture something for later")
+            Accessible.name: CardTexts.t("记下明天或以后要做的事", "Capture something for later")
             Keys.onReturnPressed: function (event) { panel.enterPressed(event) }
             Keys.onEnterPressed: function (event) { panel.enterPressed(event) }
             CardText {
                 anchors.verticalCenter: parent.verticalCenter
                 width: parent.width
                 visible: input.text.length === 0 && !input.inputMethodComposing
-                text: panel.card.t("记下明天或以后要做的事", "Capture something for later")
+                text: CardTexts.t("记下明天或以后要做的事", "Capture something for later")
                 font.pixelSize: CardTheme.textMain
                 color: CardTheme.ink3
                 elide: Text.ElideRight
@@ -181,7 +182,7 @@ Item {
             id: chip
             objectName: "planDateChip"
             readonly property string text: CardTime.dayText(panel.card.planDateMs, panel.card.nowMs(),
-                                                             panel.card.english)
+                                                             CardTexts.english)
             anchors.right: addButton.left
             anchors.rightMargin: 6
             anchors.verticalCenter: parent.verticalCenter
@@ -190,7 +191,7 @@ Item {
             radius: CardTheme.controlRadius
             color: chipArea.containsMouse ? CardTheme.peachHover : CardTheme.peachFill
             Accessible.role: Accessible.Button
-            Accessible.name: panel.card.t("计划日期：", "Plan day: ") + text
+            Accessible.name: CardTexts.t("计划日期：", "Plan day: ") + text
             Accessible.onPressAction: picker.open()
             activeFocusOnTab: true
             Keys.onReturnPressed: picker.open()
@@ -220,7 +221,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             width: 46
             height: 28
-            label: panel.card.t("添加", "Add")
+            label: CardTexts.t("添加", "Add")
             labelPx: 12
             strong: true
             fill: CardTheme.accent
@@ -259,7 +260,7 @@ Item {
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         Accessible.role: Accessible.List
-        Accessible.name: panel.card.t("计划", "Plans")
+        Accessible.name: CardTexts.t("计划", "Plans")
 
         Column {
             id: groups
@@ -267,23 +268,23 @@ Item {
             spacing: 10
             PlanGroup {
                 objectName: "planTomorrow"
-                english: panel.card.english
+                english: CardTexts.english
                 width: parent.width
-                title: panel.card.t("明天", "Tomorrow")
+                title: CardTexts.t("明天", "Tomorrow")
                 rows: overlay.planTomorrowRows
             }
             PlanGroup {
                 objectName: "planWeek"
-                english: panel.card.english
+                english: CardTexts.english
                 width: parent.width
-                title: panel.card.t("本周", "This week")
+                title: CardTexts.t("本周", "This week")
                 rows: overlay.planWeekRows
             }
             PlanGroup {
                 objectName: "planLater"
-                english: panel.card.english
+                english: CardTexts.english
                 width: parent.width
-                title: panel.card.t("以后", "Later")
+                title: CardTexts.t("以后", "Later")
                 rows: overlay.planLaterRows
             }
         }

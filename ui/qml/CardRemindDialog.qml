@@ -1,5 +1,6 @@
 import QtQuick
 import "theme"
+import "texts"
 import "cardtime.js" as CardTime
 import "cardfocus.js" as CardFocus
 
@@ -36,8 +37,8 @@ Item {
     function quick(minutes) {
         const time = CardTime.quickTime(card.nowMs(), minutes)
         if (time === null) {
-            card.remindError = card.t("今天剩余时间不足，请选更早的时间",
-                                      "Not enough time left today - pick an earlier time")
+            card.remindError = CardTexts.t("今天剩余时间不足，请选更早的时间",
+                                           "Not enough time left today - pick an earlier time")
             return
         }
         card.remindError = ""
@@ -49,18 +50,18 @@ Item {
         const hour = hourWheel.value
         const minute = minuteWheel.value
         if (!CardTime.validTime(hour, minute)) {
-            card.remindError = card.t("时间不正确", "Invalid time")
+            card.remindError = CardTexts.t("时间不正确", "Invalid time")
             return
         }
         const now = card.nowMs()
         const at = CardTime.todayAt(now, hour, minute)
         if (at <= now + 1000) {
-            card.remindError = card.t("时间已过，请选今天稍后的时间",
-                                      "That time has passed - choose a later time today")
+            card.remindError = CardTexts.t("时间已过，请选今天稍后的时间",
+                                           "That time has passed - choose a later time today")
             return
         }
         if (!overlay.setRemind(card.remindTaskId, at)) {
-            card.remindError = card.t("设置失败，请重试", "Could not set the reminder - try again")
+            card.remindError = CardTexts.t("设置失败，请重试", "Could not set the reminder - try again")
             return
         }
         card.closeRemind()
@@ -73,7 +74,7 @@ Item {
 
     DialogMask {
         objectName: "remindMask"
-        english: dialog.card.english
+        english: CardTexts.english
         cornerRadius: dialog.card.cardRadius
         anchors.fill: parent
         onDismissed: dialog.card.closeRemind()
@@ -90,7 +91,7 @@ Item {
         border.width: 1
         border.color: CardTheme.fieldBorder
         Accessible.role: Accessible.Dialog
-        Accessible.name: dialog.card.t("提醒时间", "Reminder time")
+        Accessible.name: CardTexts.t("提醒时间", "Reminder time")
         Keys.onPressed: function (event) {
             event.accepted = CardFocus.arrowKey(panel, event, Window.activeFocusItem)
         }
@@ -116,14 +117,14 @@ Item {
                 height: 22
                 CardText {
                     anchors.verticalCenter: parent.verticalCenter
-                    text: dialog.card.t("提醒时间", "Reminder time")
+                    text: CardTexts.t("提醒时间", "Reminder time")
                     font.pixelSize: CardTheme.textTitle
                     font.weight: CardTheme.strong
                     color: CardTheme.ink
                 }
                 DialogClose {
                     objectName: "remindClose"
-                    english: dialog.card.english
+                    english: CardTexts.english
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
                     onClicked: dialog.card.closeRemind()
@@ -133,8 +134,8 @@ Item {
             CardText {
                 width: parent.width
                 wrapMode: Text.Wrap
-                text: dialog.card.t("只对今天的任务生效；完成、结转或搁置后自动取消。",
-                                    "Only for today's tasks; cleared when done, carried or set aside.")
+                text: CardTexts.t("只对今天的任务生效；完成、结转或搁置后自动取消。",
+                                  "Only for today's tasks; cleared when done, carried or set aside.")
                 font.pixelSize: CardTheme.textSmall
                 lineHeight: 1.35
                 color: CardTheme.ink3
@@ -158,7 +159,7 @@ Item {
                         id: hourWheel
                         objectName: "hourWheel"
                         count: 24
-                        label: dialog.card.t("小时", "Hour")
+                        label: CardTexts.t("小时", "Hour")
                     }
                     CardText {
                         width: 18
@@ -174,7 +175,7 @@ Item {
                         id: minuteWheel
                         objectName: "minuteWheel"
                         count: 60
-                        label: dialog.card.t("分钟", "Minute")
+                        label: CardTexts.t("分钟", "Minute")
                     }
                 }
             }
@@ -195,7 +196,7 @@ Item {
                         width: (quickRow.width - 2 * quickRow.spacing) / 3
                         height: 24
                         radius: 6
-                        label: dialog.card.t(modelData.zh, modelData.en)
+                        label: CardTexts.t(modelData.zh, modelData.en)
                         labelPx: 11
                         fill: CardTheme.peachFill
                         hoverFill: CardTheme.peachHover
@@ -226,7 +227,7 @@ Item {
                     anchors.left: parent.left
                     anchors.verticalCenter: parent.verticalCenter
                     height: 28
-                    label: dialog.card.t("清除提醒", "Clear reminder")
+                    label: CardTexts.t("清除提醒", "Clear reminder")
                     labelPx: 11
                     fill: CardTheme.clear
                     hoverFill: CardTheme.peachHover
@@ -240,7 +241,7 @@ Item {
                         objectName: "remindCancel"
                         width: 62
                         height: 28
-                        label: dialog.card.t("取消", "Cancel")
+                        label: CardTexts.t("取消", "Cancel")
                         fill: CardTheme.white
                         hoverFill: CardTheme.peachDialogHover
                         labelColor: CardTheme.ink2
@@ -252,7 +253,7 @@ Item {
                         objectName: "remindSet"
                         width: 70
                         height: 28
-                        label: dialog.card.t("确定", "Set")
+                        label: CardTexts.t("确定", "Set")
                         fill: CardTheme.accent
                         hoverFill: CardTheme.accentDeep
                         labelColor: CardTheme.white

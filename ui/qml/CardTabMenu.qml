@@ -1,4 +1,5 @@
 import QtQuick
+import "texts"
 
 // A tab's own menu (right click): rename, recolour or delete that list.
 OverlayMenu {
@@ -18,11 +19,11 @@ OverlayMenu {
     panelMaxHeight: Math.max(0, card.cardH - 42)
     x: Math.max(4, Math.min(card.menuX, card.cardW - width - 4))
     y: Math.max(4, Math.min(card.menuY, card.cardH - height - 4))
-    Accessible.name: card.quoted(listName)
+    Accessible.name: CardTexts.quoted(listName)
 
     MenuSection {
         objectName: "menuHeader"
-        text: menu.card.quoted(menu.listName)
+        text: CardTexts.quoted(menu.listName)
     }
     Repeater {
         model: [
@@ -32,7 +33,7 @@ OverlayMenu {
         ]
         MenuRow {
             required property var modelData
-            label: menu.card.t(modelData.zh, modelData.en)
+            label: CardTexts.t(modelData.zh, modelData.en)
             value: modelData.mode
             destructive: modelData.mode === "delete"
             onActivated: {

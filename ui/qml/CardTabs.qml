@@ -1,5 +1,6 @@
 import QtQuick
 import "theme"
+import "texts"
 
 // The list tabs: a pill with a sideways-scrolling row of tabs, arrows and the
 // all-lists button when they overflow, and the new-list button.
@@ -121,7 +122,7 @@ Item {
         TabArrow {
             objectName: "tabsLeft"
             glyph: "‹"
-            label: band.card.t("向左滚动", "Scroll left")
+            label: CardTexts.t("向左滚动", "Scroll left")
             visible: band.overflow && flick.contentX > 0.5
             anchors.left: parent.left
             onClicked: band.scrollBy(-60)
@@ -129,7 +130,7 @@ Item {
         TabArrow {
             objectName: "tabsRight"
             glyph: "›"
-            label: band.card.t("向右滚动", "Scroll right")
+            label: CardTexts.t("向右滚动", "Scroll right")
             visible: band.overflow && band.maxScroll - flick.contentX > 0.5
             anchors.right: parent.right
             onClicked: band.scrollBy(60)
@@ -160,7 +161,7 @@ Item {
         y: 3
         width: 22
         height: 26
-        tip: band.card.t("全部清单", "All lists")
+        tip: CardTexts.t("全部清单", "All lists")
         active: band.card.menuKind === MenuKind.AllLists
         onClicked: {
             const p = band.cardPoint(allLists, 0, allLists.height + 2)
@@ -198,7 +199,7 @@ Item {
         height: 26
         activeFocusOnTab: true
         Accessible.role: Accessible.Button
-        Accessible.name: band.card.t("新建清单", "New list")
+        Accessible.name: CardTexts.t("新建清单", "New list")
         Accessible.onPressAction: band.card.openNewListDialog()
         Keys.onSpacePressed: band.card.openNewListDialog()
         Keys.onReturnPressed: band.card.openNewListDialog()

@@ -1,5 +1,6 @@
 import QtQuick
 import "theme"
+import "texts"
 
 // The toast above everything, with an undo button after a delete.
 Rectangle {
@@ -55,14 +56,14 @@ Rectangle {
                 color: undoMouse.containsMouse ? CardTheme.accent : CardTheme.toastButton
                 activeFocusOnTab: true
                 Accessible.role: Accessible.Button
-                Accessible.name: toast.card.t("撤销", "Undo")
+                Accessible.name: CardTexts.t("撤销", "Undo")
                 Accessible.onPressAction: toast.undo()
                 Keys.onSpacePressed: toast.undo()
                 Keys.onReturnPressed: toast.undo()
                 Keys.onEnterPressed: toast.undo()
                 CardText {
                     anchors.centerIn: parent
-                    text: toast.card.t("撤销", "Undo")
+                    text: CardTexts.t("撤销", "Undo")
                     font.pixelSize: CardTheme.textBody
                     color: CardTheme.white
                 }

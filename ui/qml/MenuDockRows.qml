@@ -1,4 +1,5 @@
 import QtQuick
+import "texts"
 
 // The three window levels as choices, checked on the controller's dock mode.
 // Choosing one keeps the menu open, so the user sees the check move.
@@ -18,7 +19,7 @@ Column {
         MenuCheckRow {
             required property var modelData
             width: rows.width
-            label: rows.card.t(modelData.zh, modelData.en)
+            label: CardTexts.t(modelData.zh, modelData.en)
             value: modelData.mode
             checked: appBridge.dockMode === modelData.mode
             onActivated: overlay.setDockMode(modelData.mode)

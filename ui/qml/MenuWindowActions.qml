@@ -1,4 +1,5 @@
 import QtQuick
+import "texts"
 
 // "Open main window" and "Close window": each closes the menu, then acts.
 Column {
@@ -10,7 +11,7 @@ Column {
 
     MenuRow {
         width: rows.width
-        label: rows.card.t("打开主窗口", "Open main window")
+        label: CardTexts.t("打开主窗口", "Open main window")
         value: "openMain"
         onActivated: {
             rows.card.closeMenus()
@@ -19,7 +20,7 @@ Column {
     }
     MenuRow {
         width: rows.width
-        label: rows.card.t("关闭窗口", "Close window")
+        label: CardTexts.t("关闭窗口", "Close window")
         value: "closeWindow"
         destructive: true
         onActivated: {

@@ -1,5 +1,6 @@
 import QtQuick
 import "theme"
+import "texts"
 import ui
 import "cardfocus.js" as CardFocus
 
@@ -14,7 +15,7 @@ Item {
 
     focus: true
     Accessible.role: Accessible.Window
-    Accessible.name: t("今日待办", "Today's tasks")
+    Accessible.name: CardTexts.t("今日待办", "Today's tasks")
 
     // ---- Values of the window ----
     readonly property string mode: appBridge.overlayMode
@@ -25,7 +26,6 @@ Item {
     readonly property real cardRadius: appBridge.overlayCardRadius
     readonly property real cardW: Math.max(1, width - 2 * shadowMargin)
     readonly property real cardH: Math.max(1, height - 2 * shadowMargin)
-    readonly property bool english: overlay.english
 
     // ---- Local view state (never stored) ----
     property bool glanceOpen: false
@@ -77,9 +77,6 @@ Item {
     }
 
     // ---- Functions other parts of the scene use ----
-    function t(zh, en) { return english ? en : zh }
-    // A name quoted as the language quotes it.
-    function quoted(name) { return t("「" + name + "」", "“" + name + "”") }
     function nowMs() { return overlay.nowMs() }
     function focusRoot() { shell.forceActiveFocus() }
 
@@ -343,7 +340,7 @@ Item {
         function onToastRequested(text, withUndo) { shell.showToast(text, withUndo) }
         function onRemindRequested(id, text) {
             if (shell.isExpanded) {
-                shell.showToast(shell.t("提醒：", "Reminder: ") + text, false)
+                shell.showToast(CardTexts.t("提醒：", "Reminder: ") + text, false)
                 return
             }
             shell.remindAlertTaskId = id
@@ -533,7 +530,7 @@ Item {
                         stepDone: modelData.stepDone || 0
                         stepTotal: modelData.stepTotal || 0
                         taskFontPx: overlay.taskFontPx
-                        english: shell.english
+                        english: CardTexts.english
                         readonly property string rowId: modelData.id === undefined ? "" : String(modelData.id)
                         selected: shell.selectedTaskId === rowId
                         addStepOpen: shell.addingStepTaskId === rowId
@@ -651,7 +648,7 @@ Item {
                     border.width: 1
                     border.color: CardTheme.controlBorder
                     Accessible.role: Accessible.Button
-                    Accessible.name: shell.t("添加", "Add")
+                    Accessible.name: CardTexts.t("添加", "Add")
                     Accessible.onPressAction: shell.submitTask()
                     // The return arrow: a hooked stroke and its head.
                     Item {

@@ -1,5 +1,6 @@
 import QtQuick
 import "theme"
+import "texts"
 import "cardtime.js" as CardTime
 import "cardfocus.js" as CardFocus
 
@@ -54,7 +55,7 @@ Item {
 
     DialogMask {
         objectName: "monthPickerMask"
-        english: picker.card.english
+        english: CardTexts.english
         cornerRadius: picker.card.cardRadius
         shade: 0.22
         anchors.fill: parent
@@ -98,7 +99,7 @@ Item {
                 PlanMonthArrow {
                     objectName: "monthPrev"
                     glyph: "‹"
-                    label: picker.card.t("上个月", "Previous month")
+                    label: CardTexts.t("上个月", "Previous month")
                     anchors.left: parent.left
                     onClicked: picker.step(-1)
                 }
@@ -107,7 +108,7 @@ Item {
                     objectName: "monthTitle"
                     anchors.centerIn: parent
                     text: CardTime.monthTitle(picker.card.planPickYear, picker.card.planPickMonth,
-                                              picker.card.english)
+                                              CardTexts.english)
                     font.pixelSize: CardTheme.textMain
                     font.weight: CardTheme.strong
                     color: CardTheme.ink
@@ -117,7 +118,7 @@ Item {
                 PlanMonthArrow {
                     objectName: "monthNext"
                     glyph: "›"
-                    label: picker.card.t("下个月", "Next month")
+                    label: CardTexts.t("下个月", "Next month")
                     anchors.right: parent.right
                     onClicked: picker.step(1)
                 }
@@ -126,7 +127,7 @@ Item {
             Row {
                 spacing: 2
                 Repeater {
-                    model: picker.card.english ? ["M", "T", "W", "T", "F", "S", "S"]
+                    model: CardTexts.english ? ["M", "T", "W", "T", "F", "S", "S"]
                                                : ["一", "二", "三", "四", "五", "六", "日"]
                     delegate: CardText {
                         required property var modelData
@@ -150,7 +151,7 @@ Item {
                     model: picker.card.planPickCells
                     delegate: PlanDayCell {
                         required property var modelData
-                        english: picker.card.english
+                        english: CardTexts.english
                         info: modelData
                         onPicked: function (dayMs) { picker.choose(dayMs) }
                     }
