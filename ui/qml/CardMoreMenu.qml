@@ -53,7 +53,7 @@ OverlayMenu {
 
     MenuSeparator { english: CardTexts.english }
     MenuSection { text: CardTexts.t("窗口层级", "Window level") }
-    MenuDockRows { card: menu.card }
+    MenuDockRows { english: CardTexts.english }
 
     MenuSeparator { english: CardTexts.english }
     MenuSection { text: CardTexts.t("任务字号", "Task font size") }
@@ -73,5 +73,8 @@ OverlayMenu {
     }
 
     MenuSeparator { english: CardTexts.english }
-    MenuWindowActions { card: menu.card }
+    MenuWindowActions {
+        english: CardTexts.english
+        onLeaving: menu.card.closeMenus()
+    }
 }

@@ -192,11 +192,11 @@ Item {
             color: chipArea.containsMouse ? CardTheme.peachHover : CardTheme.peachFill
             Accessible.role: Accessible.Button
             Accessible.name: CardTexts.t("计划日期：", "Plan day: ") + text
-            Accessible.onPressAction: picker.open()
+            Accessible.onPressAction: picker.show()
             activeFocusOnTab: true
-            Keys.onReturnPressed: picker.open()
-            Keys.onEnterPressed: picker.open()
-            Keys.onSpacePressed: picker.open()
+            Keys.onReturnPressed: picker.show()
+            Keys.onEnterPressed: picker.show()
+            Keys.onSpacePressed: picker.show()
             CardText {
                 id: chipLabel
                 anchors.centerIn: parent
@@ -209,7 +209,7 @@ Item {
                 anchors.fill: parent
                 hoverEnabled: true
                 cursorShape: Qt.PointingHandCursor
-                onClicked: picker.open()
+                onClicked: picker.show()
             }
             CardFocusRing { controlRadius: chip.radius }
         }
@@ -299,7 +299,16 @@ Item {
 
     PlanMonthPicker {
         id: picker
-        card: panel.card
+        open: panel.card.planPickOpen
+        dayMs: panel.card.planDateMs
+        english: CardTexts.english
+        cornerRadius: panel.card.cardRadius
         anchors.fill: parent
+        onOpening: panel.card.planPickOpen = true
+        onChosen: function (dayMs) {
+            panel.card.planDateMs = dayMs
+            panel.card.closePlanPicker()
+        }
+        onDismissed: panel.card.closePlanPicker()
     }
 }

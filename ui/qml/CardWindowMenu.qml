@@ -28,7 +28,10 @@ OverlayMenu {
         objectName: "menuHeader"
         text: CardTexts.quoted(overlay.activeListName) + " · " + menu.levelText
     }
-    MenuDockRows { card: menu.card }
+    MenuDockRows { english: CardTexts.english }
     MenuSeparator { english: CardTexts.english }
-    MenuWindowActions { card: menu.card }
+    MenuWindowActions {
+        english: CardTexts.english
+        onLeaving: menu.card.closeMenus()
+    }
 }

@@ -1,12 +1,11 @@
 import QtQuick
-import "texts"
 
 // The three window levels as choices, checked on the controller's dock mode.
 // Choosing one keeps the menu open, so the user sees the check move.
 Column {
     id: rows
 
-    property Item card
+    property bool english
 
     width: parent ? parent.width : 0
 
@@ -19,7 +18,7 @@ Column {
         MenuCheckRow {
             required property var modelData
             width: rows.width
-            label: CardTexts.t(modelData.zh, modelData.en)
+            label: rows.english ? modelData.en : modelData.zh
             value: modelData.mode
             checked: appBridge.dockMode === modelData.mode
             onActivated: overlay.setDockMode(modelData.mode)

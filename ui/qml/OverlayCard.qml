@@ -61,9 +61,6 @@ Item {
     property bool planOpen: false
     property real planDateMs: 0
     property bool planPickOpen: false
-    property int planPickYear: 0
-    property int planPickMonth: 0
-    property var planPickCells: []
     property string planError: ""
     readonly property bool layerOpen: menuKind !== MenuKind.None || dialogOpen || remindOpen || planOpen
 
