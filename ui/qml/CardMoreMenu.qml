@@ -17,12 +17,11 @@ OverlayMenu {
     Accessible.name: CardTexts.t("更多", "More")
 
     // The window follows at once; nothing is stored until the gesture ends.
+    // The controller keeps the percent in the card's range: the slider shows
+    // what it applied.
     function previewOpacity(v) {
-        const value = Math.round(Math.max(30, Math.min(100, v)))
-        if (value === card.opacityValue)
-            return
-        card.opacityValue = value
-        appBridge.overlayOpacity = value
+        appBridge.overlayOpacity = Math.round(v)
+        card.opacityValue = appBridge.overlayOpacity
     }
     function commitOpacity() { overlay.setOpacity(card.opacityValue) }
 
