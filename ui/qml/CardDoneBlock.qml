@@ -8,7 +8,6 @@ import ui
 Item {
     id: block
 
-    property Item card
     property real bodyHeight: 0
 
     readonly property bool hasDone: overlay.doneCount > 0

@@ -3,11 +3,18 @@ import "theme"
 import "texts"
 
 // The expanded card's header: a drag handle with the list's badge, name and
-// open count, and the glance, plan, more and collapse buttons.
+// open count, and the glance, plan, more and collapse buttons. What those
+// open belongs to the card: the header asks for it.
 Item {
     id: header
 
-    property Item card
+    property bool glanceOpen: false
+    property bool planOpen: false
+    property bool moreOpen: false
+    signal contextRequested()
+    signal glanceRequested()
+    signal planRequested()
+    signal moreToggled()
 
     objectName: "header"
 
@@ -17,7 +24,7 @@ Item {
         acceptedButtons: Qt.LeftButton | Qt.RightButton
         onPressed: function (mouse) {
             if (mouse.button === Qt.RightButton)
-                header.card.openContextAt()
+                header.contextRequested()
             else
                 overlay.beginDrag()
         }
@@ -74,11 +81,8 @@ Item {
             id: glanceButton
             objectName: "glanceButton"
             tip: CardTexts.t("速览", "Glance")
-            active: header.card.glanceOpen
-            onClicked: {
-                header.card.closeMenus()
-                header.card.glanceOpen = true
-            }
+            active: header.glanceOpen
+            onClicked: header.glanceRequested()
             Grid {
                 anchors.centerIn: parent
                 columns: 2
@@ -99,14 +103,14 @@ Item {
             id: planButton
             objectName: "planButton"
             tip: CardTexts.t("计划", "Plan")
-            onClicked: header.card.openPlan()
+            onClicked: header.planRequested()
             // Frame, the bar under its top, the two rings, two day dots.
             Item {
                 id: calendar
                 anchors.centerIn: parent
                 width: 14
                 height: 14
-                readonly property color stroke: planButton.hovered || header.card.planOpen
+                readonly property color stroke: planButton.hovered || header.planOpen
                     ? CardTheme.accentDeep : CardTheme.iconGrey
                 Rectangle {
                     x: 0.8
@@ -160,13 +164,8 @@ Item {
             id: moreButton
             objectName: "moreButton"
             tip: CardTexts.t("更多", "More")
-            active: header.card.menuKind === MenuKind.More
-            onClicked: {
-                if (header.card.menuKind === MenuKind.More)
-                    header.card.closeMenus()
-                else
-                    header.card.openMenu(MenuKind.More, header.card.cardW - 252, 33, "")
-            }
+            active: header.moreOpen
+            onClicked: header.moreToggled()
             Row {
                 anchors.centerIn: parent
                 spacing: 2.5

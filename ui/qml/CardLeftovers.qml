@@ -7,7 +7,15 @@ import "texts"
 Rectangle {
     id: bar
 
-    property Item card
+    // Rows not set aside: "keep all" and "set all aside" act on these.
+    readonly property int openCount: {
+        let n = 0
+        const rows = overlay.leftoverRows
+        for (let i = 0; i < rows.length; ++i)
+            if (rows[i].deferred !== true)
+                ++n
+        return n
+    }
 
     objectName: "leftovers"
     visible: overlay.carryEnabled && overlay.carryCount > 0
@@ -53,7 +61,7 @@ Rectangle {
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: 9
-                    visible: bar.card.openLeftCount > 0
+                    visible: bar.openCount > 0
                     LeftoverLink {
                         objectName: "keepAll"
                         label: CardTexts.t("全部保留", "Keep all")

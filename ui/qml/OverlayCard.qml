@@ -64,15 +64,6 @@ Item {
     property string planError: ""
     readonly property bool layerOpen: menuKind !== MenuKind.None || dialogOpen || remindOpen || planOpen
 
-    readonly property int openLeftCount: {
-        let n = 0
-        const rows = overlay.leftoverRows
-        for (let i = 0; i < rows.length; ++i)
-            if (rows[i].deferred !== true)
-                ++n
-        return n
-    }
-
     // ---- Functions other parts of the scene use ----
     function nowMs() { return overlay.nowMs() }
     function focusRoot() { shell.forceActiveFocus() }
@@ -438,17 +429,42 @@ Item {
 
             CardHeader {
                 id: header
-                card: shell
                 width: parent.width
                 height: 32
+                glanceOpen: shell.glanceOpen
+                planOpen: shell.planOpen
+                moreOpen: shell.menuKind === MenuKind.More
+                onContextRequested: shell.openContextAt()
+                onGlanceRequested: {
+                    shell.closeMenus()
+                    shell.glanceOpen = true
+                }
+                onPlanRequested: shell.openPlan()
+                onMoreToggled: {
+                    if (shell.menuKind === MenuKind.More)
+                        shell.closeMenus()
+                    else
+                        shell.openMenu(MenuKind.More, shell.cardW - 252, 33, "")
+                }
             }
 
+            // The band's points are taken to the card's area, where menus lie.
             CardTabs {
                 id: tabs
-                card: shell
                 y: 32
                 width: parent.width
                 height: 31
+                listsMenuOpen: shell.menuKind === MenuKind.AllLists
+                onTabMenuRequested: function (x, y, key) {
+                    const p = tabs.mapToItem(layers, x, y)
+                    shell.openMenu(MenuKind.Tab, p.x, p.y, key)
+                }
+                onListsMenuRequested: function (x, y) {
+                    const p = tabs.mapToItem(layers, x, y)
+                    shell.openMenu(MenuKind.AllLists, p.x, p.y, "")
+                }
+                onNewListRequested: shell.openNewListDialog()
+                onSwitching: shell.closeMenus()
             }
 
             Item {
@@ -475,7 +491,6 @@ Item {
                         width: taskList.width
                         spacing: 1
                         CardLeftovers {
-                            card: shell
                             width: parent.width
                         }
                         Item {
@@ -572,7 +587,6 @@ Item {
 
                 CardDoneBlock {
                     id: doneBlock
-                    card: shell
                     width: parent.width
                     y: body.height - height
                     bodyHeight: body.height
@@ -749,7 +763,12 @@ Item {
             scene: "CardPlanPanel.qml"
             initial: ({card: shell})
         }
-        CardToast { card: shell; z: 60 }
+        CardToast {
+            z: 60
+            text: shell.toastText
+            undoable: shell.toastUndo
+            onDismissed: shell.toastText = ""
+        }
     }
 
     // Enter adds the task, but never while an input method is composing.
