@@ -8,7 +8,11 @@ import "texts"
 Rectangle {
     id: capsule
 
-    property Item card
+    property bool alert: false          // a reminder alert is shown
+    property string alertText
+    property bool holdsKeys: false
+    signal contextRequested()
+    signal alertOpened()
 
     objectName: "capsule"
     radius: CardTheme.capsuleRadius
@@ -17,14 +21,14 @@ Rectangle {
         GradientStop { position: 1; color: CardTheme.capsuleBottom }
     }
     Accessible.role: Accessible.Button
-    Accessible.name: card.remindAlert
-        ? CardTexts.t("提醒 · ", "Reminder · ") + card.remindAlertText
+    Accessible.name: alert
+        ? CardTexts.t("提醒 · ", "Reminder · ") + alertText
         : CardTexts.t("今日待办，还剩 " + overlay.pendingCount + " 件", "Today's tasks, " + overlay.pendingCount + " left")
-    Accessible.onPressAction: card.remindAlert ? card.openRemindAlert() : overlay.expand()
+    Accessible.onPressAction: alert ? alertOpened() : overlay.expand()
 
     // Four outlined squares.
     Grid {
-        visible: !capsule.card.remindAlert
+        visible: !capsule.alert
         anchors.centerIn: parent
         columns: 2
         spacing: 3
@@ -42,7 +46,7 @@ Rectangle {
     }
     CardText {
         objectName: "capsuleAlert"
-        visible: capsule.card.remindAlert
+        visible: capsule.alert
         anchors.centerIn: parent
         text: "!"
         font.pixelSize: CardTheme.textAlert
@@ -51,7 +55,7 @@ Rectangle {
     }
     // Under the badge, which it would cross.
     CardFocusRing {
-        shown: capsule.card.activeFocus
+        shown: capsule.holdsKeys
         inset: 3
         controlRadius: capsule.radius
         border.color: CardTheme.capsuleBadgeBorder
@@ -86,10 +90,10 @@ Rectangle {
         acceptedButtons: Qt.LeftButton | Qt.RightButton
         onPressed: function (mouse) {
             if (mouse.button === Qt.RightButton)
-                capsule.card.openContextAt()
+                capsule.contextRequested()
             else
-                mouse.accepted = capsule.card.remindAlert
+                mouse.accepted = capsule.alert
         }
-        onClicked: capsule.card.openRemindAlert()
+        onClicked: capsule.alertOpened()
     }
 }

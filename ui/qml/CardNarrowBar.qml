@@ -8,7 +8,12 @@ import "texts"
 Item {
     id: bar
 
-    property Item card
+    property bool alert: false          // a reminder alert is shown
+    property string alertText
+    property bool holdsKeys: false
+    property real cornerRadius: 0
+    signal contextRequested()
+    signal alertOpened()
 
     objectName: "narrowBar"
     Accessible.role: Accessible.Pane
@@ -18,14 +23,14 @@ Item {
     MouseArea {
         anchors.fill: parent
         acceptedButtons: Qt.RightButton
-        onPressed: bar.card.openContextAt()
+        onPressed: bar.contextRequested()
     }
 
     // Hidden under the alert: drawn inside the translucent card, it would
     // show through it.
     Item {
         anchors.fill: parent
-        visible: !bar.card.remindAlert
+        visible: !bar.alert
 
         Rectangle {
             id: dot
@@ -119,7 +124,7 @@ Item {
     // The reminder alert, over the whole bar; a click opens the card at the task.
     Rectangle {
         objectName: "narrowAlert"
-        visible: bar.card.remindAlert
+        visible: bar.alert
         anchors.fill: parent
         anchors.margins: 1
         radius: 12
@@ -149,7 +154,7 @@ Item {
             x: alertDot.x + alertDot.width + 8
             width: parent.width - x - 12
             anchors.verticalCenter: parent.verticalCenter
-            text: CardTexts.t("提醒 · ", "Reminder · ") + bar.card.remindAlertText
+            text: CardTexts.t("提醒 · ", "Reminder · ") + bar.alertText
             font.pixelSize: CardTheme.textBody
             font.weight: CardTheme.strong
             color: CardTheme.accentDeep
@@ -158,13 +163,13 @@ Item {
         MouseArea {
             anchors.fill: parent
             acceptedButtons: Qt.LeftButton
-            onClicked: bar.card.openRemindAlert()
+            onClicked: bar.alertOpened()
         }
     }
 
     CardFocusRing {
-        shown: bar.card.activeFocus
+        shown: bar.holdsKeys
         inset: 2
-        controlRadius: bar.card.cardRadius
+        controlRadius: bar.cornerRadius
     }
 }

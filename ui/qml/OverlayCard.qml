@@ -161,6 +161,15 @@ Item {
             overlay.flashTask(id)
     }
 
+    // What the bar and the capsule show: bindings handed to the one being made.
+    function smallFormState() {
+        return {
+            alert: Qt.binding(() => shell.remindAlert),
+            alertText: Qt.binding(() => shell.remindAlertText),
+            holdsKeys: Qt.binding(() => shell.activeFocus)
+        }
+    }
+
     // A right press: the context menu on the expanded card; the small forms
     // cannot hold a menu, so they expand instead.
     function openContextAt() {
@@ -691,27 +700,46 @@ Item {
 
         // ---- Glance ----
         CardLazyLoader {
+            id: glance
             wanted: shell.isExpanded && shell.glanceOpen
+            visible: wanted
             anchors.fill: parent
             anchors.margins: 1
             scene: "CardGlance.qml"
-            initial: ({card: shell})
+        }
+        Connections {
+            target: glance.item
+            function onBack() { shell.glanceOpen = false }
         }
 
         // ---- Small forms ----
+        // Both show the reminder alert and ring while the card holds the keys.
         CardLazyLoader {
+            id: narrowBar
             wanted: shell.isNarrow
             visible: shell.isNarrow
             anchors.fill: parent
             scene: "CardNarrowBar.qml"
-            initial: ({card: shell})
+            initial: Object.assign(shell.smallFormState(),
+                                   {cornerRadius: Qt.binding(() => shell.cardRadius)})
         }
         CardLazyLoader {
+            id: capsule
             wanted: shell.isCapsule
             visible: shell.isCapsule
             anchors.fill: parent
             scene: "CardCapsule.qml"
-            initial: ({card: shell})
+            initial: shell.smallFormState()
+        }
+        Connections {
+            target: narrowBar.item
+            function onContextRequested() { shell.openContextAt() }
+            function onAlertOpened() { shell.openRemindAlert() }
+        }
+        Connections {
+            target: capsule.item
+            function onContextRequested() { shell.openContextAt() }
+            function onAlertOpened() { shell.openRemindAlert() }
         }
     }
 
