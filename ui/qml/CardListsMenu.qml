@@ -6,14 +6,8 @@ import "texts"
 OverlayMenu {
     id: menu
 
-    property Item card
-
     objectName: "listsMenu"
-    open: card.menuKind === MenuKind.AllLists
     panelWidth: 176
-    panelMaxHeight: Math.max(0, card.cardH - 42)
-    x: Math.max(4, Math.min(card.menuX, card.cardW - width - 4))
-    y: Math.max(4, Math.min(card.menuY, card.cardH - height - 4))
     Accessible.name: CardTexts.t("全部清单", "All lists")
 
     MenuSection {
@@ -32,7 +26,7 @@ OverlayMenu {
             checked: modelData.key === overlay.activeListKey
             onActivated: {
                 const key = modelData.key
-                menu.card.closeMenus()
+                menu.closeRequested()
                 overlay.switchList(key)
             }
         }

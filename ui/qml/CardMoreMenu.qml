@@ -6,13 +6,12 @@ import "texts"
 OverlayMenu {
     id: menu
 
-    property Item card
+    property real opacityValue: 100     // what the slider shows, the card's
+    signal opacityPreviewed(real percent)
 
     objectName: "moreMenu"
-    open: card.menuKind === MenuKind.More
     panelWidth: 244
-    panelMaxHeight: Math.max(0, card.cardH - 42)
-    x: card.cardW - width - 8
+    x: areaWidth - width - 8
     y: 33
     Accessible.name: CardTexts.t("更多", "More")
 
@@ -21,13 +20,13 @@ OverlayMenu {
     // what it applied.
     function previewOpacity(v) {
         appBridge.overlayOpacity = Math.round(v)
-        card.opacityValue = appBridge.overlayOpacity
+        opacityPreviewed(appBridge.overlayOpacity)
     }
-    function commitOpacity() { overlay.setOpacity(card.opacityValue) }
+    function commitOpacity() { overlay.setOpacity(opacityValue) }
 
     MenuOpacitySlider {
         english: CardTexts.english
-        value: menu.card.opacityValue
+        value: menu.opacityValue
         onPreview: function (percent) { menu.previewOpacity(percent) }
         onCommit: menu.commitOpacity()
     }
@@ -74,6 +73,6 @@ OverlayMenu {
     MenuSeparator { english: CardTexts.english }
     MenuWindowActions {
         english: CardTexts.english
-        onLeaving: menu.card.closeMenus()
+        onLeaving: menu.closeRequested()
     }
 }

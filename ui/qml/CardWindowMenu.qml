@@ -6,7 +6,6 @@ import "texts"
 OverlayMenu {
     id: menu
 
-    property Item card
     readonly property string levelText: {
         const mode = appBridge.dockMode
         if (mode === "desktop")
@@ -17,11 +16,7 @@ OverlayMenu {
     }
 
     objectName: "windowMenu"
-    open: card.menuKind === MenuKind.Window
     panelWidth: 196
-    panelMaxHeight: Math.max(0, card.cardH - 42)
-    x: Math.max(4, Math.min(card.menuX, card.cardW - width - 4))
-    y: Math.max(4, Math.min(card.menuY, card.cardH - height - 4))
     Accessible.name: CardTexts.t("窗口", "Window")
 
     MenuSection {
@@ -32,6 +27,6 @@ OverlayMenu {
     MenuSeparator { english: CardTexts.english }
     MenuWindowActions {
         english: CardTexts.english
-        onLeaving: menu.card.closeMenus()
+        onLeaving: menu.closeRequested()
     }
 }

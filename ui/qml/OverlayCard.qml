@@ -76,6 +76,12 @@ Item {
         return {}
     }
 
+    // The list's name, "" for a key no list has.
+    function listName(key) {
+        const info = tabInfo(key)
+        return info.name === undefined ? "" : String(info.name)
+    }
+
     function openMenu(kind, x, y, key) {
         menuListKey = key === undefined ? "" : key
         menuX = x
@@ -766,10 +772,53 @@ Item {
         // Popups, dialogs and the plan panel are loaded the first time they
         // are needed and kept after, so that the card's first frame waits
         // neither for them nor for their types.
-        CardPopup { card: shell; kind: MenuKind.More; z: 40; scene: "CardMoreMenu.qml" }
-        CardPopup { card: shell; kind: MenuKind.AllLists; z: 40; scene: "CardListsMenu.qml" }
-        CardPopup { card: shell; kind: MenuKind.Tab; z: 40; scene: "CardTabMenu.qml" }
-        CardPopup { card: shell; kind: MenuKind.Window; z: 40; scene: "CardWindowMenu.qml" }
+        CardPopup {
+            id: moreMenu
+            kind: MenuKind.More
+            openKind: shell.menuKind
+            at: Qt.point(shell.menuX, shell.menuY)
+            z: 40
+            scene: "CardMoreMenu.qml"
+            onCloseRequested: shell.closeMenus()
+            extra: ({opacityValue: Qt.binding(() => shell.opacityValue)})
+        }
+        CardPopup {
+            kind: MenuKind.AllLists
+            openKind: shell.menuKind
+            at: Qt.point(shell.menuX, shell.menuY)
+            z: 40
+            scene: "CardListsMenu.qml"
+            onCloseRequested: shell.closeMenus()
+        }
+        CardPopup {
+            id: tabMenu
+            kind: MenuKind.Tab
+            openKind: shell.menuKind
+            at: Qt.point(shell.menuX, shell.menuY)
+            z: 40
+            scene: "CardTabMenu.qml"
+            onCloseRequested: shell.closeMenus()
+            extra: ({
+                listKey: Qt.binding(() => shell.menuListKey),
+                listName: Qt.binding(() => shell.listName(shell.menuListKey))
+            })
+        }
+        CardPopup {
+            kind: MenuKind.Window
+            openKind: shell.menuKind
+            at: Qt.point(shell.menuX, shell.menuY)
+            z: 40
+            scene: "CardWindowMenu.qml"
+            onCloseRequested: shell.closeMenus()
+        }
+        Connections {
+            target: moreMenu.item
+            function onOpacityPreviewed(percent) { shell.opacityValue = percent }
+        }
+        Connections {
+            target: tabMenu.item
+            function onListDialogRequested(key, mode) { shell.openListDialog(key, mode) }
+        }
         CardLazyLoader {
             id: listDialog
             z: 50
