@@ -5,28 +5,32 @@ import "cardtime.js" as CardTime
 import "cardfocus.js" as CardFocus
 
 // The plan panel over the expanded card: capture a task for tomorrow or a
-// later day, and see every plan of all lists in three groups. The chosen day
-// and the error live in the card root (planDateMs, planError). Tab and Up/Down
-// walk its controls and plan rows; Enter acts.
+// later day, and see every plan of all lists in three groups. Its owner holds
+// whether it and its month picker are open and the chosen day, each asked for
+// by a signal; the error is its own. Tab and Up/Down walk its controls and
+// plan rows; Enter acts.
 Item {
     id: panel
 
-    property Item card
+    property bool open: false
+    property real dayMs: 0              // the chosen plan day
+    property bool pickOpen: false       // the month picker is shown
+    property real cornerRadius: 0
+    property string error
+    signal opening()
+    signal closeRequested()
+    signal dayChosen(real dayMs)
+    signal pickOpening()
+    signal pickClosed()
 
     objectName: "planPanel"
-    visible: card.planOpen && card.isExpanded
+    visible: open
     Keys.onPressed: function (event) {
         event.accepted = CardFocus.arrowKey(panel, event, Window.activeFocusItem)
     }
 
     // A chosen day goes on with the text being typed.
-    Connections {
-        target: panel.card
-        function onPlanPickOpenChanged() {
-            if (!panel.card.planPickOpen && panel.card.planOpen)
-                input.forceActiveFocus()
-        }
-    }
+    onPickOpenChanged: if (!pickOpen && open) input.forceActiveFocus()
     // A plan row reached with the keys scrolls into view; the keys of a row
     // removed (they fall back to a scope around the panel) go to the input.
     Connections {
@@ -41,19 +45,13 @@ Item {
     }
 
     function openPanel() {
-        if (!card.isExpanded)
-            return
-        card.closeMenus()
-        card.closeDialog()
-        if (card.remindOpen)
-            card.closeRemind()
-        const tomorrow = CardTime.tomorrowStart(card.nowMs())
-        if (!(card.planDateMs > tomorrow))
-            card.planDateMs = tomorrow
-        card.planError = ""
-        card.planOpen = true
+        const tomorrow = CardTime.tomorrowStart(overlay.nowMs())
+        if (!(dayMs > tomorrow))
+            dayChosen(tomorrow)
+        error = ""
+        opening()
         Qt.callLater(function () {
-            if (panel.card.planOpen)
+            if (panel.open)
                 input.forceActiveFocus()
         })
     }
@@ -62,13 +60,13 @@ Item {
         const text = input.text
         if (text.trim().length === 0)
             return
-        const day = CardTime.planDay(card.planDateMs, card.nowMs())
+        const day = CardTime.planDay(dayMs, overlay.nowMs())
         if (overlay.addPlanTask(text, day)) {
-            card.planError = ""
+            error = ""
             input.clear()
         } else {
-            card.planError = CardTexts.t("添加失败，请选明天或更晚的日期",
-                                         "Could not add - pick tomorrow or later")
+            error = CardTexts.t("添加失败，请选明天或更晚的日期",
+                                "Could not add - pick tomorrow or later")
         }
         input.forceActiveFocus()
     }
@@ -82,7 +80,7 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        radius: panel.card.cardRadius
+        radius: panel.cornerRadius
         color: CardTheme.paper
     }
 
@@ -96,7 +94,7 @@ Item {
     // Under the month picker nothing takes the pointer or the keys.
     Item {
         id: header
-        enabled: !panel.card.planPickOpen
+        enabled: !panel.pickOpen
         x: 14
         y: 10
         width: panel.width - 28
@@ -128,13 +126,13 @@ Item {
             glyphPx: 17
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
-            onClicked: panel.card.closePlan()
+            onClicked: panel.closeRequested()
         }
     }
 
     Rectangle {
         id: addBar
-        enabled: !panel.card.planPickOpen
+        enabled: !panel.pickOpen
         x: 14
         y: 42
         width: panel.width - 28
@@ -181,7 +179,7 @@ Item {
         Rectangle {
             id: chip
             objectName: "planDateChip"
-            readonly property string text: CardTime.dayText(panel.card.planDateMs, panel.card.nowMs(),
+            readonly property string text: CardTime.dayText(panel.dayMs, overlay.nowMs(),
                                                              CardTexts.english)
             anchors.right: addButton.left
             anchors.rightMargin: 6
@@ -238,7 +236,7 @@ Item {
         y: 84
         width: panel.width - 32
         height: 14
-        text: panel.card.planError
+        text: panel.error
         font.pixelSize: CardTheme.textSmall
         color: CardTheme.accentDeep
         elide: Text.ElideRight
@@ -250,7 +248,7 @@ Item {
     Flickable {
         id: groupsView
         objectName: "planList"
-        enabled: !panel.card.planPickOpen
+        enabled: !panel.pickOpen
         x: 8
         y: 100
         width: panel.width - 16
@@ -299,16 +297,16 @@ Item {
 
     PlanMonthPicker {
         id: picker
-        open: panel.card.planPickOpen
-        dayMs: panel.card.planDateMs
+        open: panel.pickOpen
+        dayMs: panel.dayMs
         english: CardTexts.english
-        cornerRadius: panel.card.cardRadius
+        cornerRadius: panel.cornerRadius
         anchors.fill: parent
-        onOpening: panel.card.planPickOpen = true
+        onOpening: panel.pickOpening()
         onChosen: function (dayMs) {
-            panel.card.planDateMs = dayMs
-            panel.card.closePlanPicker()
+            panel.dayChosen(dayMs)
+            panel.pickClosed()
         }
-        onDismissed: panel.card.closePlanPicker()
+        onDismissed: panel.pickClosed()
     }
 }

@@ -55,13 +55,9 @@ Item {
     property string dialogColor: CardTheme.firstListColor
     property string dialogError: ""
     property bool remindOpen: false
-    property string remindTaskId: ""
-    property string remindError: ""
-    property bool remindHasExisting: false
     property bool planOpen: false
     property real planDateMs: 0
     property bool planPickOpen: false
-    property string planError: ""
     readonly property bool layerOpen: menuKind !== MenuKind.None || dialogOpen || remindOpen || planOpen
 
     // ---- Functions other parts of the scene use ----
@@ -114,14 +110,12 @@ Item {
     }
     function closeRemind() {
         remindOpen = false
-        remindError = ""
         focusRoot()
     }
     function closePlanPicker() { planPickOpen = false }
     function closePlan() {
         planPickOpen = false
         planOpen = false
-        planError = ""
         focusRoot()
     }
 
@@ -132,10 +126,18 @@ Item {
         listDialog.item.openFor(key, kind)
     }
     function openRemind(id, timeText, hasExisting) {
+        closeMenus()
         remindDialog.make()
         remindDialog.item.openFor(id, timeText, hasExisting)
     }
+    // Over the expanded card only, alone among the layers.
     function openPlan() {
+        if (!isExpanded)
+            return
+        closeMenus()
+        closeDialog()
+        if (remindOpen)
+            closeRemind()
         planPanel.make()
         planPanel.item.openPanel()
     }
@@ -324,10 +326,8 @@ Item {
             closeMenus()
             closeDialog()
             remindOpen = false
-            remindError = ""
             planPickOpen = false
             planOpen = false
-            planError = ""
         } else {
             remindAlert = false
             remindAlertTimer.stop()
@@ -831,14 +831,36 @@ Item {
             z: 55
             anchors.fill: parent
             scene: "CardRemindDialog.qml"
-            initial: ({card: shell})
+            initial: ({
+                open: Qt.binding(() => shell.remindOpen),
+                cornerRadius: Qt.binding(() => shell.cardRadius)
+            })
+        }
+        Connections {
+            target: remindDialog.item
+            function onOpening() { shell.remindOpen = true }
+            function onCloseRequested() { shell.closeRemind() }
         }
         CardLazyLoader {
             id: planPanel
             z: 56
             anchors.fill: parent
+            visible: shell.isExpanded
             scene: "CardPlanPanel.qml"
-            initial: ({card: shell})
+            initial: ({
+                open: Qt.binding(() => shell.planOpen),
+                dayMs: Qt.binding(() => shell.planDateMs),
+                pickOpen: Qt.binding(() => shell.planPickOpen),
+                cornerRadius: Qt.binding(() => shell.cardRadius)
+            })
+        }
+        Connections {
+            target: planPanel.item
+            function onOpening() { shell.planOpen = true }
+            function onCloseRequested() { shell.closePlan() }
+            function onDayChosen(dayMs) { shell.planDateMs = dayMs }
+            function onPickOpening() { shell.planPickOpen = true }
+            function onPickClosed() { shell.closePlanPicker() }
         }
         CardToast {
             z: 60
