@@ -4,63 +4,59 @@ import "texts"
 import "cardfocus.js" as CardFocus
 
 // The list dialog: create a list, rename it, change its colour or delete it.
-// Its state lives in the card root (dialogMode, dialogKey, dialogName,
-// dialogColor, dialogError); the model checks names and returns the error
-// texts shown here, and the dialog stays open until an operation succeeds.
-// It takes the keys: Tab and the arrows walk its controls, Enter acts.
+// Its owner holds what it shows (the list, the mode, the name and colour
+// chosen, the error) and changes it on the dialog's signals; the model checks
+// names and returns the error texts shown here, and the dialog stays open
+// until an operation succeeds. It takes the keys: Tab and the arrows walk its
+// controls, Enter acts.
 Item {
     id: dialog
 
-    property Item card
+    property bool open: false
+    property real cornerRadius: 0
+    property string mode: "new"         // "new", "rename", "recolor", "delete"
+    property string listKey             // "" for a new list
+    property string name
+    property string color: CardTheme.firstListColor
+    property string error
+    signal nameEdited(string name)
+    signal colorPicked(string color)
+    signal failed(string error)
+    signal closeRequested()
 
     objectName: "listDialog"
-    visible: card.dialogOpen
+    visible: open
 
-    readonly property string mode: card.dialogMode
     readonly property bool hasName: mode === "new" || mode === "rename"
     readonly property bool hasColors: mode === "new" || mode === "recolor"
 
-    function openFor(key, kind) {
-        card.closeMenus()
-        const creating = kind === "new" || !key
-        const info = creating ? {} : card.tabInfo(key)
-        card.dialogMode = creating ? "new" : kind
-        card.dialogKey = creating ? "" : key
-        card.dialogName = info.name === undefined ? "" : String(info.name)
-        card.dialogColor = info.color ? String(info.color) : CardTheme.palette[0]
-        card.dialogError = ""
-        card.dialogOpen = true
-        Qt.callLater(takeKeys)
-    }
-
     // The name when there is one, else the panel, from where Tab goes on.
     function takeKeys() {
-        if (!card.dialogOpen)
+        if (!open)
             return
         if (!hasName) {
             panel.forceActiveFocus()
             return
         }
-        nameInput.text = card.dialogName
+        nameInput.text = name
         nameInput.forceActiveFocus()
         nameInput.selectAll()
     }
 
     function submit() {
-        const key = card.dialogKey
-        let error = ""
+        let refused = ""
         if (mode === "delete") {
-            error = overlay.deleteList(key)
+            refused = overlay.deleteList(listKey)
         } else if (mode === "recolor") {
-            overlay.recolorList(key, card.dialogColor)
+            overlay.recolorList(listKey, color)
         } else {
-            error = key === "" ? overlay.createList(card.dialogName, card.dialogColor)
-                               : overlay.renameList(key, card.dialogName)
+            refused = listKey === "" ? overlay.createList(name, color)
+                                     : overlay.renameList(listKey, name)
         }
-        if (error.length > 0)
-            card.dialogError = error
+        if (refused.length > 0)
+            failed(refused)
         else
-            card.closeDialog()
+            closeRequested()
     }
 
     function titleText() {
@@ -81,9 +77,9 @@ Item {
     DialogMask {
         objectName: "listDialogMask"
         english: CardTexts.english
-        cornerRadius: dialog.card.cardRadius
+        cornerRadius: dialog.cornerRadius
         anchors.fill: parent
-        onDismissed: dialog.card.closeDialog()
+        onDismissed: dialog.closeRequested()
     }
 
     Rectangle {
@@ -133,7 +129,7 @@ Item {
                     english: CardTexts.english
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
-                    onClicked: dialog.card.closeDialog()
+                    onClicked: dialog.closeRequested()
                 }
             }
 
@@ -148,8 +144,8 @@ Item {
                 text: dialog.mode === "new"
                       ? CardTexts.t("清单是唯一组织维度，不做标签。删除清单时任务会转移到默认清单。",
                                     "Lists are the only way to organise tasks. Deleting a list moves its tasks to the default list.")
-                      : CardTexts.t("「" + dialog.card.dialogName + "」里的任务不会删除，会整体转移到默认清单。",
-                                    "Tasks in “" + dialog.card.dialogName + "” will be moved to the default list.")
+                      : CardTexts.t("「" + dialog.name + "」里的任务不会删除，会整体转移到默认清单。",
+                                    "Tasks in “" + dialog.name + "” will be moved to the default list.")
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }
@@ -190,11 +186,7 @@ Item {
                     clip: true
                     Accessible.role: Accessible.EditableText
                     Accessible.name: CardTexts.t("清单名称", "List name")
-                    // An error about the old name goes with it.
-                    onTextEdited: {
-                        dialog.card.dialogName = text
-                        dialog.card.dialogError = ""
-                    }
+                    onTextEdited: dialog.nameEdited(text)
                     Keys.onReturnPressed: function (event) { dialog.enterPressed(event) }
                     Keys.onEnterPressed: function (event) { dialog.enterPressed(event) }
                     CardText {
@@ -226,9 +218,9 @@ Item {
                         objectName: "paletteSwatch"
                         anchors.verticalCenter: parent.verticalCenter
                         color: modelData
-                        chosen: String(dialog.card.dialogColor).toLowerCase() === String(modelData).toLowerCase()
+                        chosen: String(dialog.color).toLowerCase() === String(modelData).toLowerCase()
                         label: CardTexts.t("颜色 ", "Color ") + (index + 1)
-                        onPicked: dialog.card.dialogColor = modelData
+                        onPicked: dialog.colorPicked(modelData)
                     }
                 }
             }
@@ -237,7 +229,7 @@ Item {
                 objectName: "dialogError"
                 visible: text.length > 0
                 width: parent.width
-                text: dialog.card.dialogError
+                text: dialog.error
                 wrapMode: Text.Wrap
                 font.pixelSize: CardTheme.textCaption
                 color: CardTheme.accentDeep
@@ -258,7 +250,7 @@ Item {
                     labelColor: CardTheme.ink2
                     border.width: 1
                     border.color: CardTheme.controlBorder
-                    onClicked: dialog.card.closeDialog()
+                    onClicked: dialog.closeRequested()
                 }
                 DialogButton {
                     objectName: "dialogConfirm"

@@ -60,8 +60,7 @@ Item {
     property bool planPickOpen: false
     readonly property bool layerOpen: menuKind !== MenuKind.None || dialogOpen || remindOpen || planOpen
 
-    // ---- Functions other parts of the scene use ----
-    function nowMs() { return overlay.nowMs() }
+    // ---- What the card does for its parts (and the keys) ----
     function focusRoot() { shell.forceActiveFocus() }
 
     function tabInfo(key) {
@@ -122,8 +121,17 @@ Item {
     // Dialogs and the plan panel are made the first time they open.
     function openNewListDialog() { openListDialog("", "new") }
     function openListDialog(key, kind) {
+        closeMenus()
+        const creating = kind === "new" || !key
+        const color = creating ? undefined : tabInfo(key).color
+        dialogMode = creating ? "new" : kind
+        dialogKey = creating ? "" : key
+        dialogName = creating ? "" : listName(key)
+        dialogColor = color ? String(color) : CardTheme.palette[0]
+        dialogError = ""
+        dialogOpen = true
         listDialog.make()
-        listDialog.item.openFor(key, kind)
+        Qt.callLater(listDialog.item.takeKeys)
     }
     function openRemind(id, timeText, hasExisting) {
         closeMenus()
@@ -824,7 +832,26 @@ Item {
             z: 50
             anchors.fill: parent
             scene: "CardListDialog.qml"
-            initial: ({card: shell})
+            initial: ({
+                open: Qt.binding(() => shell.dialogOpen),
+                cornerRadius: Qt.binding(() => shell.cardRadius),
+                mode: Qt.binding(() => shell.dialogMode),
+                listKey: Qt.binding(() => shell.dialogKey),
+                name: Qt.binding(() => shell.dialogName),
+                color: Qt.binding(() => shell.dialogColor),
+                error: Qt.binding(() => shell.dialogError)
+            })
+        }
+        Connections {
+            target: listDialog.item
+            // An error about the old name goes with it.
+            function onNameEdited(name) {
+                shell.dialogName = name
+                shell.dialogError = ""
+            }
+            function onColorPicked(color) { shell.dialogColor = color }
+            function onFailed(error) { shell.dialogError = error }
+            function onCloseRequested() { shell.closeDialog() }
         }
         CardLazyLoader {
             id: remindDialog
