@@ -1,5 +1,6 @@
 import QtQuick
 import "theme"
+import "texts"
 
 // The round capsule: a mark, the open count, and "!" during a reminder alert.
 // Enter or Space expands it while it holds the keys (the card root's), and a
@@ -7,7 +8,11 @@ import "theme"
 Rectangle {
     id: capsule
 
-    property Item card
+    property bool alert: false          // a reminder alert is shown
+    property string alertText
+    property bool holdsKeys: false
+    signal contextRequested()
+    signal alertOpened()
 
     objectName: "capsule"
     radius: CardTheme.capsuleRadius
@@ -16,14 +21,14 @@ Rectangle {
         GradientStop { position: 1; color: CardTheme.capsuleBottom }
     }
     Accessible.role: Accessible.Button
-    Accessible.name: card.remindAlert
-        ? card.t("提醒 · ", "Reminder · ") + card.remindAlertText
-        : card.t("今日待办，还剩 " + overlay.pendingCount + " 件", "Today's tasks, " + overlay.pendingCount + " left")
-    Accessible.onPressAction: card.remindAlert ? card.openRemindAlert() : overlay.expand()
+    Accessible.name: alert
+        ? CardTexts.t("提醒 · ", "Reminder · ") + alertText
+        : CardTexts.t("今日待办，还剩 " + overlay.pendingCount + " 件", "Today's tasks, " + overlay.pendingCount + " left")
+    Accessible.onPressAction: alert ? alertOpened() : overlay.expand()
 
     // Four outlined squares.
     Grid {
-        visible: !capsule.card.remindAlert
+        visible: !capsule.alert
         anchors.centerIn: parent
         columns: 2
         spacing: 3
@@ -41,7 +46,7 @@ Rectangle {
     }
     CardText {
         objectName: "capsuleAlert"
-        visible: capsule.card.remindAlert
+        visible: capsule.alert
         anchors.centerIn: parent
         text: "!"
         font.pixelSize: CardTheme.textAlert
@@ -50,7 +55,7 @@ Rectangle {
     }
     // Under the badge, which it would cross.
     CardFocusRing {
-        shown: capsule.card.activeFocus
+        shown: capsule.holdsKeys
         inset: 3
         controlRadius: capsule.radius
         border.color: CardTheme.capsuleBadgeBorder
@@ -85,10 +90,10 @@ Rectangle {
         acceptedButtons: Qt.LeftButton | Qt.RightButton
         onPressed: function (mouse) {
             if (mouse.button === Qt.RightButton)
-                capsule.card.openContextAt()
+                capsule.contextRequested()
             else
-                mouse.accepted = capsule.card.remindAlert
+                mouse.accepted = capsule.alert
         }
-        onClicked: capsule.card.openRemindAlert()
+        onClicked: capsule.alertOpened()
     }
 }

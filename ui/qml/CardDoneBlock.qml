@@ -1,5 +1,6 @@
 import QtQuick
 import "theme"
+import "texts"
 import ui
 
 // The done block under the list: a header that opens and closes today's
@@ -7,7 +8,6 @@ import ui
 Item {
     id: block
 
-    property Item card
     property real bodyHeight: 0
 
     readonly property bool hasDone: overlay.doneCount > 0
@@ -31,7 +31,7 @@ Item {
         visible: wanted
         sourceComponent: CardText {
             objectName: "nothingDone"
-            text: block.card.t("今天还没有完成的", "Nothing finished today")
+            text: CardTexts.t("今天还没有完成的", "Nothing finished today")
             font.pixelSize: CardTheme.textCaption
             color: CardTheme.ink3
         }
@@ -49,7 +49,7 @@ Item {
         color: headerMouse.containsMouse ? CardTheme.softHoverWash : CardTheme.clear
         activeFocusOnTab: true
         Accessible.role: Accessible.Button
-        Accessible.name: block.card.t("已完成", "Done") + " " + overlay.doneCount
+        Accessible.name: CardTexts.t("已完成", "Done") + " " + overlay.doneCount
         Accessible.onPressAction: overlay.setDoneOpen(!overlay.doneOpen)
         Keys.onSpacePressed: overlay.setDoneOpen(!overlay.doneOpen)
         Keys.onReturnPressed: overlay.setDoneOpen(!overlay.doneOpen)
@@ -58,7 +58,7 @@ Item {
         CardText {
             x: 4
             anchors.verticalCenter: parent.verticalCenter
-            text: block.card.t("已完成", "Done")
+            text: CardTexts.t("已完成", "Done")
             font.pixelSize: CardTheme.textCaption
             font.weight: CardTheme.strong
             color: CardTheme.ink2
@@ -107,7 +107,7 @@ Item {
             width: doneList.width
             taskData: modelData
             taskFontPx: overlay.taskFontPx
-            english: block.card.english
+            english: CardTexts.english
             onToggleDone: function (taskId) { overlay.toggleTask(taskId) }
             onDeleteTask: function (taskId) { overlay.deleteTask(taskId) }
         }

@@ -1,16 +1,13 @@
 import QtQuick
+import "texts"
 
-// The card's glance over the day, wired to the card and its model.
+// The card's glance over the day, wired to the model; `back` is the card's.
 OverlayGlance {
-    property Item card
-
     objectName: "glance"
-    visible: card.isExpanded && card.glanceOpen
     doneRows: overlay.glanceDoneRows
     leftRows: overlay.glanceLeftRows
     planRows: overlay.glancePlanRows
-    english: card.english
-    onBack: card.glanceOpen = false
+    english: CardTexts.english
     onDragRequested: overlay.beginDrag()
     onToggleDone: function (taskId) { overlay.toggleTask(taskId) }
     onSetCarry: function (taskId, carryMode) { overlay.setCarry(taskId, carryMode) }

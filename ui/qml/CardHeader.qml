@@ -1,12 +1,20 @@
 import QtQuick
 import "theme"
+import "texts"
 
 // The expanded card's header: a drag handle with the list's badge, name and
-// open count, and the glance, plan, more and collapse buttons.
+// open count, and the glance, plan, more and collapse buttons. What those
+// open belongs to the card: the header asks for it.
 Item {
     id: header
 
-    property Item card
+    property bool glanceOpen: false
+    property bool planOpen: false
+    property bool moreOpen: false
+    signal contextRequested()
+    signal glanceRequested()
+    signal planRequested()
+    signal moreToggled()
 
     objectName: "header"
 
@@ -16,7 +24,7 @@ Item {
         acceptedButtons: Qt.LeftButton | Qt.RightButton
         onPressed: function (mouse) {
             if (mouse.button === Qt.RightButton)
-                header.card.openContextAt()
+                header.contextRequested()
             else
                 overlay.beginDrag()
         }
@@ -72,12 +80,9 @@ Item {
         CardIconButton {
             id: glanceButton
             objectName: "glanceButton"
-            tip: header.card.t("速览", "Glance")
-            active: header.card.glanceOpen
-            onClicked: {
-                header.card.closeMenus()
-                header.card.glanceOpen = true
-            }
+            tip: CardTexts.t("速览", "Glance")
+            active: header.glanceOpen
+            onClicked: header.glanceRequested()
             Grid {
                 anchors.centerIn: parent
                 columns: 2
@@ -97,15 +102,15 @@ Item {
         CardIconButton {
             id: planButton
             objectName: "planButton"
-            tip: header.card.t("计划", "Plan")
-            onClicked: header.card.openPlan()
+            tip: CardTexts.t("计划", "Plan")
+            onClicked: header.planRequested()
             // Frame, the bar under its top, the two rings, two day dots.
             Item {
                 id: calendar
                 anchors.centerIn: parent
                 width: 14
                 height: 14
-                readonly property color stroke: planButton.hovered || header.card.planOpen
+                readonly property color stroke: planButton.hovered || header.planOpen
                     ? CardTheme.accentDeep : CardTheme.iconGrey
                 Rectangle {
                     x: 0.8
@@ -158,14 +163,9 @@ Item {
         CardIconButton {
             id: moreButton
             objectName: "moreButton"
-            tip: header.card.t("更多", "More")
-            active: header.card.menuKind === MenuKind.More
-            onClicked: {
-                if (header.card.menuKind === MenuKind.More)
-                    header.card.closeMenus()
-                else
-                    header.card.openMenu(MenuKind.More, header.card.cardW - 252, 33, "")
-            }
+            tip: CardTexts.t("更多", "More")
+            active: header.moreOpen
+            onClicked: header.moreToggled()
             Row {
                 anchors.centerIn: parent
                 spacing: 2.5
@@ -184,7 +184,7 @@ Item {
         CardIconButton {
             id: collapseButton
             objectName: "collapseButton"
-            tip: header.card.t("收起", "Collapse")
+            tip: CardTexts.t("收起", "Collapse")
             onClicked: overlay.collapse()
             Rectangle {
                 anchors.centerIn: parent

@@ -1,12 +1,21 @@
 import QtQuick
 import "theme"
+import "texts"
 
 // The leftovers bar: tasks of earlier days still open, each to keep for today,
 // set aside or bring back, and the same for all of them at once.
 Rectangle {
     id: bar
 
-    property Item card
+    // Rows not set aside: "keep all" and "set all aside" act on these.
+    readonly property int openCount: {
+        let n = 0
+        const rows = overlay.leftoverRows
+        for (let i = 0; i < rows.length; ++i)
+            if (rows[i].deferred !== true)
+                ++n
+        return n
+    }
 
     objectName: "leftovers"
     visible: overlay.carryEnabled && overlay.carryCount > 0
@@ -16,7 +25,7 @@ Rectangle {
     border.width: 1
     border.color: CardTheme.leftoverBorder
     Accessible.role: Accessible.Grouping
-    Accessible.name: card.t("昨天遗留", "Left over from yesterday")
+    Accessible.name: CardTexts.t("昨天遗留", "Left over from yesterday")
 
     // Made once shown: most days have no leftovers, and hidden texts would
     // still load their fonts for the card's first frame.
@@ -33,7 +42,7 @@ Rectangle {
                 height: 16
                 CardText {
                     id: title
-                    text: bar.card.t("昨天遗留", "Left over from yesterday")
+                    text: CardTexts.t("昨天遗留", "Left over from yesterday")
                     font.pixelSize: CardTheme.textCaption
                     font.weight: CardTheme.strong
                     color: CardTheme.accentDeep
@@ -52,17 +61,17 @@ Rectangle {
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: 9
-                    visible: bar.card.openLeftCount > 0
+                    visible: bar.openCount > 0
                     LeftoverLink {
                         objectName: "keepAll"
-                        label: bar.card.t("全部保留", "Keep all")
+                        label: CardTexts.t("全部保留", "Keep all")
                         baseColor: CardTheme.accentDeep
                         hoverColor: CardTheme.accent
                         onClicked: overlay.setAllCarry("keep")
                     }
                     LeftoverLink {
                         objectName: "shelveAll"
-                        label: bar.card.t("全部搁置", "Set all aside")
+                        label: CardTexts.t("全部搁置", "Set all aside")
                         baseColor: CardTheme.ink3
                         hoverColor: CardTheme.ink
                         onClicked: overlay.setAllCarry("shelve")
@@ -71,8 +80,8 @@ Rectangle {
             }
             CardText {
                 width: parent.width
-                text: bar.card.t("继续＝收进今天的列表；搁置＝这次不进今天，任务仍在",
-                                 "Keep = add to today; Set aside = not today, task stays")
+                text: CardTexts.t("继续＝收进今天的列表；搁置＝这次不进今天，任务仍在",
+                                  "Keep = add to today; Set aside = not today, task stays")
                 font.pixelSize: CardTheme.textSmall
                 color: CardTheme.ink3
                 lineHeight: 1.45
@@ -112,27 +121,27 @@ Rectangle {
                         }
                         CardTag {
                             visible: leftRow.deferred
-                            label: bar.card.t("已搁置", "Set aside")
+                            label: CardTexts.t("已搁置", "Set aside")
                             fill: CardTheme.hoverWash
                             ink: CardTheme.asideInk
                         }
                         LeftoverButton {
                             objectName: "leftoverBringBack"
                             visible: leftRow.deferred
-                            label: bar.card.t("带回", "Bring back")
+                            label: CardTexts.t("带回", "Bring back")
                             onClicked: overlay.setCarry(leftRow.taskId, "unshelve")
                         }
                         LeftoverButton {
                             objectName: "leftoverKeep"
                             visible: !leftRow.deferred
-                            label: bar.card.t("继续", "Keep")
+                            label: CardTexts.t("继续", "Keep")
                             onClicked: overlay.setCarry(leftRow.taskId, "keep")
                         }
                         LeftoverButton {
                             objectName: "leftoverShelve"
                             visible: !leftRow.deferred
                             strong: false
-                            label: bar.card.t("搁置", "Set aside")
+                            label: CardTexts.t("搁置", "Set aside")
                             onClicked: overlay.setCarry(leftRow.taskId, "shelve")
                         }
                     }

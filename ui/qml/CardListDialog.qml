@@ -1,88 +1,85 @@
 import QtQuick
 import "theme"
+import "texts"
 import "cardfocus.js" as CardFocus
 
 // The list dialog: create a list, rename it, change its colour or delete it.
-// Its state lives in the card root (dialogMode, dialogKey, dialogName,
-// dialogColor, dialogError); the model checks names and returns the error
-// texts shown here, and the dialog stays open until an operation succeeds.
-// It takes the keys: Tab and the arrows walk its controls, Enter acts.
+// Its owner holds what it shows (the list, the mode, the name and colour
+// chosen, the error) and changes it on the dialog's signals; the model checks
+// names and returns the error texts shown here, and the dialog stays open
+// until an operation succeeds. It takes the keys: Tab and the arrows walk its
+// controls, Enter acts.
 Item {
     id: dialog
 
-    property Item card
+    property bool open: false
+    property real cornerRadius: 0
+    property string mode: "new"         // "new", "rename", "recolor", "delete"
+    property string listKey             // "" for a new list
+    property string name
+    property string color: CardTheme.firstListColor
+    property string error
+    signal nameEdited(string name)
+    signal colorPicked(string color)
+    signal failed(string error)
+    signal closeRequested()
 
     objectName: "listDialog"
-    visible: card.dialogOpen
+    visible: open
 
-    readonly property string mode: card.dialogMode
     readonly property bool hasName: mode === "new" || mode === "rename"
     readonly property bool hasColors: mode === "new" || mode === "recolor"
 
-    function openFor(key, kind) {
-        card.closeMenus()
-        const creating = kind === "new" || !key
-        const info = creating ? {} : card.tabInfo(key)
-        card.dialogMode = creating ? "new" : kind
-        card.dialogKey = creating ? "" : key
-        card.dialogName = info.name === undefined ? "" : String(info.name)
-        card.dialogColor = info.color ? String(info.color) : CardTheme.palette[0]
-        card.dialogError = ""
-        card.dialogOpen = true
-        Qt.callLater(takeKeys)
-    }
-
     // The name when there is one, else the panel, from where Tab goes on.
     function takeKeys() {
-        if (!card.dialogOpen)
+        if (!open)
             return
         if (!hasName) {
             panel.forceActiveFocus()
             return
         }
-        nameInput.text = card.dialogName
+        nameInput.text = name
         nameInput.forceActiveFocus()
         nameInput.selectAll()
     }
 
     function submit() {
-        const key = card.dialogKey
-        let error = ""
+        let refused = ""
         if (mode === "delete") {
-            error = overlay.deleteList(key)
+            refused = overlay.deleteList(listKey)
         } else if (mode === "recolor") {
-            overlay.recolorList(key, card.dialogColor)
+            overlay.recolorList(listKey, color)
         } else {
-            error = key === "" ? overlay.createList(card.dialogName, card.dialogColor)
-                               : overlay.renameList(key, card.dialogName)
+            refused = listKey === "" ? overlay.createList(name, color)
+                                     : overlay.renameList(listKey, name)
         }
-        if (error.length > 0)
-            card.dialogError = error
+        if (refused.length > 0)
+            failed(refused)
         else
-            card.closeDialog()
+            closeRequested()
     }
 
     function titleText() {
         switch (mode) {
-        case "rename": return card.t("重命名清单", "Rename list")
-        case "recolor": return card.t("换色", "Change color")
-        case "delete": return card.t("删除清单", "Delete list")
-        default: return card.t("新建清单", "New list")
+        case "rename": return CardTexts.t("重命名清单", "Rename list")
+        case "recolor": return CardTexts.t("换色", "Change color")
+        case "delete": return CardTexts.t("删除清单", "Delete list")
+        default: return CardTexts.t("新建清单", "New list")
         }
     }
 
     function confirmText() {
         if (mode === "delete")
-            return card.t("确认删除", "Delete")
-        return mode === "new" ? card.t("创建", "Create") : card.t("保存", "Save")
+            return CardTexts.t("确认删除", "Delete")
+        return mode === "new" ? CardTexts.t("创建", "Create") : CardTexts.t("保存", "Save")
     }
 
     DialogMask {
         objectName: "listDialogMask"
-        english: dialog.card.english
-        cornerRadius: dialog.card.cardRadius
+        english: CardTexts.english
+        cornerRadius: dialog.cornerRadius
         anchors.fill: parent
-        onDismissed: dialog.card.closeDialog()
+        onDismissed: dialog.closeRequested()
     }
 
     Rectangle {
@@ -129,10 +126,10 @@ Item {
                 DialogClose {
                     id: close
                     objectName: "dialogClose"
-                    english: dialog.card.english
+                    english: CardTexts.english
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
-                    onClicked: dialog.card.closeDialog()
+                    onClicked: dialog.closeRequested()
                 }
             }
 
@@ -145,17 +142,17 @@ Item {
                 lineHeight: dialog.mode === "new" ? 1.4 : 1.0
                 color: dialog.mode === "new" ? CardTheme.ink3 : CardTheme.ink2
                 text: dialog.mode === "new"
-                      ? dialog.card.t("清单是唯一组织维度，不做标签。删除清单时任务会转移到默认清单。",
-                                      "Lists are the only way to organise tasks. Deleting a list moves its tasks to the default list.")
-                      : dialog.card.t("「" + dialog.card.dialogName + "」里的任务不会删除，会整体转移到默认清单。",
-                                      "Tasks in “" + dialog.card.dialogName + "” will be moved to the default list.")
+                      ? CardTexts.t("清单是唯一组织维度，不做标签。删除清单时任务会转移到默认清单。",
+                                    "Lists are the only way to organise tasks. Deleting a list moves its tasks to the default list.")
+                      : CardTexts.t("「" + dialog.name + "」里的任务不会删除，会整体转移到默认清单。",
+                                    "Tasks in “" + dialog.name + "” will be moved to the default list.")
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }
 
             CardText {
                 visible: dialog.hasName
-                text: dialog.card.t("清单名称", "List name")
+                text: CardTexts.t("清单名称", "List name")
                 font.pixelSize: CardTheme.textCaption
                 color: CardTheme.ink3
             }
@@ -188,18 +185,14 @@ Item {
                     selectByMouse: true
                     clip: true
                     Accessible.role: Accessible.EditableText
-                    Accessible.name: dialog.card.t("清单名称", "List name")
-                    // An error about the old name goes with it.
-                    onTextEdited: {
-                        dialog.card.dialogName = text
-                        dialog.card.dialogError = ""
-                    }
+                    Accessible.name: CardTexts.t("清单名称", "List name")
+                    onTextEdited: dialog.nameEdited(text)
                     Keys.onReturnPressed: function (event) { dialog.enterPressed(event) }
                     Keys.onEnterPressed: function (event) { dialog.enterPressed(event) }
                     CardText {
                         anchors.verticalCenter: parent.verticalCenter
                         visible: nameInput.text.length === 0 && !nameInput.inputMethodComposing
-                        text: dialog.card.t("例如：会议", "e.g. Meetings")
+                        text: CardTexts.t("例如：会议", "e.g. Meetings")
                         font.pixelSize: CardTheme.textMain
                         color: CardTheme.placeholder
                     }
@@ -208,7 +201,7 @@ Item {
 
             CardText {
                 visible: dialog.hasColors
-                text: dialog.card.t("颜色", "Color")
+                text: CardTexts.t("颜色", "Color")
                 font.pixelSize: CardTheme.textCaption
                 color: CardTheme.ink3
             }
@@ -225,9 +218,9 @@ Item {
                         objectName: "paletteSwatch"
                         anchors.verticalCenter: parent.verticalCenter
                         color: modelData
-                        chosen: String(dialog.card.dialogColor).toLowerCase() === String(modelData).toLowerCase()
-                        label: dialog.card.t("颜色 ", "Color ") + (index + 1)
-                        onPicked: dialog.card.dialogColor = modelData
+                        chosen: String(dialog.color).toLowerCase() === String(modelData).toLowerCase()
+                        label: CardTexts.t("颜色 ", "Color ") + (index + 1)
+                        onPicked: dialog.colorPicked(modelData)
                     }
                 }
             }
@@ -236,7 +229,7 @@ Item {
                 objectName: "dialogError"
                 visible: text.length > 0
                 width: parent.width
-                text: dialog.card.dialogError
+                text: dialog.error
                 wrapMode: Text.Wrap
                 font.pixelSize: CardTheme.textCaption
                 color: CardTheme.accentDeep
@@ -251,13 +244,13 @@ Item {
                     objectName: "dialogCancel"
                     width: 62
                     height: 28
-                    label: dialog.card.t("取消", "Cancel")
+                    label: CardTexts.t("取消", "Cancel")
                     fill: CardTheme.white
                     hoverFill: CardTheme.peachDialogHover
                     labelColor: CardTheme.ink2
                     border.width: 1
                     border.color: CardTheme.controlBorder
-                    onClicked: dialog.card.closeDialog()
+                    onClicked: dialog.closeRequested()
                 }
                 DialogButton {
                     objectName: "dialogConfirm"

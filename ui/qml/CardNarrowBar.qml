@@ -1,5 +1,6 @@
 import QtQuick
 import "theme"
+import "texts"
 
 // The narrow bar: the list, what is left of it, a restore button and the
 // day's progress; a reminder alert covers it while shown. Enter or Space
@@ -7,7 +8,12 @@ import "theme"
 Item {
     id: bar
 
-    property Item card
+    property bool alert: false          // a reminder alert is shown
+    property string alertText
+    property bool holdsKeys: false
+    property real cornerRadius: 0
+    signal contextRequested()
+    signal alertOpened()
 
     objectName: "narrowBar"
     Accessible.role: Accessible.Pane
@@ -17,14 +23,14 @@ Item {
     MouseArea {
         anchors.fill: parent
         acceptedButtons: Qt.RightButton
-        onPressed: bar.card.openContextAt()
+        onPressed: bar.contextRequested()
     }
 
     // Hidden under the alert: drawn inside the translucent card, it would
     // show through it.
     Item {
         anchors.fill: parent
-        visible: !bar.card.remindAlert
+        visible: !bar.alert
 
         Rectangle {
             id: dot
@@ -52,8 +58,8 @@ Item {
             anchors.rightMargin: 8
             anchors.verticalCenter: parent.verticalCenter
             text: overlay.pendingCount > 0
-                ? bar.card.t("还剩 " + overlay.pendingCount + " 件", overlay.pendingCount + " left")
-                : bar.card.t("都完成了", "All done")
+                ? CardTexts.t("还剩 " + overlay.pendingCount + " 件", overlay.pendingCount + " left")
+                : CardTexts.t("都完成了", "All done")
             font.pixelSize: CardTheme.textCaption
             color: CardTheme.ink3
         }
@@ -71,7 +77,7 @@ Item {
             border.width: 1
             border.color: CardTheme.quietBorder
             Accessible.role: Accessible.Button
-            Accessible.name: bar.card.t("展开", "Expand")
+            Accessible.name: CardTexts.t("展开", "Expand")
             Accessible.onPressAction: overlay.expand()
             // A double chevron pointing up.
             Canvas {
@@ -118,7 +124,7 @@ Item {
     // The reminder alert, over the whole bar; a click opens the card at the task.
     Rectangle {
         objectName: "narrowAlert"
-        visible: bar.card.remindAlert
+        visible: bar.alert
         anchors.fill: parent
         anchors.margins: 1
         radius: 12
@@ -148,7 +154,7 @@ Item {
             x: alertDot.x + alertDot.width + 8
             width: parent.width - x - 12
             anchors.verticalCenter: parent.verticalCenter
-            text: bar.card.t("提醒 · ", "Reminder · ") + bar.card.remindAlertText
+            text: CardTexts.t("提醒 · ", "Reminder · ") + bar.alertText
             font.pixelSize: CardTheme.textBody
             font.weight: CardTheme.strong
             color: CardTheme.accentDeep
@@ -157,13 +163,13 @@ Item {
         MouseArea {
             anchors.fill: parent
             acceptedButtons: Qt.LeftButton
-            onClicked: bar.card.openRemindAlert()
+            onClicked: bar.alertOpened()
         }
     }
 
     CardFocusRing {
-        shown: bar.card.activeFocus
+        shown: bar.holdsKeys
         inset: 2
-        controlRadius: bar.card.cardRadius
+        controlRadius: bar.cornerRadius
     }
 }

@@ -1,31 +1,36 @@
 import QtQuick
 import "theme"
+import "texts"
 import "cardtime.js" as CardTime
 import "cardfocus.js" as CardFocus
 
 // The plan panel over the expanded card: capture a task for tomorrow or a
-// later day, and see every plan of all lists in three groups. The chosen day
-// and the error live in the card root (planDateMs, planError). Tab and Up/Down
-// walk its controls and plan rows; Enter acts.
+// later day, and see every plan of all lists in three groups. Its owner holds
+// whether it and its month picker are open and the chosen day, each asked for
+// by a signal; the error is its own. Tab and Up/Down walk its controls and
+// plan rows; Enter acts.
 Item {
     id: panel
 
-    property Item card
+    property bool open: false
+    property real dayMs: 0              // the chosen plan day
+    property bool pickOpen: false       // the month picker is shown
+    property real cornerRadius: 0
+    property string error
+    signal opening()
+    signal closeRequested()
+    signal dayChosen(real dayMs)
+    signal pickOpening()
+    signal pickClosed()
 
     objectName: "planPanel"
-    visible: card.planOpen && card.isExpanded
+    visible: open
     Keys.onPressed: function (event) {
         event.accepted = CardFocus.arrowKey(panel, event, Window.activeFocusItem)
     }
 
     // A chosen day goes on with the text being typed.
-    Connections {
-        target: panel.card
-        function onPlanPickOpenChanged() {
-            if (!panel.card.planPickOpen && panel.card.planOpen)
-                input.forceActiveFocus()
-        }
-    }
+    onPickOpenChanged: if (!pickOpen && open) input.forceActiveFocus()
     // A plan row reached with the keys scrolls into view; the keys of a row
     // removed (they fall back to a scope around the panel) go to the input.
     Connections {
@@ -40,19 +45,13 @@ Item {
     }
 
     function openPanel() {
-        if (!card.isExpanded)
-            return
-        card.closeMenus()
-        card.closeDialog()
-        if (card.remindOpen)
-            card.closeRemind()
-        const tomorrow = CardTime.tomorrowStart(card.nowMs())
-        if (!(card.planDateMs > tomorrow))
-            card.planDateMs = tomorrow
-        card.planError = ""
-        card.planOpen = true
+        const tomorrow = CardTime.tomorrowStart(overlay.nowMs())
+        if (!(dayMs > tomorrow))
+            dayChosen(tomorrow)
+        error = ""
+        opening()
         Qt.callLater(function () {
-            if (panel.card.planOpen)
+            if (panel.open)
                 input.forceActiveFocus()
         })
     }
@@ -61,13 +60,13 @@ Item {
         const text = input.text
         if (text.trim().length === 0)
             return
-        const day = CardTime.planDay(card.planDateMs, card.nowMs())
+        const day = CardTime.planDay(dayMs, overlay.nowMs())
         if (overlay.addPlanTask(text, day)) {
-            card.planError = ""
+            error = ""
             input.clear()
         } else {
-            card.planError = card.t("添加失败，请选明天或更晚的日期",
-                                    "Could not add - pick tomorrow or later")
+            error = CardTexts.t("添加失败，请选明天或更晚的日期",
+                                "Could not add - pick tomorrow or later")
         }
         input.forceActiveFocus()
     }
@@ -81,7 +80,7 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        radius: panel.card.cardRadius
+        radius: panel.cornerRadius
         color: CardTheme.paper
     }
 
@@ -95,7 +94,7 @@ Item {
     // Under the month picker nothing takes the pointer or the keys.
     Item {
         id: header
-        enabled: !panel.card.planPickOpen
+        enabled: !panel.pickOpen
         x: 14
         y: 10
         width: panel.width - 28
@@ -103,7 +102,7 @@ Item {
         CardText {
             id: heading
             anchors.verticalCenter: parent.verticalCenter
-            text: panel.card.t("计划", "Plan")
+            text: CardTexts.t("计划", "Plan")
             font.pixelSize: CardTheme.textArrow
             font.weight: CardTheme.strong
             color: CardTheme.ink
@@ -113,7 +112,7 @@ Item {
             anchors.leftMargin: 8
             anchors.right: close.left
             anchors.baseline: heading.baseline
-            text: panel.card.t("到当天自动进入待办", "Joins your list on its day")
+            text: CardTexts.t("到当天自动进入待办", "Joins your list on its day")
             font.pixelSize: CardTheme.textSmall
             color: CardTheme.ink3
             elide: Text.ElideRight
@@ -121,19 +120,19 @@ Item {
         DialogClose {
             id: close
             objectName: "planClose"
-            english: panel.card.english
+            english: CardTexts.english
             width: 24
             height: 24
             glyphPx: 17
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
-            onClicked: panel.card.closePlan()
+            onClicked: panel.closeRequested()
         }
     }
 
     Rectangle {
         id: addBar
-        enabled: !panel.card.planPickOpen
+        enabled: !panel.pickOpen
         x: 14
         y: 42
         width: panel.width - 28
@@ -164,14 +163,14 @@ Item {
             clip: true
             activeFocusOnTab: true
             Accessible.role: Accessible.EditableText
-            Accessible.name: panel.card.t("记下明天或以后要做的事", "Capture something for later")
+            Accessible.name: CardTexts.t("记下明天或以后要做的事", "Capture something for later")
             Keys.onReturnPressed: function (event) { panel.enterPressed(event) }
             Keys.onEnterPressed: function (event) { panel.enterPressed(event) }
             CardText {
                 anchors.verticalCenter: parent.verticalCenter
                 width: parent.width
                 visible: input.text.length === 0 && !input.inputMethodComposing
-                text: panel.card.t("记下明天或以后要做的事", "Capture something for later")
+                text: CardTexts.t("记下明天或以后要做的事", "Capture something for later")
                 font.pixelSize: CardTheme.textMain
                 color: CardTheme.ink3
                 elide: Text.ElideRight
@@ -180,8 +179,8 @@ Item {
         Rectangle {
             id: chip
             objectName: "planDateChip"
-            readonly property string text: CardTime.dayText(panel.card.planDateMs, panel.card.nowMs(),
-                                                             panel.card.english)
+            readonly property string text: CardTime.dayText(panel.dayMs, overlay.nowMs(),
+                                                             CardTexts.english)
             anchors.right: addButton.left
             anchors.rightMargin: 6
             anchors.verticalCenter: parent.verticalCenter
@@ -190,12 +189,12 @@ Item {
             radius: CardTheme.controlRadius
             color: chipArea.containsMouse ? CardTheme.peachHover : CardTheme.peachFill
             Accessible.role: Accessible.Button
-            Accessible.name: panel.card.t("计划日期：", "Plan day: ") + text
-            Accessible.onPressAction: picker.open()
+            Accessible.name: CardTexts.t("计划日期：", "Plan day: ") + text
+            Accessible.onPressAction: picker.show()
             activeFocusOnTab: true
-            Keys.onReturnPressed: picker.open()
-            Keys.onEnterPressed: picker.open()
-            Keys.onSpacePressed: picker.open()
+            Keys.onReturnPressed: picker.show()
+            Keys.onEnterPressed: picker.show()
+            Keys.onSpacePressed: picker.show()
             CardText {
                 id: chipLabel
                 anchors.centerIn: parent
@@ -208,7 +207,7 @@ Item {
                 anchors.fill: parent
                 hoverEnabled: true
                 cursorShape: Qt.PointingHandCursor
-                onClicked: picker.open()
+                onClicked: picker.show()
             }
             CardFocusRing { controlRadius: chip.radius }
         }
@@ -220,7 +219,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             width: 46
             height: 28
-            label: panel.card.t("添加", "Add")
+            label: CardTexts.t("添加", "Add")
             labelPx: 12
             strong: true
             fill: CardTheme.accent
@@ -237,7 +236,7 @@ Item {
         y: 84
         width: panel.width - 32
         height: 14
-        text: panel.card.planError
+        text: panel.error
         font.pixelSize: CardTheme.textSmall
         color: CardTheme.accentDeep
         elide: Text.ElideRight
@@ -249,7 +248,7 @@ Item {
     Flickable {
         id: groupsView
         objectName: "planList"
-        enabled: !panel.card.planPickOpen
+        enabled: !panel.pickOpen
         x: 8
         y: 100
         width: panel.width - 16
@@ -259,7 +258,7 @@ Item {
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         Accessible.role: Accessible.List
-        Accessible.name: panel.card.t("计划", "Plans")
+        Accessible.name: CardTexts.t("计划", "Plans")
 
         Column {
             id: groups
@@ -267,23 +266,23 @@ Item {
             spacing: 10
             PlanGroup {
                 objectName: "planTomorrow"
-                english: panel.card.english
+                english: CardTexts.english
                 width: parent.width
-                title: panel.card.t("明天", "Tomorrow")
+                title: CardTexts.t("明天", "Tomorrow")
                 rows: overlay.planTomorrowRows
             }
             PlanGroup {
                 objectName: "planWeek"
-                english: panel.card.english
+                english: CardTexts.english
                 width: parent.width
-                title: panel.card.t("本周", "This week")
+                title: CardTexts.t("本周", "This week")
                 rows: overlay.planWeekRows
             }
             PlanGroup {
                 objectName: "planLater"
-                english: panel.card.english
+                english: CardTexts.english
                 width: parent.width
-                title: panel.card.t("以后", "Later")
+                title: CardTexts.t("以后", "Later")
                 rows: overlay.planLaterRows
             }
         }
@@ -298,7 +297,16 @@ Item {
 
     PlanMonthPicker {
         id: picker
-        card: panel.card
+        open: panel.pickOpen
+        dayMs: panel.dayMs
+        english: CardTexts.english
+        cornerRadius: panel.cornerRadius
         anchors.fill: parent
+        onOpening: panel.pickOpening()
+        onChosen: function (dayMs) {
+            panel.dayChosen(dayMs)
+            panel.pickClosed()
+        }
+        onDismissed: panel.pickClosed()
     }
 }

@@ -1,46 +1,52 @@
 import QtQuick
 import "theme"
+import "texts"
 import "cardtime.js" as CardTime
 import "cardfocus.js" as CardFocus
 
 // The reminder dialog: a time later today for one task, picked on two
-// wrapping wheels or with a quick button. The card root holds its state
-// (remindOpen, remindTaskId, remindError, remindHasExisting). It takes the
-// keys: Tab and Left/Right walk its controls, Up/Down turn a wheel, Enter on a
-// button acts and elsewhere sets the reminder.
+// wrapping wheels or with a quick button. Its owner holds whether it is open
+// (`opening` asks for it, `closeRequested` ends it); the task and the error
+// are its own. It takes the keys: Tab and Left/Right walk its controls,
+// Up/Down turn a wheel, Enter on a button acts and elsewhere sets the reminder.
 Item {
     id: dialog
 
-    property Item card
+    property bool open: false
+    property real cornerRadius: 0
+    property string taskId
+    property bool hasExisting: false
+    property string error
+    signal opening()
+    signal closeRequested()
 
     objectName: "remindDialog"
-    visible: card.remindOpen
+    visible: open
 
-    function openFor(id, timeText, hasExisting) {
-        card.closeMenus()
-        card.remindTaskId = id === undefined || id === null ? "" : String(id)
-        card.remindHasExisting = hasExisting === true
-        card.remindError = ""
-        card.remindOpen = true
+    function openFor(id, timeText, existing) {
+        taskId = id === undefined || id === null ? "" : String(id)
+        hasExisting = existing === true
+        error = ""
+        opening()
         const given = timeText !== undefined && timeText !== null && String(timeText).length > 0
-        const start = card.remindHasExisting && given ? CardTime.parseTime(timeText)
-                                                      : CardTime.suggestedTime(card.nowMs())
+        const start = hasExisting && given ? CardTime.parseTime(timeText)
+                                           : CardTime.suggestedTime(overlay.nowMs())
         hourWheel.jumpTo(start.hour)
         minuteWheel.jumpTo(start.minute)
         Qt.callLater(function () {
-            if (dialog.card.remindOpen)
+            if (dialog.open)
                 panel.forceActiveFocus()
         })
     }
 
     function quick(minutes) {
-        const time = CardTime.quickTime(card.nowMs(), minutes)
+        const time = CardTime.quickTime(overlay.nowMs(), minutes)
         if (time === null) {
-            card.remindError = card.t("今天剩余时间不足，请选更早的时间",
-                                      "Not enough time left today - pick an earlier time")
+            error = CardTexts.t("今天剩余时间不足，请选更早的时间",
+                                "Not enough time left today - pick an earlier time")
             return
         }
-        card.remindError = ""
+        error = ""
         hourWheel.value = time.hour
         minuteWheel.value = time.minute
     }
@@ -49,34 +55,34 @@ Item {
         const hour = hourWheel.value
         const minute = minuteWheel.value
         if (!CardTime.validTime(hour, minute)) {
-            card.remindError = card.t("时间不正确", "Invalid time")
+            error = CardTexts.t("时间不正确", "Invalid time")
             return
         }
-        const now = card.nowMs()
+        const now = overlay.nowMs()
         const at = CardTime.todayAt(now, hour, minute)
         if (at <= now + 1000) {
-            card.remindError = card.t("时间已过，请选今天稍后的时间",
-                                      "That time has passed - choose a later time today")
+            error = CardTexts.t("时间已过，请选今天稍后的时间",
+                                "That time has passed - choose a later time today")
             return
         }
-        if (!overlay.setRemind(card.remindTaskId, at)) {
-            card.remindError = card.t("设置失败，请重试", "Could not set the reminder - try again")
+        if (!overlay.setRemind(taskId, at)) {
+            error = CardTexts.t("设置失败，请重试", "Could not set the reminder - try again")
             return
         }
-        card.closeRemind()
+        closeRequested()
     }
 
     function clear() {
-        overlay.clearRemind(card.remindTaskId)
-        card.closeRemind()
+        overlay.clearRemind(taskId)
+        closeRequested()
     }
 
     DialogMask {
         objectName: "remindMask"
-        english: dialog.card.english
-        cornerRadius: dialog.card.cardRadius
+        english: CardTexts.english
+        cornerRadius: dialog.cornerRadius
         anchors.fill: parent
-        onDismissed: dialog.card.closeRemind()
+        onDismissed: dialog.closeRequested()
     }
 
     Rectangle {
@@ -90,7 +96,7 @@ Item {
         border.width: 1
         border.color: CardTheme.fieldBorder
         Accessible.role: Accessible.Dialog
-        Accessible.name: dialog.card.t("提醒时间", "Reminder time")
+        Accessible.name: CardTexts.t("提醒时间", "Reminder time")
         Keys.onPressed: function (event) {
             event.accepted = CardFocus.arrowKey(panel, event, Window.activeFocusItem)
         }
@@ -116,25 +122,25 @@ Item {
                 height: 22
                 CardText {
                     anchors.verticalCenter: parent.verticalCenter
-                    text: dialog.card.t("提醒时间", "Reminder time")
+                    text: CardTexts.t("提醒时间", "Reminder time")
                     font.pixelSize: CardTheme.textTitle
                     font.weight: CardTheme.strong
                     color: CardTheme.ink
                 }
                 DialogClose {
                     objectName: "remindClose"
-                    english: dialog.card.english
+                    english: CardTexts.english
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
-                    onClicked: dialog.card.closeRemind()
+                    onClicked: dialog.closeRequested()
                 }
             }
 
             CardText {
                 width: parent.width
                 wrapMode: Text.Wrap
-                text: dialog.card.t("只对今天的任务生效；完成、结转或搁置后自动取消。",
-                                    "Only for today's tasks; cleared when done, carried or set aside.")
+                text: CardTexts.t("只对今天的任务生效；完成、结转或搁置后自动取消。",
+                                  "Only for today's tasks; cleared when done, carried or set aside.")
                 font.pixelSize: CardTheme.textSmall
                 lineHeight: 1.35
                 color: CardTheme.ink3
@@ -158,7 +164,7 @@ Item {
                         id: hourWheel
                         objectName: "hourWheel"
                         count: 24
-                        label: dialog.card.t("小时", "Hour")
+                        label: CardTexts.t("小时", "Hour")
                     }
                     CardText {
                         width: 18
@@ -174,7 +180,7 @@ Item {
                         id: minuteWheel
                         objectName: "minuteWheel"
                         count: 60
-                        label: dialog.card.t("分钟", "Minute")
+                        label: CardTexts.t("分钟", "Minute")
                     }
                 }
             }
@@ -195,7 +201,7 @@ Item {
                         width: (quickRow.width - 2 * quickRow.spacing) / 3
                         height: 24
                         radius: 6
-                        label: dialog.card.t(modelData.zh, modelData.en)
+                        label: CardTexts.t(modelData.zh, modelData.en)
                         labelPx: 11
                         fill: CardTheme.peachFill
                         hoverFill: CardTheme.peachHover
@@ -210,7 +216,7 @@ Item {
                 visible: text.length > 0
                 width: parent.width
                 wrapMode: Text.Wrap
-                text: dialog.card.remindError
+                text: dialog.error
                 font.pixelSize: CardTheme.textSmall
                 color: CardTheme.accentDeep
                 Accessible.role: Accessible.AlertMessage
@@ -222,11 +228,11 @@ Item {
                 height: 28
                 DialogButton {
                     objectName: "remindClear"
-                    visible: dialog.card.remindHasExisting
+                    visible: dialog.hasExisting
                     anchors.left: parent.left
                     anchors.verticalCenter: parent.verticalCenter
                     height: 28
-                    label: dialog.card.t("清除提醒", "Clear reminder")
+                    label: CardTexts.t("清除提醒", "Clear reminder")
                     labelPx: 11
                     fill: CardTheme.clear
                     hoverFill: CardTheme.peachHover
@@ -240,19 +246,19 @@ Item {
                         objectName: "remindCancel"
                         width: 62
                         height: 28
-                        label: dialog.card.t("取消", "Cancel")
+                        label: CardTexts.t("取消", "Cancel")
                         fill: CardTheme.white
                         hoverFill: CardTheme.peachDialogHover
                         labelColor: CardTheme.ink2
                         border.width: 1
                         border.color: CardTheme.controlBorder
-                        onClicked: dialog.card.closeRemind()
+                        onClicked: dialog.closeRequested()
                     }
                     DialogButton {
                         objectName: "remindSet"
                         width: 70
                         height: 28
-                        label: dialog.card.t("确定", "Set")
+                        label: CardTexts.t("确定", "Set")
                         fill: CardTheme.accent
                         hoverFill: CardTheme.accentDeep
                         labelColor: CardTheme.white

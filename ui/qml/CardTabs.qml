@@ -1,12 +1,19 @@
 import QtQuick
 import "theme"
+import "texts"
 
 // The list tabs: a pill with a sideways-scrolling row of tabs, arrows and the
-// all-lists button when they overflow, and the new-list button.
+// all-lists button when they overflow, and the new-list button. The menus and
+// the dialog belong to the card: the band asks for them, at points of its own.
 Item {
     id: band
 
-    property Item card
+    property bool listsMenuOpen: false
+    signal tabMenuRequested(real x, real y, string key)
+    signal listsMenuRequested(real x, real y)
+    signal newListRequested()
+    // Before a list is switched to, so that open menus close.
+    signal switching()
 
     objectName: "tabsBand"
 
@@ -16,11 +23,6 @@ Item {
 
     function scrollBy(dx) {
         flick.contentX = Math.max(0, Math.min(maxScroll, flick.contentX + dx))
-    }
-    // Card coordinates of a point of an item of this band.
-    function cardPoint(item, x, y) {
-        const p = item.mapToItem(card, x, y)
-        return Qt.point(p.x - card.shadowMargin, p.y - card.shadowMargin)
     }
 
     Rectangle {
@@ -97,8 +99,8 @@ Item {
                             acceptedButtons: Qt.LeftButton | Qt.RightButton
                             onClicked: function (mouse) {
                                 if (mouse.button === Qt.RightButton) {
-                                    const p = band.cardPoint(tab, 0, tab.height)
-                                    band.card.openMenu(MenuKind.Tab, p.x, p.y, tab.key)
+                                    const p = tab.mapToItem(band, 0, tab.height)
+                                    band.tabMenuRequested(p.x, p.y, tab.key)
                                 } else {
                                     band.activate(tab.key)
                                 }
@@ -121,7 +123,7 @@ Item {
         TabArrow {
             objectName: "tabsLeft"
             glyph: "‹"
-            label: band.card.t("向左滚动", "Scroll left")
+            label: CardTexts.t("向左滚动", "Scroll left")
             visible: band.overflow && flick.contentX > 0.5
             anchors.left: parent.left
             onClicked: band.scrollBy(-60)
@@ -129,7 +131,7 @@ Item {
         TabArrow {
             objectName: "tabsRight"
             glyph: "›"
-            label: band.card.t("向右滚动", "Scroll right")
+            label: CardTexts.t("向右滚动", "Scroll right")
             visible: band.overflow && band.maxScroll - flick.contentX > 0.5
             anchors.right: parent.right
             onClicked: band.scrollBy(60)
@@ -137,7 +139,7 @@ Item {
     }
 
     function activate(key) {
-        card.closeMenus()
+        switching()
         overlay.switchList(key)
     }
     // Brings the active tab into view once the row has laid out.
@@ -160,11 +162,11 @@ Item {
         y: 3
         width: 22
         height: 26
-        tip: band.card.t("全部清单", "All lists")
-        active: band.card.menuKind === MenuKind.AllLists
+        tip: CardTexts.t("全部清单", "All lists")
+        active: band.listsMenuOpen
         onClicked: {
-            const p = band.cardPoint(allLists, 0, allLists.height + 2)
-            band.card.openMenu(MenuKind.AllLists, p.x, p.y, "")
+            const p = allLists.mapToItem(band, 0, allLists.height + 2)
+            band.listsMenuRequested(p.x, p.y)
         }
         Column {
             anchors.centerIn: parent
@@ -198,11 +200,11 @@ Item {
         height: 26
         activeFocusOnTab: true
         Accessible.role: Accessible.Button
-        Accessible.name: band.card.t("新建清单", "New list")
-        Accessible.onPressAction: band.card.openNewListDialog()
-        Keys.onSpacePressed: band.card.openNewListDialog()
-        Keys.onReturnPressed: band.card.openNewListDialog()
-        Keys.onEnterPressed: band.card.openNewListDialog()
+        Accessible.name: CardTexts.t("新建清单", "New list")
+        Accessible.onPressAction: band.newListRequested()
+        Keys.onSpacePressed: band.newListRequested()
+        Keys.onReturnPressed: band.newListRequested()
+        Keys.onEnterPressed: band.newListRequested()
         TaskRowGlyph {
             anchors.centerIn: parent
             width: 15
@@ -213,7 +215,7 @@ Item {
             id: addMouse
             anchors.fill: parent
             hoverEnabled: true
-            onClicked: band.card.openNewListDialog()
+            onClicked: band.newListRequested()
         }
         CardFocusRing { inset: 0; controlRadius: 7 }
     }

@@ -1,24 +1,28 @@
 import QtQuick
 import "theme"
+import "texts"
 
-// The toast above everything, with an undo button after a delete.
+// The toast above everything, with an undo button after a delete; it sits
+// low in the middle of its parent, the card's area.
 Rectangle {
     id: toast
 
-    property Item card
+    property string text
+    property bool undoable: false
+    signal dismissed()
 
     objectName: "toast"
-    visible: card.toastText.length > 0
-    width: Math.min(card.cardW - 36, 300)
+    visible: text.length > 0
+    width: Math.min((parent ? parent.width : 0) - 36, 300)
     height: content.height + 16
-    x: (card.cardW - width) / 2
-    y: card.cardH - 62 - height
+    x: ((parent ? parent.width : 0) - width) / 2
+    y: (parent ? parent.height : 0) - 62 - height
     radius: 10
     color: CardTheme.toastFill
     border.width: 1
     border.color: CardTheme.toastBorder
     Accessible.role: Accessible.AlertMessage
-    Accessible.name: card.toastText
+    Accessible.name: text
 
     // Made the first time a toast shows.
     CardLazyLoader {
@@ -33,7 +37,7 @@ Rectangle {
                 objectName: "toastText"
                 width: toast.width - 24 - (undo.visible ? undo.width + 8 : 0)
                 anchors.verticalCenter: parent.verticalCenter
-                text: toast.brokenBeforeQuote(toast.card.toastText, oneLine.advanceWidth > width)
+                text: toast.brokenBeforeQuote(toast.text, oneLine.advanceWidth > width)
                 font.pixelSize: CardTheme.textMain
                 color: CardTheme.toastInk
                 lineHeight: 1.4
@@ -41,13 +45,13 @@ Rectangle {
                 TextMetrics {
                     id: oneLine
                     font: message.font
-                    text: toast.card.toastText
+                    text: toast.text
                 }
             }
             Rectangle {
                 id: undo
                 objectName: "toastUndo"
-                visible: toast.card.toastUndo
+                visible: toast.undoable
                 anchors.verticalCenter: parent.verticalCenter
                 width: 42
                 height: 20
@@ -55,14 +59,14 @@ Rectangle {
                 color: undoMouse.containsMouse ? CardTheme.accent : CardTheme.toastButton
                 activeFocusOnTab: true
                 Accessible.role: Accessible.Button
-                Accessible.name: toast.card.t("撤销", "Undo")
+                Accessible.name: CardTexts.t("撤销", "Undo")
                 Accessible.onPressAction: toast.undo()
                 Keys.onSpacePressed: toast.undo()
                 Keys.onReturnPressed: toast.undo()
                 Keys.onEnterPressed: toast.undo()
                 CardText {
                     anchors.centerIn: parent
-                    text: toast.card.t("撤销", "Undo")
+                    text: CardTexts.t("撤销", "Undo")
                     font.pixelSize: CardTheme.textBody
                     color: CardTheme.white
                 }
@@ -85,7 +89,7 @@ Rectangle {
     }
 
     function undo() {
-        card.toastText = ""
+        dismissed()
         overlay.undoDelete()
     }
 }

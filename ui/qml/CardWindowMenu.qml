@@ -1,33 +1,32 @@
 import QtQuick
+import "texts"
 
 // The card's context menu (right press on the header): the window level and
 // the window actions, under a header naming the list and the current level.
 OverlayMenu {
     id: menu
 
-    property Item card
     readonly property string levelText: {
         const mode = appBridge.dockMode
         if (mode === "desktop")
-            return card.t("贴到桌面", "Pinned to desktop")
+            return CardTexts.t("贴到桌面", "Pinned to desktop")
         if (mode === "normal")
-            return card.t("普通层级", "Normal level")
-        return card.t("已置顶", "Pinned on top")
+            return CardTexts.t("普通层级", "Normal level")
+        return CardTexts.t("已置顶", "Pinned on top")
     }
 
     objectName: "windowMenu"
-    open: card.menuKind === MenuKind.Window
     panelWidth: 196
-    panelMaxHeight: Math.max(0, card.cardH - 42)
-    x: Math.max(4, Math.min(card.menuX, card.cardW - width - 4))
-    y: Math.max(4, Math.min(card.menuY, card.cardH - height - 4))
-    Accessible.name: card.t("窗口", "Window")
+    Accessible.name: CardTexts.t("窗口", "Window")
 
     MenuSection {
         objectName: "menuHeader"
-        text: menu.card.quoted(overlay.activeListName) + " · " + menu.levelText
+        text: CardTexts.quoted(overlay.activeListName) + " · " + menu.levelText
     }
-    MenuDockRows { card: menu.card }
-    MenuSeparator { english: menu.card.english }
-    MenuWindowActions { card: menu.card }
+    MenuDockRows { english: CardTexts.english }
+    MenuSeparator { english: CardTexts.english }
+    MenuWindowActions {
+        english: CardTexts.english
+        onLeaving: menu.closeRequested()
+    }
 }

@@ -5,7 +5,7 @@ import QtQuick
 Column {
     id: rows
 
-    property Item card
+    property bool english
 
     width: parent ? parent.width : 0
 
@@ -18,7 +18,7 @@ Column {
         MenuCheckRow {
             required property var modelData
             width: rows.width
-            label: rows.card.t(modelData.zh, modelData.en)
+            label: rows.english ? modelData.en : modelData.zh
             value: modelData.mode
             checked: appBridge.dockMode === modelData.mode
             onActivated: overlay.setDockMode(modelData.mode)

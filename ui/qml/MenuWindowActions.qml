@@ -1,29 +1,31 @@
 import QtQuick
 
-// "Open main window" and "Close window": each closes the menu, then acts.
+// "Open main window" and "Close window": each closes the menu (`leaving`),
+// then acts.
 Column {
     id: rows
 
-    property Item card
+    property bool english
+    signal leaving()
 
     width: parent ? parent.width : 0
 
     MenuRow {
         width: rows.width
-        label: rows.card.t("打开主窗口", "Open main window")
+        label: rows.english ? "Open main window" : "打开主窗口"
         value: "openMain"
         onActivated: {
-            rows.card.closeMenus()
+            rows.leaving()
             overlay.openMain()
         }
     }
     MenuRow {
         width: rows.width
-        label: rows.card.t("关闭窗口", "Close window")
+        label: rows.english ? "Close window" : "关闭窗口"
         value: "closeWindow"
         destructive: true
         onActivated: {
-            rows.card.closeMenus()
+            rows.leaving()
             overlay.closeOverlay()
         }
     }

@@ -1,5 +1,6 @@
 import QtQuick
 import "theme"
+import "texts"
 import ui
 import "cardfocus.js" as CardFocus
 
@@ -14,7 +15,7 @@ Item {
 
     focus: true
     Accessible.role: Accessible.Window
-    Accessible.name: t("今日待办", "Today's tasks")
+    Accessible.name: CardTexts.t("今日待办", "Today's tasks")
 
     // ---- Values of the window ----
     readonly property string mode: appBridge.overlayMode
@@ -25,7 +26,6 @@ Item {
     readonly property real cardRadius: appBridge.overlayCardRadius
     readonly property real cardW: Math.max(1, width - 2 * shadowMargin)
     readonly property real cardH: Math.max(1, height - 2 * shadowMargin)
-    readonly property bool english: overlay.english
 
     // ---- Local view state (never stored) ----
     property bool glanceOpen: false
@@ -55,32 +55,12 @@ Item {
     property string dialogColor: CardTheme.firstListColor
     property string dialogError: ""
     property bool remindOpen: false
-    property string remindTaskId: ""
-    property string remindError: ""
-    property bool remindHasExisting: false
     property bool planOpen: false
     property real planDateMs: 0
     property bool planPickOpen: false
-    property int planPickYear: 0
-    property int planPickMonth: 0
-    property var planPickCells: []
-    property string planError: ""
     readonly property bool layerOpen: menuKind !== MenuKind.None || dialogOpen || remindOpen || planOpen
 
-    readonly property int openLeftCount: {
-        let n = 0
-        const rows = overlay.leftoverRows
-        for (let i = 0; i < rows.length; ++i)
-            if (rows[i].deferred !== true)
-                ++n
-        return n
-    }
-
-    // ---- Functions other parts of the scene use ----
-    function t(zh, en) { return english ? en : zh }
-    // A name quoted as the language quotes it.
-    function quoted(name) { return t("「" + name + "」", "“" + name + "”") }
-    function nowMs() { return overlay.nowMs() }
+    // ---- What the card does for its parts (and the keys) ----
     function focusRoot() { shell.forceActiveFocus() }
 
     function tabInfo(key) {
@@ -89,6 +69,12 @@ Item {
             if (tabs[i].key === key)
                 return tabs[i]
         return {}
+    }
+
+    // The list's name, "" for a key no list has.
+    function listName(key) {
+        const info = tabInfo(key)
+        return info.name === undefined ? "" : String(info.name)
     }
 
     function openMenu(kind, x, y, key) {
@@ -123,28 +109,43 @@ Item {
     }
     function closeRemind() {
         remindOpen = false
-        remindError = ""
         focusRoot()
     }
     function closePlanPicker() { planPickOpen = false }
     function closePlan() {
         planPickOpen = false
         planOpen = false
-        planError = ""
         focusRoot()
     }
 
     // Dialogs and the plan panel are made the first time they open.
     function openNewListDialog() { openListDialog("", "new") }
     function openListDialog(key, kind) {
+        closeMenus()
+        const creating = kind === "new" || !key
+        const color = creating ? undefined : tabInfo(key).color
+        dialogMode = creating ? "new" : kind
+        dialogKey = creating ? "" : key
+        dialogName = creating ? "" : listName(key)
+        dialogColor = color ? String(color) : CardTheme.palette[0]
+        dialogError = ""
+        dialogOpen = true
         listDialog.make()
-        listDialog.item.openFor(key, kind)
+        Qt.callLater(listDialog.item.takeKeys)
     }
     function openRemind(id, timeText, hasExisting) {
+        closeMenus()
         remindDialog.make()
         remindDialog.item.openFor(id, timeText, hasExisting)
     }
+    // Over the expanded card only, alone among the layers.
     function openPlan() {
+        if (!isExpanded)
+            return
+        closeMenus()
+        closeDialog()
+        if (remindOpen)
+            closeRemind()
         planPanel.make()
         planPanel.item.openPanel()
     }
@@ -174,6 +175,15 @@ Item {
         overlay.expand()
         if (id.length > 0)
             overlay.flashTask(id)
+    }
+
+    // What the bar and the capsule show: bindings handed to the one being made.
+    function smallFormState() {
+        return {
+            alert: Qt.binding(() => shell.remindAlert),
+            alertText: Qt.binding(() => shell.remindAlertText),
+            holdsKeys: Qt.binding(() => shell.activeFocus)
+        }
     }
 
     // A right press: the context menu on the expanded card; the small forms
@@ -324,10 +334,8 @@ Item {
             closeMenus()
             closeDialog()
             remindOpen = false
-            remindError = ""
             planPickOpen = false
             planOpen = false
-            planError = ""
         } else {
             remindAlert = false
             remindAlertTimer.stop()
@@ -343,7 +351,7 @@ Item {
         function onToastRequested(text, withUndo) { shell.showToast(text, withUndo) }
         function onRemindRequested(id, text) {
             if (shell.isExpanded) {
-                shell.showToast(shell.t("提醒：", "Reminder: ") + text, false)
+                shell.showToast(CardTexts.t("提醒：", "Reminder: ") + text, false)
                 return
             }
             shell.remindAlertTaskId = id
@@ -444,17 +452,42 @@ Item {
 
             CardHeader {
                 id: header
-                card: shell
                 width: parent.width
                 height: 32
+                glanceOpen: shell.glanceOpen
+                planOpen: shell.planOpen
+                moreOpen: shell.menuKind === MenuKind.More
+                onContextRequested: shell.openContextAt()
+                onGlanceRequested: {
+                    shell.closeMenus()
+                    shell.glanceOpen = true
+                }
+                onPlanRequested: shell.openPlan()
+                onMoreToggled: {
+                    if (shell.menuKind === MenuKind.More)
+                        shell.closeMenus()
+                    else
+                        shell.openMenu(MenuKind.More, shell.cardW - 252, 33, "")
+                }
             }
 
+            // The band's points are taken to the card's area, where menus lie.
             CardTabs {
                 id: tabs
-                card: shell
                 y: 32
                 width: parent.width
                 height: 31
+                listsMenuOpen: shell.menuKind === MenuKind.AllLists
+                onTabMenuRequested: function (x, y, key) {
+                    const p = tabs.mapToItem(layers, x, y)
+                    shell.openMenu(MenuKind.Tab, p.x, p.y, key)
+                }
+                onListsMenuRequested: function (x, y) {
+                    const p = tabs.mapToItem(layers, x, y)
+                    shell.openMenu(MenuKind.AllLists, p.x, p.y, "")
+                }
+                onNewListRequested: shell.openNewListDialog()
+                onSwitching: shell.closeMenus()
             }
 
             Item {
@@ -481,7 +514,6 @@ Item {
                         width: taskList.width
                         spacing: 1
                         CardLeftovers {
-                            card: shell
                             width: parent.width
                         }
                         Item {
@@ -533,7 +565,7 @@ Item {
                         stepDone: modelData.stepDone || 0
                         stepTotal: modelData.stepTotal || 0
                         taskFontPx: overlay.taskFontPx
-                        english: shell.english
+                        english: CardTexts.english
                         readonly property string rowId: modelData.id === undefined ? "" : String(modelData.id)
                         selected: shell.selectedTaskId === rowId
                         addStepOpen: shell.addingStepTaskId === rowId
@@ -578,7 +610,6 @@ Item {
 
                 CardDoneBlock {
                     id: doneBlock
-                    card: shell
                     width: parent.width
                     y: body.height - height
                     bodyHeight: body.height
@@ -651,7 +682,7 @@ Item {
                     border.width: 1
                     border.color: CardTheme.controlBorder
                     Accessible.role: Accessible.Button
-                    Accessible.name: shell.t("添加", "Add")
+                    Accessible.name: CardTexts.t("添加", "Add")
                     Accessible.onPressAction: shell.submitTask()
                     // The return arrow: a hooked stroke and its head.
                     Item {
@@ -683,27 +714,46 @@ Item {
 
         // ---- Glance ----
         CardLazyLoader {
+            id: glance
             wanted: shell.isExpanded && shell.glanceOpen
+            visible: wanted
             anchors.fill: parent
             anchors.margins: 1
             scene: "CardGlance.qml"
-            initial: ({card: shell})
+        }
+        Connections {
+            target: glance.item
+            function onBack() { shell.glanceOpen = false }
         }
 
         // ---- Small forms ----
+        // Both show the reminder alert and ring while the card holds the keys.
         CardLazyLoader {
+            id: narrowBar
             wanted: shell.isNarrow
             visible: shell.isNarrow
             anchors.fill: parent
             scene: "CardNarrowBar.qml"
-            initial: ({card: shell})
+            initial: Object.assign(shell.smallFormState(),
+                                   {cornerRadius: Qt.binding(() => shell.cardRadius)})
         }
         CardLazyLoader {
+            id: capsule
             wanted: shell.isCapsule
             visible: shell.isCapsule
             anchors.fill: parent
             scene: "CardCapsule.qml"
-            initial: ({card: shell})
+            initial: shell.smallFormState()
+        }
+        Connections {
+            target: narrowBar.item
+            function onContextRequested() { shell.openContextAt() }
+            function onAlertOpened() { shell.openRemindAlert() }
+        }
+        Connections {
+            target: capsule.item
+            function onContextRequested() { shell.openContextAt() }
+            function onAlertOpened() { shell.openRemindAlert() }
         }
     }
 
@@ -730,32 +780,121 @@ Item {
         // Popups, dialogs and the plan panel are loaded the first time they
         // are needed and kept after, so that the card's first frame waits
         // neither for them nor for their types.
-        CardPopup { card: shell; kind: MenuKind.More; z: 40; scene: "CardMoreMenu.qml" }
-        CardPopup { card: shell; kind: MenuKind.AllLists; z: 40; scene: "CardListsMenu.qml" }
-        CardPopup { card: shell; kind: MenuKind.Tab; z: 40; scene: "CardTabMenu.qml" }
-        CardPopup { card: shell; kind: MenuKind.Window; z: 40; scene: "CardWindowMenu.qml" }
+        CardPopup {
+            id: moreMenu
+            kind: MenuKind.More
+            openKind: shell.menuKind
+            at: Qt.point(shell.menuX, shell.menuY)
+            z: 40
+            scene: "CardMoreMenu.qml"
+            onCloseRequested: shell.closeMenus()
+            extra: ({opacityValue: Qt.binding(() => shell.opacityValue)})
+        }
+        CardPopup {
+            kind: MenuKind.AllLists
+            openKind: shell.menuKind
+            at: Qt.point(shell.menuX, shell.menuY)
+            z: 40
+            scene: "CardListsMenu.qml"
+            onCloseRequested: shell.closeMenus()
+        }
+        CardPopup {
+            id: tabMenu
+            kind: MenuKind.Tab
+            openKind: shell.menuKind
+            at: Qt.point(shell.menuX, shell.menuY)
+            z: 40
+            scene: "CardTabMenu.qml"
+            onCloseRequested: shell.closeMenus()
+            extra: ({
+                listKey: Qt.binding(() => shell.menuListKey),
+                listName: Qt.binding(() => shell.listName(shell.menuListKey))
+            })
+        }
+        CardPopup {
+            kind: MenuKind.Window
+            openKind: shell.menuKind
+            at: Qt.point(shell.menuX, shell.menuY)
+            z: 40
+            scene: "CardWindowMenu.qml"
+            onCloseRequested: shell.closeMenus()
+        }
+        Connections {
+            target: moreMenu.item
+            function onOpacityPreviewed(percent) { shell.opacityValue = percent }
+        }
+        Connections {
+            target: tabMenu.item
+            function onListDialogRequested(key, mode) { shell.openListDialog(key, mode) }
+        }
         CardLazyLoader {
             id: listDialog
             z: 50
             anchors.fill: parent
             scene: "CardListDialog.qml"
-            initial: ({card: shell})
+            initial: ({
+                open: Qt.binding(() => shell.dialogOpen),
+                cornerRadius: Qt.binding(() => shell.cardRadius),
+                mode: Qt.binding(() => shell.dialogMode),
+                listKey: Qt.binding(() => shell.dialogKey),
+                name: Qt.binding(() => shell.dialogName),
+                color: Qt.binding(() => shell.dialogColor),
+                error: Qt.binding(() => shell.dialogError)
+            })
+        }
+        Connections {
+            target: listDialog.item
+            // An error about the old name goes with it.
+            function onNameEdited(name) {
+                shell.dialogName = name
+                shell.dialogError = ""
+            }
+            function onColorPicked(color) { shell.dialogColor = color }
+            function onFailed(error) { shell.dialogError = error }
+            function onCloseRequested() { shell.closeDialog() }
         }
         CardLazyLoader {
             id: remindDialog
             z: 55
             anchors.fill: parent
             scene: "CardRemindDialog.qml"
-            initial: ({card: shell})
+            initial: ({
+                open: Qt.binding(() => shell.remindOpen),
+                cornerRadius: Qt.binding(() => shell.cardRadius)
+            })
+        }
+        Connections {
+            target: remindDialog.item
+            function onOpening() { shell.remindOpen = true }
+            function onCloseRequested() { shell.closeRemind() }
         }
         CardLazyLoader {
             id: planPanel
             z: 56
             anchors.fill: parent
+            visible: shell.isExpanded
             scene: "CardPlanPanel.qml"
-            initial: ({card: shell})
+            initial: ({
+                open: Qt.binding(() => shell.planOpen),
+                dayMs: Qt.binding(() => shell.planDateMs),
+                pickOpen: Qt.binding(() => shell.planPickOpen),
+                cornerRadius: Qt.binding(() => shell.cardRadius)
+            })
         }
-        CardToast { card: shell; z: 60 }
+        Connections {
+            target: planPanel.item
+            function onOpening() { shell.planOpen = true }
+            function onCloseRequested() { shell.closePlan() }
+            function onDayChosen(dayMs) { shell.planDateMs = dayMs }
+            function onPickOpening() { shell.planPickOpen = true }
+            function onPickClosed() { shell.closePlanPicker() }
+        }
+        CardToast {
+            z: 60
+            text: shell.toastText
+            undoable: shell.toastUndo
+            onDismissed: shell.toastText = ""
+        }
     }
 
     // Enter adds the task, but never while an input method is composing.

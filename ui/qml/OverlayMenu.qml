@@ -10,14 +10,23 @@ Item {
     id: menu
 
     property bool open: false
+    // Where its owner asked for it, and the area it stays inside: it sits at
+    // that point, moved in to keep 4 pixels from the area's edges.
+    property point at
+    property real areaWidth: 0
+    property real areaHeight: 0
     property real panelWidth: 176
-    property real panelMaxHeight: 380
+    property real panelMaxHeight: Math.max(0, areaHeight - 42)
+    // A choice that ends the menu asks its owner to close it.
+    signal closeRequested()
     default property alias content: column.data
     readonly property real contentHeight: column.height
     readonly property alias scroller: scroller
 
     width: panelWidth
     height: Math.max(0, Math.min(column.height + 10, panelMaxHeight))
+    x: Math.max(4, Math.min(at.x, areaWidth - width - 4))
+    y: Math.max(4, Math.min(at.y, areaHeight - height - 4))
     visible: open
     z: 40
 

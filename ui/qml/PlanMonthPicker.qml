@@ -4,21 +4,30 @@ import "cardtime.js" as CardTime
 import "cardfocus.js" as CardFocus
 
 // The plan panel's month picker: a month grid, Monday first, from which the
-// plan day is chosen. Its month and cells live in the card root
-// (planPickYear, planPickMonth 0-11, planPickCells). It takes the keys: Tab
-// and Left/Right walk the arrows and days, Up/Down go a week back or on.
+// plan day is chosen. Its owner holds whether it is open and the chosen day;
+// the month shown (0-11) and its cells are its own. It takes the keys: Tab and
+// Left/Right walk the arrows and days, Up/Down go a week back or on.
 Item {
     id: picker
 
-    property Item card
+    property bool open: false
+    property real dayMs: 0              // the chosen plan day
+    property bool english
+    property real cornerRadius: 0
+    property int year: 0
+    property int month: 0
+    property var cells: []
+    signal opening()
+    signal chosen(real dayMs)
+    signal dismissed()
 
-    visible: card.planPickOpen
+    visible: open
 
     // Shows the month of the chosen day (tomorrow when that is earlier).
-    function open() {
-        const day = new Date(CardTime.planDay(card.planDateMs, card.nowMs()))
-        show(day.getFullYear(), day.getMonth())
-        card.planPickOpen = true
+    function show() {
+        const day = new Date(CardTime.planDay(dayMs, overlay.nowMs()))
+        showMonth(day.getFullYear(), day.getMonth())
+        opening()
         panel.forceActiveFocus()
     }
 
@@ -36,29 +45,24 @@ Item {
             cell.forceActiveFocus()
     }
 
-    function show(year, month) {
-        card.planPickYear = year
-        card.planPickMonth = month
-        card.planPickCells = CardTime.monthCells(year, month, card.nowMs(), card.planDateMs)
+    function showMonth(y, m) {
+        year = y
+        month = m
+        cells = CardTime.monthCells(y, m, overlay.nowMs(), dayMs)
     }
 
     function step(delta) {
-        const next = CardTime.stepMonth(card.planPickYear, card.planPickMonth, delta)
-        show(next.year, next.month)
-    }
-
-    function choose(dayMs) {
-        card.planDateMs = dayMs
-        card.closePlanPicker()
+        const next = CardTime.stepMonth(year, month, delta)
+        showMonth(next.year, next.month)
     }
 
     DialogMask {
         objectName: "monthPickerMask"
-        english: picker.card.english
-        cornerRadius: picker.card.cardRadius
+        english: picker.english
+        cornerRadius: picker.cornerRadius
         shade: 0.22
         anchors.fill: parent
-        onDismissed: picker.card.closePlanPicker()
+        onDismissed: picker.dismissed()
     }
 
     Rectangle {
@@ -98,7 +102,7 @@ Item {
                 PlanMonthArrow {
                     objectName: "monthPrev"
                     glyph: "‹"
-                    label: picker.card.t("上个月", "Previous month")
+                    label: picker.english ? "Previous month" : "上个月"
                     anchors.left: parent.left
                     onClicked: picker.step(-1)
                 }
@@ -106,8 +110,7 @@ Item {
                     id: title
                     objectName: "monthTitle"
                     anchors.centerIn: parent
-                    text: CardTime.monthTitle(picker.card.planPickYear, picker.card.planPickMonth,
-                                              picker.card.english)
+                    text: CardTime.monthTitle(picker.year, picker.month, picker.english)
                     font.pixelSize: CardTheme.textMain
                     font.weight: CardTheme.strong
                     color: CardTheme.ink
@@ -117,7 +120,7 @@ Item {
                 PlanMonthArrow {
                     objectName: "monthNext"
                     glyph: "›"
-                    label: picker.card.t("下个月", "Next month")
+                    label: picker.english ? "Next month" : "下个月"
                     anchors.right: parent.right
                     onClicked: picker.step(1)
                 }
@@ -126,8 +129,8 @@ Item {
             Row {
                 spacing: 2
                 Repeater {
-                    model: picker.card.english ? ["M", "T", "W", "T", "F", "S", "S"]
-                                               : ["一", "二", "三", "四", "五", "六", "日"]
+                    model: picker.english ? ["M", "T", "W", "T", "F", "S", "S"]
+                                          : ["一", "二", "三", "四", "五", "六", "日"]
                     delegate: CardText {
                         required property var modelData
                         width: 36
@@ -147,12 +150,12 @@ Item {
                 spacing: 2
                 Repeater {
                     id: days
-                    model: picker.card.planPickCells
+                    model: picker.cells
                     delegate: PlanDayCell {
                         required property var modelData
-                        english: picker.card.english
+                        english: picker.english
                         info: modelData
-                        onPicked: function (dayMs) { picker.choose(dayMs) }
+                        onPicked: function (dayMs) { picker.chosen(dayMs) }
                     }
                 }
             }
