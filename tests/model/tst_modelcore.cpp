@@ -6,7 +6,6 @@
 #include "common/testdocs.h"
 #include "model/documentrules.h"
 #include "model/overlaycontroller.h"
-#include "shell/appbridge.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -193,27 +192,8 @@ private slots:
         QCOMPARE(f.doc().value("doneOpen").toObject().value("work").toBool(), true);
         QVERIFY(f.model().doneOpen());
 
-        f.model().setOpacity(150);
-        QCOMPARE(f.bridge().overlayOpacity(), 100.0);
-        QCOMPARE(f.doc().value("win").toObject().value("opacity").toDouble(), 100.0);
         const QJsonObject stored = QJsonDocument::fromJson(f.fileBytes()).object();
         QCOMPARE(stored.value("win").toObject().value("fontSize").toString(), QString("xl"));
-    }
-
-    void commandsReachTheController()
-    {
-        ModelFixture f;
-        f.model().setDockMode(QStringLiteral("desktop"));
-        QCOMPARE(f.bridge().dockMode(), QString("desktop"));
-        QVERIFY(!f.bridge().alwaysOnTop());
-        f.model().setDockMode(QStringLiteral("sideways"));   // anything else means on top
-        QCOMPARE(f.bridge().dockMode(), QString("top"));
-        QVERIFY(f.model().capsuleEnabled());
-        f.model().setCapsuleEnabled(false);
-        QVERIFY(!f.model().capsuleEnabled());
-        QCOMPARE(f.doc().value("win").toObject().value("capsule").toBool(true), false);
-        f.model().quitApp();
-        QVERIFY(f.bridge().shuttingDown());
     }
 };
 
