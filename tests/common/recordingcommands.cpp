@@ -9,9 +9,8 @@ void RecordingCommands::showTrayNotice(const QString &title, const QString &text
 
 double RecordingCommands::applyOverlayOpacity(double percent)
 {
-    const double applied = opacity::clampPercent(percent);
-    m_calls << QStringLiteral("applyOverlayOpacity %1").arg(applied);
-    return applied;
+    m_calls << QStringLiteral("applyOverlayOpacity %1").arg(percent);
+    return opacity::clampPercent(percent);
 }
 
 void RecordingCommands::setCapsuleEnabled(bool enabled)

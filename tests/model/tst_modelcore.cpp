@@ -195,6 +195,31 @@ private slots:
         const QJsonObject stored = QJsonDocument::fromJson(f.fileBytes()).object();
         QCOMPARE(stored.value("win").toObject().value("fontSize").toString(), QString("xl"));
     }
+
+    // The window and application commands are the host's: the model hands
+    // each on as asked.
+    void commandsGoToTheHost()
+    {
+        ModelFixture f;
+        OverlayController &m = f.model();
+        m.setDockMode(QStringLiteral("desktop"));
+        m.setCapsuleEnabled(false);
+        m.setOpacity(150);
+        m.beginDrag();
+        m.collapse();
+        m.collapseToNarrow();
+        m.expand();
+        m.closeOverlay();
+        m.openMain();
+        m.openSettings();
+        m.openAuth();
+        m.quitApp();
+        QCOMPARE(f.commands().calls(),
+                 (QStringList{"setDockMode desktop", "setCapsuleEnabled false",
+                              "applyOverlayOpacity 150", "beginOverlayDrag", "collapseOverlay",
+                              "collapseOverlayToNarrow", "expandOverlay", "closeOverlay",
+                              "openMain", "openSettings", "openAuth", "quitApp"}));
+    }
 };
 
 QTEST_MAIN(TestModelCore)
