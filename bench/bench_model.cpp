@@ -5,9 +5,9 @@
 #include "common/modelfixture.h"
 #include "model/documentrules.h"
 #include "model/overlaycontroller.h"
-#include "shell/appbridge.h"
+#include "shell/documentkeeper.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -22,7 +22,7 @@ QByteArray documentBytes(int tasks)
     return QJsonDocument(docgen::document(tasks, kNow)).toJson(QJsonDocument::Compact);
 }
 
-// A started controller on the generated document; the store's timer never
+// The task model with its keeper and store on the generated document; the store's timer never
 // runs inside a benchmark loop, so writes stay pending as they would for 300 ms.
 struct Bench
 {
@@ -38,8 +38,8 @@ struct Bench
     }
     void reset()
     {
-        fixture.bridge().acceptFromCard(QJsonDocument::fromJson(bytes).object());
-        model().load(fixture.bridge().currentDocument());
+        fixture.keeper().acceptFromCard(QJsonDocument::fromJson(bytes).object());
+        model().load(fixture.doc());
     }
     QByteArray bytes;
     ModelFixture fixture;
@@ -127,7 +127,7 @@ BENCHMARK(BM_StoreWrite) SIZES;
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

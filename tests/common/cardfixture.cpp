@@ -27,7 +27,7 @@ void collect(QQuickItem *item, const QString &name, bool visibleOnly, QList<QQui
 } // namespace
 
 CardFixture::CardFixture(const QByteArray &document, qint64 nowMs, const QString &language)
-    : ModelFixture(document, nowMs, language, true)
+    : ControllerFixture(document, nowMs, language, true)
 {
     QQuickWindow *w = window();
     if (!w)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/modelfixture.h"
+#include "common/controllerfixture.h"
 
 #include <QImage>
 #include <QList>
@@ -16,7 +16,7 @@ class QQuickWindow;
 // The real controller with its card window and scene on the test display, on a
 // temporary data.json and a clock the test sets. Items are found by their
 // objectName; input goes to the window as the user's would.
-class CardFixture : public ModelFixture
+class CardFixture : public ControllerFixture
 {
 public:
     explicit CardFixture(const QByteArray &document = {}, qint64 nowMs = -1,

@@ -1,84 +1,81 @@
 #include "modelfixture.h"
 
 #include "app/settings.h"
-#include "localclock.h"
-#include "testfiles.h"
-#include "model/documentrules.h"
 #include "model/overlaycontroller.h"
-#include "shell/appbridge.h"
+#include "platform/autostart.h"
+#include "shell/documentkeeper.h"
 #include "state/statestore.h"
 
-ModelFixture::ModelFixture(const QByteArray &document, qint64 nowMs, const QString &language)
-    : ModelFixture(document, nowMs, language, false)
-{
-}
+#include <QJsonDocument>
 
-ModelFixture::ModelFixture(const QByteArray &document, qint64 nowMs, const QString &language,
-                           bool surfaces)
-    : m_clock(nowMs >= 0 ? nowMs : localMs(2026, 3, 11, 10, 0))
-    , m_surfaces(surfaces)
+ModelFixture::ModelFixture(const QByteArray &document, qint64 nowMs, const QString &language)
+    : FixtureHome(document, nowMs, language)
 {
-    qputenv("TESSARY_LANG", language.toUtf8());
-    resetSettingsCache();
-    if (!document.isEmpty())
-        writeFile(dataDir() + "/data.json", document);
-    startBridge();
+    start();
 }
 
 ModelFixture::~ModelFixture()
 {
-    m_bridge.reset();
-    qunsetenv("TESSARY_LANG");
-    resetSettingsCache();
+    stop();
 }
 
-void ModelFixture::startBridge()
+// As the controller starts: the keeper, its store, the document as read, then
+// the model over it; the model reloads after every change but its own.
+void ModelFixture::start()
 {
-    m_bridge = std::make_unique<AppBridge>(m_clock);
-    m_bridge->setSurfacesEnabled(m_surfaces);
-    m_bridge->setMainSurfaceEnabled(false);   // the card's tests need no page
-    m_bridge->start();
+    DocumentKeeper::NativeSide native;
+    native.autoStartRegistered = [] { return platform::autostartRegistered(appRegistryName()); };
+    // The card's window as a first start has it.
+    native.window = [] { return DocumentKeeper::WindowFacts{"expanded", "top", true, 96}; };
+    native.nativeState = [] { return QJsonObject(); };
+    m_keeper = std::make_unique<DocumentKeeper>(std::move(native));
+    QObject::connect(m_keeper.get(), &DocumentKeeper::changed, m_keeper.get(),
+                     [this](DocumentKeeper::Origin origin) {
+                         if (m_model && DocumentKeeper::reloadsModel(origin))
+                             m_model->load(m_keeper->document());
+                     });
+
+    m_store = std::make_unique<core::StateStore>(dataDir(), clock());
+    m_keeper->setStore(m_store.get());
+    const core::LoadResult loaded = m_store->load();
+    m_keeper->load(QJsonDocument::fromJson(loaded.bytes), loaded.bytes);
+
+    DocumentHost &host = *this;
+    m_model = std::make_unique<OverlayController>(host, &m_commands, clock(),
+                                                  appLanguage() == QLatin1String("en"));
+}
+
+void ModelFixture::stop()
+{
+    m_store->flush();
+    m_model.reset();
+    m_store.reset();
+    m_keeper.reset();
 }
 
 void ModelFixture::restart()
 {
-    m_bridge.reset();
-    startBridge();
+    stop();
+    start();
 }
 
-OverlayController &ModelFixture::model() const
+QJsonObject ModelFixture::currentDocument() const
 {
-    return *m_bridge->model();
+    return m_keeper->document();
+}
+
+void ModelFixture::acceptFromCard(const QJsonObject &document)
+{
+    m_keeper->acceptFromCard(document);
 }
 
 QJsonObject ModelFixture::doc() const
 {
-    return m_bridge->currentDocument();
-}
-
-QJsonObject ModelFixture::task(const QString &id) const
-{
-    return docrules::findTask(doc(), id).task;
-}
-
-QJsonObject ModelFixture::list(const QString &key) const
-{
-    return docrules::lists(doc()).value(key).toObject();
+    return m_keeper->document();
 }
 
 QByteArray ModelFixture::fileBytes()
 {
-    m_bridge->store()->flush();
-    return readAll(dataDir() + "/data.json");
-}
-
-qint64 ModelFixture::localMs(int year, int month, int day, int hour, int minute, int second,
-                             int ms)
-{
-    return localclock::ms(year, month, day, hour, minute, second, ms);
-}
-
-void ModelFixture::useTimeZone(const char *zone)
-{
-    localclock::useZone(zone);
+    m_store->flush();
+    return dataFileBytes();
 }

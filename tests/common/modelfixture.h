@@ -1,53 +1,45 @@
 #pragma once
 
-#include "core/clock.h"
-#include "common/testhome.h"
-
-#include <QByteArray>
-#include <QJsonObject>
-#include <QString>
+#include "common/fixturehome.h"
+#include "common/recordingcommands.h"
+#include "model/documenthost.h"
 
 #include <memory>
 
-class AppBridge;
+class DocumentKeeper;
 class OverlayController;
+namespace core { class StateStore; }
 
-// A started controller with its real store and task model on a temporary
-// data.json, with a clock the test sets. Text is English unless told.
-class ModelFixture
+// The task model over the real document keeper and store on a temporary
+// data.json, wired as the application controller wires them, without any
+// window: the card's window commands are only recorded.
+class ModelFixture : public FixtureHome, private DocumentHost
 {
 public:
     explicit ModelFixture(const QByteArray &document = {},
                           qint64 nowMs = -1,   // -1: Wednesday 2026-03-11 10:00 local
                           const QString &language = QStringLiteral("en"));
-    ~ModelFixture();
+    ~ModelFixture() override;
 
-    OverlayController &model() const;
-    AppBridge &bridge() const { return *m_bridge; }
-    ManualClock &clock() { return m_clock; }
+    OverlayController &model() const { return *m_model; }
+    DocumentKeeper &keeper() const { return *m_keeper; }
+    core::StateStore *store() const { return m_store.get(); }
+    RecordingCommands &commands() { return m_commands; }
 
-    QJsonObject doc() const;                         // the controller's current document
-    QJsonObject task(const QString &id) const;       // first task with that id, or {}
-    QJsonObject list(const QString &key) const;
+    QJsonObject doc() const override;                // the keeper's current document
     QByteArray fileBytes();                          // data.json after flushing the store
-    void restart();                                  // a new controller reading data.json
-
-    // Local wall-clock time to epoch milliseconds.
-    static qint64 localMs(int year, int month, int day, int hour, int minute, int second = 0,
-                          int ms = 0);
-    // Sets the process time zone (TZ) for local-time rules.
-    static void useTimeZone(const char *zone);
-
-protected:
-    // With surfaces the controller also creates its windows (needs a display).
-    ModelFixture(const QByteArray &document, qint64 nowMs, const QString &language,
-                 bool surfaces);
+    void restart();                                  // a new keeper, store and model reading data.json
 
 private:
-    void startBridge();
-    bool m_surfaces = false;
+    // DocumentHost: the model's road to the keeper.
+    QJsonObject currentDocument() const override;
+    void acceptFromCard(const QJsonObject &document) override;
 
-    TestHome m_home;
-    ManualClock m_clock;
-    std::unique_ptr<AppBridge> m_bridge;
+    void start();
+    void stop();
+
+    RecordingCommands m_commands;   // kept over a restart, like the card's window memory
+    std::unique_ptr<DocumentKeeper> m_keeper;
+    std::unique_ptr<core::StateStore> m_store;
+    std::unique_ptr<OverlayController> m_model;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/modelfixture.h"
+#include "common/fixturehome.h"
 #include "common/testfiles.h"
 #include "model/documentrules.h"
 
@@ -20,7 +20,7 @@ constexpr qint64 kHour = 3600000;
 // The fixture's default "now": Wednesday 2026-03-11 10:00 local.
 inline qint64 defaultNow()
 {
-    return ModelFixture::localMs(2026, 3, 11, 10, 0);
+    return FixtureHome::localMs(2026, 3, 11, 10, 0);
 }
 
 // A task as the model writes it, created an hour before the default now, with

@@ -6,7 +6,6 @@
 #include "common/testdocs.h"
 #include "model/documentrules.h"
 #include "model/overlaycontroller.h"
-#include "shell/appbridge.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -193,27 +192,33 @@ private slots:
         QCOMPARE(f.doc().value("doneOpen").toObject().value("work").toBool(), true);
         QVERIFY(f.model().doneOpen());
 
-        f.model().setOpacity(150);
-        QCOMPARE(f.bridge().overlayOpacity(), 100.0);
-        QCOMPARE(f.doc().value("win").toObject().value("opacity").toDouble(), 100.0);
         const QJsonObject stored = QJsonDocument::fromJson(f.fileBytes()).object();
         QCOMPARE(stored.value("win").toObject().value("fontSize").toString(), QString("xl"));
     }
 
-    void commandsReachTheController()
+    // The window and application commands are the host's: the model hands
+    // each on as asked.
+    void commandsGoToTheHost()
     {
         ModelFixture f;
-        f.model().setDockMode(QStringLiteral("desktop"));
-        QCOMPARE(f.bridge().dockMode(), QString("desktop"));
-        QVERIFY(!f.bridge().alwaysOnTop());
-        f.model().setDockMode(QStringLiteral("sideways"));   // anything else means on top
-        QCOMPARE(f.bridge().dockMode(), QString("top"));
-        QVERIFY(f.model().capsuleEnabled());
-        f.model().setCapsuleEnabled(false);
-        QVERIFY(!f.model().capsuleEnabled());
-        QCOMPARE(f.doc().value("win").toObject().value("capsule").toBool(true), false);
-        f.model().quitApp();
-        QVERIFY(f.bridge().shuttingDown());
+        OverlayController &m = f.model();
+        m.setDockMode(QStringLiteral("desktop"));
+        m.setCapsuleEnabled(false);
+        m.setOpacity(150);
+        m.beginDrag();
+        m.collapse();
+        m.collapseToNarrow();
+        m.expand();
+        m.closeOverlay();
+        m.openMain();
+        m.openSettings();
+        m.openAuth();
+        m.quitApp();
+        QCOMPARE(f.commands().calls(),
+                 (QStringList{"setDockMode desktop", "setCapsuleEnabled false",
+                              "applyOverlayOpacity 150", "beginOverlayDrag", "collapseOverlay",
+                              "collapseOverlayToNarrow", "expandOverlay", "closeOverlay",
+                              "openMain", "openSettings", "openAuth", "quitApp"}));
     }
 };
 

@@ -1,5 +1,4 @@
 // Reminders of the card's model: setting, clearing and firing them on the day tick.
-#include "common/logcapture.h"
 #include "common/modelfixture.h"
 #include "model/overlaycontroller.h"
 
@@ -65,14 +64,6 @@ QVariantMap pendingRow(const OverlayController &model, const QString &id)
         if (row.toMap().value("id").toString() == id)
             return row.toMap();
     return {};
-}
-
-int countLines(const LogCapture &log, const QString &fragment)
-{
-    int n = 0;
-    for (const QString &line : log.lines())
-        n += line.contains(fragment) ? 1 : 0;
-    return n;
 }
 
 } // namespace
@@ -225,7 +216,6 @@ void TestReminders::firesOnceAtFirstTickAfterItsTime()
     ModelFixture f(oneList({taskObject("t1", "Call Anna", at(11, 8, 0))}), at(11, 9, 50), language);
     QVERIFY(f.model().setRemind("t1", double(at(11, 10, 0))));
     QSignalSpy reminds(&f.model(), &OverlayController::remindRequested);
-    LogCapture log;
 
     f.clock().setMs(at(11, 9, 59, 59, 999));
     f.model().dayTick();
@@ -241,14 +231,15 @@ void TestReminders::firesOnceAtFirstTickAfterItsTime()
     QCOMPARE(pendingRow(f.model(), "t1").value("remindText").toString(), QString("10:00"));
 
     // The notice goes to the tray with the task text.
-    QCOMPARE(countLines(log, "tray notice:"), 1);
-    const QString notice = log.lines().at(log.indexOf("tray notice:"));
-    QVERIFY2(notice.contains(title) && notice.contains("Call Anna"), qPrintable(notice));
+    QCOMPARE(f.commands().notices().size(), 1);
+    const RecordingCommands::Notice notice = f.commands().notices().at(0);
+    QVERIFY2(notice.first.contains(title) && notice.second.contains("Call Anna"),
+             qPrintable(notice.first + " " + notice.second));
 
     f.clock().setMs(at(11, 10, 0, 25));
     f.model().dayTick();
     QCOMPARE(reminds.size(), 1);
-    QCOMPARE(countLines(log, "tray notice:"), 1);
+    QCOMPARE(f.commands().notices().size(), 1);
 }
 
 void TestReminders::dueTogetherFireInOneWrite()
@@ -261,7 +252,6 @@ void TestReminders::dueTogetherFireInOneWrite()
     QSignalSpy reminds(&f.model(), &OverlayController::remindRequested);
     QSignalSpy changes(&f.model(), &OverlayController::dataChanged);
     QSignalSpy highlights(&f.model(), &OverlayController::highlightChanged);
-    LogCapture log;
 
     f.model().dayTick();
 
@@ -272,8 +262,9 @@ void TestReminders::dueTogetherFireInOneWrite()
     QCOMPARE(reminds.size(), 2);
     QCOMPARE(reminds.at(0), (QVariantList{"t2", "Water plants"}));
     QCOMPARE(reminds.at(1), (QVariantList{"t1", "Call Anna"}));
-    QCOMPARE(countLines(log, "tray notice:"), 2);
-    QVERIFY(log.indexOf("Water plants") < log.indexOf("Call Anna"));
+    QCOMPARE(f.commands().notices().size(), 2);
+    QCOMPARE(f.commands().notices().at(0).second, QString("Water plants"));
+    QCOMPARE(f.commands().notices().at(1).second, QString("Call Anna"));
     QCOMPARE(highlights.size(), 2);
     QCOMPARE(f.model().highlightId(), QString("t1"));
 
@@ -347,14 +338,13 @@ void TestReminders::notDue()
     const QJsonObject before = f.doc();
     QSignalSpy reminds(&f.model(), &OverlayController::remindRequested);
     QSignalSpy highlights(&f.model(), &OverlayController::highlightChanged);
-    LogCapture log;
 
     f.model().dayTick();
 
     QCOMPARE(reminds.size(), 0);
     QCOMPARE(highlights.size(), 0);
     QCOMPARE(f.doc(), before);
-    QVERIFY(!log.contains("tray notice:"));
+    QVERIFY(f.commands().notices().isEmpty());
 
     const QVariantMap pending = pendingRow(f.model(), "t1");
     QCOMPARE(pending.isEmpty(), row == "none");

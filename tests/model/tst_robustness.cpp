@@ -7,7 +7,6 @@
 #include "common/testdocs.h"
 #include "model/documentrules.h"
 #include "model/overlaycontroller.h"
-#include "shell/appbridge.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -127,9 +126,9 @@ private slots:
         };
         for (int i = 0; i < edits.size(); ++i) {
             ModelFixture f(doc);
-            const QJsonObject before = f.bridge().currentDocument();
+            const QJsonObject before = f.doc();
             edits.at(i)(f.model());
-            const QJsonObject held = f.bridge().currentDocument();
+            const QJsonObject held = f.doc();
             if (held == before)
                 continue;   // nothing was committed (no such task, say)
             const QJsonObject cameIn = QJsonDocument::fromJson(doc).object();
@@ -141,7 +140,7 @@ private slots:
             QJsonObject reread = QJsonDocument::fromJson(stored).object();
             reread.remove("_native");
             reread.remove("autoStart");
-            QJsonObject now = f.bridge().currentDocument();
+            QJsonObject now = f.doc();
             now.remove("autoStart");
             QCOMPARE(now, reread);
         }

@@ -3,7 +3,7 @@
 #include "common/testdocs.h"
 #include "model/documentrules.h"
 #include "model/overlaycontroller.h"
-#include "shell/appbridge.h"
+#include "shell/documentkeeper.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -82,7 +82,7 @@ void editElsewhere(ModelFixture &f, const std::function<void(QJsonObject &)> &ch
 {
     QJsonObject doc = f.doc();
     change(doc);
-    f.bridge().acceptFromCard(doc);
+    f.keeper().acceptFromCard(doc);
     f.model().load(f.doc());
 }
 

@@ -5,7 +5,7 @@
 #include "common/testdocs.h"
 #include "model/documentrules.h"
 #include "model/overlaycontroller.h"
-#include "shell/appbridge.h"
+#include "shell/documentkeeper.h"
 #include "state/statestore.h"
 
 #include <QJsonArray>
@@ -95,7 +95,7 @@ QJsonObject storedTask(ModelFixture &f, const QString &id)
 
 int writes(ModelFixture &f)
 {
-    return f.bridge().store()->writeCount();
+    return f.store()->writeCount();
 }
 
 } // namespace
@@ -1341,7 +1341,7 @@ void TestViewRows::keptRowsFollowDocumentsFromElsewhere()
     ModelFixture f(original);
     OverlayController &m = f.model();
     const auto loadFromElsewhere = [&](const QJsonObject &doc) {
-        f.bridge().acceptFromCard(doc);
+        f.keeper().acceptFromCard(doc);
         m.load(f.doc());
     };
 

@@ -1,8 +1,9 @@
 // The card's edits on their way through the controller: normalised, compared,
-// stored with the window state, and loaded back into the model.
+// stored with the window state, and loaded back into the model; the card's
+// window commands carried out by it.
 
 #include "common/logcapture.h"
-#include "common/modelfixture.h"
+#include "common/controllerfixture.h"
 #include "common/testfiles.h"
 #include "model/overlaycontroller.h"
 #include "platform/autostart.h"
@@ -45,7 +46,7 @@ private slots:
     // the page's interface-only keys, and with "_native" in the file only.
     void editIsNormalisedAndStored()
     {
-        ModelFixture f(kDoc);
+        ControllerFixture f(kDoc);
         f.model().setDockMode(QStringLiteral("normal"));
         f.model().setOpacity(20);
         QVERIFY(f.model().addTask(QStringLiteral("second")));
@@ -97,7 +98,7 @@ private slots:
     {
         QFETCH(QByteArray, entry);
         QFETCH(bool, registered);
-        ModelFixture f(QByteArray(kDoc).replace("\"autoStart\":false", "\"autoStart\":true"));
+        ControllerFixture f(QByteArray(kDoc).replace("\"autoStart\":false", "\"autoStart\":true"));
         if (!entry.isEmpty())
             writeAutostartEntry(entry);
         f.restart();   // the entry is read at start
@@ -110,7 +111,7 @@ private slots:
     // An edit that changes nothing is neither stored nor rebuilt.
     void identicalEditIsSkipped()
     {
-        ModelFixture f(kDoc);
+        ControllerFixture f(kDoc);
         f.model().setDoneOpen(true);   // the first commit also normalises the stored document
         f.fileBytes();
         const int writes = f.bridge().store()->writeCount();
@@ -129,7 +130,7 @@ private slots:
     void burstIsOneWrite()
     {
         LogCapture log;
-        ModelFixture f(kDoc);
+        ControllerFixture f(kDoc);
         f.fileBytes();
         log.clear();
         for (const char *text : {"a", "b", "c"})
@@ -148,11 +149,37 @@ private slots:
     // What the card wrote is what the next start shows.
     void restartRestoresTheEdit()
     {
-        ModelFixture f(kDoc);
+        ControllerFixture f(kDoc);
         QVERIFY(f.model().addTask(QStringLiteral("kept")));
         f.restart();
         QCOMPARE(f.task("t2").value("text").toString(), QString("kept"));
         QCOMPARE(f.bridge().dockMode(), QString("normal"));   // from _native, over win.dock
+    }
+
+    // The card's opacity is the controller's: clamped, and the document takes it.
+    void opacityIsClampedInTheDocument()
+    {
+        ControllerFixture f;
+        f.model().setOpacity(150);
+        QCOMPARE(f.bridge().overlayOpacity(), 100.0);
+        QCOMPARE(f.doc().value("win").toObject().value("opacity").toDouble(), 100.0);
+    }
+
+    // The card's window and application commands reach the controller.
+    void commandsReachTheController()
+    {
+        ControllerFixture f;
+        f.model().setDockMode(QStringLiteral("desktop"));
+        QCOMPARE(f.bridge().dockMode(), QString("desktop"));
+        QVERIFY(!f.bridge().alwaysOnTop());
+        f.model().setDockMode(QStringLiteral("sideways"));   // anything else means on top
+        QCOMPARE(f.bridge().dockMode(), QString("top"));
+        QVERIFY(f.model().capsuleEnabled());
+        f.model().setCapsuleEnabled(false);
+        QVERIFY(!f.model().capsuleEnabled());
+        QCOMPARE(f.doc().value("win").toObject().value("capsule").toBool(true), false);
+        f.model().quitApp();
+        QVERIFY(f.bridge().shuttingDown());
     }
 };
 

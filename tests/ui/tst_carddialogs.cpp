@@ -21,7 +21,7 @@ namespace {
 
 qint64 march(int day, int hour, int minute, int second = 0, int ms = 0)
 {
-    return ModelFixture::localMs(2026, 3, day, hour, minute, second, ms);
+    return CardFixture::localMs(2026, 3, day, hour, minute, second, ms);
 }
 
 // Two lists: "work" (the default, shown in the card) and "l1" (Home), with
@@ -719,7 +719,7 @@ void TestCardDialogs::monthPicker()
     f.click(f.find("monthNext"));
     QCOMPARE(text(f.find("monthTitle")), QString("2026-4"));
     f.click(f.findWith("dayCell", "day", 1));
-    QCOMPARE(qint64(f.rootValue("planDateMs").toDouble()), ModelFixture::localMs(2026, 4, 1, 0, 0));
+    QCOMPARE(qint64(f.rootValue("planDateMs").toDouble()), CardFixture::localMs(2026, 4, 1, 0, 0));
     f.click(f.find("planDateChip"));
     QCOMPARE(text(f.find("monthTitle")), QString("2026-4"));
     QVERIFY(f.findWith("dayCell", "day", 1)->property("chosen").toBool());
@@ -743,7 +743,7 @@ void TestCardDialogs::monthPickerYearRollOver()
     QFETCH(QString, january);
     QFETCH(QString, november);
 
-    CardFixture f({}, ModelFixture::localMs(2026, 12, 30, 10, 0), language);
+    CardFixture f({}, CardFixture::localMs(2026, 12, 30, 10, 0), language);
     act(f, "openPlan");
     f.click(f.find("planDateChip"));
     QCOMPARE(text(f.find("monthTitle")), december);
@@ -769,7 +769,7 @@ void TestCardDialogs::monthPickerYearRollOver()
     f.click(f.find("monthNext"));
     f.click(f.find("monthNext"));
     f.click(f.findWith("dayCell", "day", 4));
-    QCOMPARE(qint64(f.rootValue("planDateMs").toDouble()), ModelFixture::localMs(2027, 1, 4, 0, 0));
+    QCOMPARE(qint64(f.rootValue("planDateMs").toDouble()), CardFixture::localMs(2027, 1, 4, 0, 0));
 }
 
 // ---- Across them ----

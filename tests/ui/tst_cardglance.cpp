@@ -30,7 +30,7 @@ constexpr qint64 kMinute = 60000;
 
 qint64 at(int y, int m, int d, int h = 0, int min = 0)
 {
-    return ModelFixture::localMs(y, m, d, h, min);
+    return CardFixture::localMs(y, m, d, h, min);
 }
 
 qint64 now()
@@ -300,7 +300,7 @@ class TestCardGlance : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { ModelFixture::useTimeZone("Europe/Berlin"); }
+    void initTestCase() { CardFixture::useTimeZone("Europe/Berlin"); }
 
     void sectionsShowTheModelsRows();
     void sectionCountsAndEmptyTexts_data();

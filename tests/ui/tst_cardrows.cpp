@@ -27,7 +27,7 @@ using testdocs::makeTask;
 
 qint64 today(int hour, int minute)
 {
-    return ModelFixture::localMs(2026, 3, 11, hour, minute);
+    return CardFixture::localMs(2026, 3, 11, hour, minute);
 }
 
 QJsonObject makeStep(const QString &id, const QString &text, bool done)
@@ -326,8 +326,8 @@ void TestCardRows::earlierDaysTasksShowTheirAge()
 {
     // The leftover bar is off by default: earlier days' open tasks stand in
     // today's list, and only they say how old they are.
-    const qint64 yesterday = ModelFixture::localMs(2026, 3, 10, 9, 0);
-    const qint64 lastWeek = ModelFixture::localMs(2026, 3, 4, 9, 0);
+    const qint64 yesterday = CardFixture::localMs(2026, 3, 10, 9, 0);
+    const qint64 lastWeek = CardFixture::localMs(2026, 3, 4, 9, 0);
     CardFixture f(testdocs::workDocument({makeTask("t1", "Today's task"),
                                           makeTask("t2", "Yesterday's", {{"createdAt", double(yesterday)}}),
                                           makeTask("t3", "Last week's", {{"createdAt", double(lastWeek)}})}));
@@ -1035,7 +1035,7 @@ void TestCardRows::typingFollowsTaskThatLeaves()
         });
         break;
     case DayChanges:
-        f.clock().setMs(ModelFixture::localMs(2026, 3, 12, 0, 0, 30));
+        f.clock().setMs(CardFixture::localMs(2026, 3, 12, 0, 0, 30));
         f.model().dayTick();
         f.settle();
         QVERIFY(!testdocs::rowOf(f.model().leftoverRows(), "t2").isEmpty());

@@ -108,7 +108,7 @@ QByteArray markedDocument(const Texts &t)
         makeTask("y1", t.yesterday, {{"createdAt", double(now() - 2 * kDay)},
                                      {"done", true},
                                      {"completedAt", double(now() - kDay)}}),
-        makeTask("p1", t.plan, {{"planOn", double(ModelFixture::localMs(2026, 3, 12, 0, 0))}}),
+        makeTask("p1", t.plan, {{"planOn", double(CardFixture::localMs(2026, 3, 12, 0, 0))}}),
     };
     const QJsonObject lists{
         {"work", QJsonObject{{"key", "work"}, {"name", t.work}, {"color", "#FF7156"},
