@@ -2,14 +2,19 @@
 // 10,000 tasks, beside one parse plus one serialisation of the same document.
 
 #include "common/docgen.h"
+#include "common/expire.h"
 #include "common/modelfixture.h"
 #include "model/documentrules.h"
 #include "model/overlaycontroller.h"
 #include "shell/documentkeeper.h"
+#include "state/statestore.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTimer>
+
+#include <ctime>
 
 #include <benchmark/benchmark.h>
 
@@ -113,6 +118,32 @@ void BM_StoreWrite(benchmark::State &state)
     state.SetLabel("serialise with _native and replace data.json (after the debounce)");
 }
 
+double threadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// The debounced write as the store's timer starts it: what it costs this (the interface)
+// thread, by thread CPU, from the timer until the written document is reported back.
+void BM_StoreWriteInterfaceShare(benchmark::State &state)
+{
+    Bench b(int(state.range(0)));
+    core::StateStore &store = *b.fixture.store();
+    QTimer *writeTimer = store.findChild<QTimer *>(QStringLiteral("writeTimer"));
+    const QString id = b.firstOpenTaskId();
+    for (auto _ : state) {
+        b.model().toggleTask(id);
+        const double start = threadCpuSeconds();
+        expire(writeTimer);
+        while (store.isDirty())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        state.SetIterationTime(threadCpuSeconds() - start);
+    }
+    state.SetLabel("interface thread CPU of one debounced write (budget 4 ms at 10,000 tasks)");
+}
+
 } // namespace
 
 #define SIZES ->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)
@@ -123,6 +154,7 @@ BENCHMARK(BM_DeleteThenUndo) SIZES;
 BENCHMARK(BM_SetAllCarry) SIZES;
 BENCHMARK(BM_DayTickRebuild) SIZES;
 BENCHMARK(BM_StoreWrite) SIZES;
+BENCHMARK(BM_StoreWriteInterfaceShare) SIZES->UseManualTime();
 
 int main(int argc, char **argv)
 {
