@@ -175,18 +175,19 @@ bool DocumentKeeper::setFlag(const QString &key, bool value, Origin origin)
     return true;
 }
 
-QByteArray DocumentKeeper::storedBytes() const
+QJsonObject DocumentKeeper::storedDocument() const
 {
     QJsonObject doc = m_document;
     doc.insert(QLatin1String("_native"), m_native.nativeState());
-    return QJsonDocument(doc).toJson(QJsonDocument::Compact);
+    return doc;
 }
 
 void DocumentKeeper::store()
 {
-    // Made when the store writes: a burst of edits serialises the document once.
+    // Taken when the store hands the write over (the card's window is asked here, on this
+    // thread) and serialised on its writer thread: a burst of edits serialises it once.
     if (m_store)
-        m_store->saveDeferred([this] { return storedBytes(); });
+        m_store->saveDeferred([this] { return storedDocument(); });
 }
 
 void DocumentKeeper::logCounters(const char *reason) const

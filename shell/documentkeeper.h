@@ -50,7 +50,7 @@ public:
     {
         std::function<bool()> autoStartRegistered;
         std::function<WindowFacts()> window;
-        std::function<QJsonObject()> nativeState;   // "_native", made when the store writes
+        std::function<QJsonObject()> nativeState;   // "_native", taken when a write is handed over
     };
 
     struct Counters
@@ -87,7 +87,7 @@ public:
     // A page's switch was kept at the native value: it gets the held document back.
     void returnToPage(Surface surface) { emit pageOwed(surface); }
 
-    // Stores the document with a fresh "_native" (made when the store writes).
+    // Stores the document with a fresh "_native" (taken when the store hands the write over).
     void store();
 
     void countBroadcast() { ++m_counters.broadcasts; }
@@ -106,7 +106,8 @@ private:
     // Takes a whole document as the held one; false when it equals it once normalised.
     bool adopt(QJsonObject document, Origin origin);
     void changedBy(Origin origin);
-    QByteArray storedBytes() const;
+    // The document as stored: with "_native", which only this thread may ask for.
+    QJsonObject storedDocument() const;
 
     NativeSide m_native;
     core::StateStore *m_store = nullptr;

@@ -12,8 +12,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
+#include <QtConcurrent>
 
 #include <functional>
+#include <utility>
 
 namespace core {
 namespace {
@@ -94,6 +96,14 @@ StateStore::StateStore(const QString &folder, const Clock &clock, QObject *paren
     m_retryTimer.setObjectName(QStringLiteral("retryTimer"));
     m_retryTimer.setSingleShot(true);
     connect(&m_retryTimer, &QTimer::timeout, this, &StateStore::write);
+    m_writer.setMaxThreadCount(1);
+    connect(&m_inFlightWatcher, &QFutureWatcher<WriteOutcome>::finished, this,
+            &StateStore::takeOutcome);
+}
+
+StateStore::~StateStore()
+{
+    m_writer.waitForDone();
 }
 
 QString StateStore::filePath() const
@@ -228,7 +238,7 @@ void StateStore::save(const QByteArray &bytes)
     schedule();
 }
 
-void StateStore::saveDeferred(std::function<QByteArray()> producer)
+void StateStore::saveDeferred(std::function<QJsonObject()> producer)
 {
     if (!producer)
         return;
@@ -239,7 +249,7 @@ void StateStore::saveDeferred(std::function<QByteArray()> producer)
 // Each save restarts the pause; the deadline runs from the first unsaved one.
 void StateStore::schedule()
 {
-    m_dirty = true;
+    m_due = true;
     m_writeTimer.start();
     if (!m_deadlineTimer.isActive())
         m_deadlineTimer.start();
@@ -247,49 +257,91 @@ void StateStore::schedule()
 
 bool StateStore::flush()
 {
-    if (!m_dirty)
+    if (!isDirty())
         return true;
     m_retryTimer.stop();
-    write();
-    if (m_dirty && m_unsavedToldFor != m_failure) {
+    m_writeTimer.stop();
+    m_deadlineTimer.stop();
+    waitForWrite();   // the older document lands first
+    if (m_due) {
+        handOver();
+        waitForWrite();
+    }
+    if (isDirty() && m_unsavedToldFor != m_failure) {
         m_unsavedToldFor = m_failure;
         qWarning() << "state store: changes could not be saved" << m_writePath << m_failure;
     }
-    return !m_dirty;
+    return !isDirty();
 }
 
 void StateStore::write()
 {
     m_writeTimer.stop();
     m_deadlineTimer.stop();
-    if (!m_dirty)
+    if (!m_due)
         return;
-    if (m_keepBackup) {
-        m_keepBackup = false;
-        keepBackup();
+    // Never beside the write in progress: an older document must not land last.
+    if (m_writing) {
+        m_writeWhenDone = true;
+        return;
     }
-    if (m_producer) {
-        m_pending = m_producer();
-        m_producer = nullptr;
-        if (m_pending.isEmpty()) {
-            m_dirty = false;
-            return;
-        }
-    }
-
-    const QString path = m_writePath;
-    // A failure here shows up as the system's reason when the file is created.
-    QDir().mkpath(QFileInfo(path).absolutePath());
-
-    QString error;
-    finishWrite(platform::replaceFileDurably(path, m_pending, &error), path, error);
+    handOver();
 }
 
-void StateStore::finishWrite(platform::ReplaceResult result, const QString &path,
-                             const QString &error)
+void StateStore::handOver()
 {
-    if (result == platform::ReplaceResult::Ok) {
-        m_dirty = false;
+    WriteJob job;
+    if (m_producer) {
+        // A copy of the document shares its data: taking it costs next to nothing.
+        job.document = m_producer();
+        m_producer = nullptr;
+        if (job.document.isEmpty()) {
+            m_due = false;
+            return;
+        }
+    } else {
+        job.bytes = std::exchange(m_pending, {});
+    }
+    job.path = m_writePath;
+    if (m_keepBackup) {
+        m_keepBackup = false;
+        job.backupPath = backupPath();
+    }
+    m_due = false;
+    m_writeWhenDone = false;
+    m_writing = true;
+    m_inFlight = QtConcurrent::run(&m_writer, &writeDocument, std::move(job), kMaxDocumentBytes);
+    m_inFlightWatcher.setFuture(m_inFlight);
+}
+
+void StateStore::takeOutcome()
+{
+    if (!m_writing || !m_inFlight.isFinished())
+        return;   // a flush reported it, and a later write may be under way
+    waitForWrite();
+    if (m_due && m_writeWhenDone)
+        handOver();
+}
+
+void StateStore::waitForWrite()
+{
+    if (!m_writing)
+        return;
+    m_inFlight.waitForFinished();
+    m_writing = false;
+    finishWrite(m_inFlight.takeResult());
+}
+
+void StateStore::finishWrite(WriteOutcome outcome)
+{
+    if (outcome.backup == WriteOutcome::Backup::Kept)
+        qInfo() << "state store: kept backup" << backupPath();
+    else if (outcome.backup == WriteOutcome::Backup::Failed)
+        qWarning() << "state store: cannot keep backup" << backupPath() << outcome.backupError;
+
+    const QString &path = outcome.path;
+    const QString &error = outcome.error;
+    if (outcome.result == platform::ReplaceResult::Ok) {
         m_retryTimer.stop();
         m_retryMs = 0;
         ++m_writeCount;
@@ -299,7 +351,7 @@ void StateStore::finishWrite(platform::ReplaceResult result, const QString &path
         m_failure.clear();
         m_failureLogged.clear();
         m_unsavedToldFor.clear();
-        qInfo() << "state store: saved" << m_pending.size() << "bytes to" << path;
+        qInfo() << "state store: saved" << outcome.size << "bytes to" << path;
         emit written();
         if (recovered)
             emit writeRecovered();
@@ -309,8 +361,13 @@ void StateStore::finishWrite(platform::ReplaceResult result, const QString &path
     // The document stays due with its bytes (a newer save replaces them) and
     // is tried again after a pause that doubles up to about a minute. Each
     // failure is logged once, not on every retry.
-    const char *phrase = result == platform::ReplaceResult::OpenFailed ? "cannot open"
-                                                                        : "commit failed";
+    if (!m_due) {
+        m_pending = std::move(outcome.unwritten);
+        m_producer = nullptr;
+        m_due = true;
+    }
+    const char *phrase = outcome.result == platform::ReplaceResult::OpenFailed ? "cannot open"
+                                                                                : "commit failed";
     const QString logged = QLatin1String(phrase) + path + error;
     if (logged != m_failureLogged) {
         m_failureLogged = logged;
@@ -327,26 +384,6 @@ void StateStore::finishWrite(platform::ReplaceResult result, const QString &path
 QString StateStore::backupPath() const
 {
     return m_writePath + QStringLiteral(".bak");
-}
-
-// The file as it is on disk, before a write that drops much of it. Without a
-// backup the write still goes ahead: the change is the user's own.
-void StateStore::keepBackup()
-{
-    const platform::ReadResult read = platform::readRegularFile(m_writePath, kMaxDocumentBytes);
-    if (read.status == platform::ReadStatus::Missing)
-        return;
-    QString error = read.error;
-    if (read.status == platform::ReadStatus::Ok) {
-        if (read.bytes.trimmed().isEmpty())
-            return;   // nothing to keep, and an older backup is worth more than none
-        if (platform::replaceFileDurably(backupPath(), read.bytes, &error)
-            == platform::ReplaceResult::Ok) {
-            qInfo() << "state store: kept backup" << backupPath();
-            return;
-        }
-    }
-    qWarning() << "state store: cannot keep backup" << backupPath() << error;
 }
 
 QString StateStore::unusedPath(const QString &suffix) const

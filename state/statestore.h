@@ -1,15 +1,20 @@
 #pragma once
 
+#include "state/statewriter.h"
+
 #include <QByteArray>
+#include <QFuture>
+#include <QFutureWatcher>
+#include <QJsonObject>
 #include <QObject>
 #include <QString>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <functional>
 
 class Clock;
 namespace platform {
-enum class ReplaceResult;
 struct ReadResult;
 }
 
@@ -53,7 +58,9 @@ struct LoadResult
 // unreadable file is kept aside at load; one that cannot be read safely (not
 // a regular file, far too large) or kept is never touched, and the run's
 // document goes to a file of its own beside it. Once data.json is read, what
-// interrupted writes left behind is removed. A write that fails keeps the
+// interrupted writes left behind is removed. Writes (serialising and replacing)
+// run on a writer thread of the store's own, one at a time and in order; what
+// they come to is reported on the store's thread. A write that fails keeps the
 // document due and is tried again, slower each time, until one succeeds.
 class StateStore : public QObject
 {
@@ -61,6 +68,7 @@ class StateStore : public QObject
 public:
     explicit StateStore(const QString &folder, QObject *parent = nullptr);
     StateStore(const QString &folder, const Clock &clock, QObject *parent = nullptr);
+    ~StateStore() override;   // a write on the writer thread lands first
 
     QString filePath() const;             // data.json
     QString writePath() const { return m_writePath; }   // data.json, or this run's own file
@@ -72,17 +80,22 @@ public:
     // data.json is then left as it is (this run writes to a file of its own).
     QString keepCopyAside(const QByteArray &bytes);
     void save(const QByteArray &bytes);   // empty is ignored; (re)starts the 300 ms timer
-    // Like save(), but the bytes are made only when the write happens, so a burst
-    // of edits to a large document serialises it once.
-    void saveDeferred(std::function<QByteArray()> producer);
-    // Writes now when a write is due; false when it failed, which it logs once.
+    // Like save(), but the document is taken from the producer (on this thread)
+    // only when the write is handed over, and serialised on the writer thread:
+    // a burst of edits to a large document serialises it once. An empty object
+    // writes nothing.
+    void saveDeferred(std::function<QJsonObject()> producer);
+    // Waits for the write in progress, then writes what is still due; false
+    // when the last document did not land, which it logs once.
     bool flush();
     // The next write first copies the file it replaces to backupPath() (one
     // backup, replaced each time).
     void keepBackupBeforeNextWrite() { m_keepBackup = true; }
     QString backupPath() const;
     int writeCount() const { return m_writeCount; }
-    bool isDirty() const { return m_dirty; }
+    // A document is due or being written: not all edits are on disk yet.
+    bool isDirty() const { return m_due || m_writing; }
+    bool isWriting() const { return m_writing; }
     // Why the last write failed (the system's error text); empty once one succeeds.
     QString failure() const { return m_failure; }
 
@@ -112,15 +125,20 @@ signals:
 private:
     void schedule();
     void write();
-    // What a write came to (apart from the write, which may move to a worker
-    // thread); the document stays due after a failure.
-    void finishWrite(platform::ReplaceResult result, const QString &path, const QString &error);
+    // Takes the due document and gives it to the writer thread.
+    void handOver();
+    // The writer thread finished: its outcome, unless a flush took it already.
+    void takeOutcome();
+    // Waits for the write in progress and reports it.
+    void waitForWrite();
+    // What a write came to; the document stays due after a failure, unless a
+    // newer one is due already.
+    void finishWrite(WriteOutcome outcome);
     bool mendEncoding(LoadResult &result);
     void keepAside(LoadResult &result, const platform::ReadResult &read);
     // Renames data.json to copy, or, when it is a link, copies what it read there.
     bool putAside(const QString &copy, const platform::ReadResult &read, QString *error);
     void removeLeftovers();
-    void keepBackup();
     void writeElsewhere();
     // filePath() + suffix + the time, with "-2", "-3"... when that name is taken.
     QString unusedPath(const QString &suffix) const;
@@ -129,8 +147,10 @@ private:
     QString m_writePath;
     const Clock &m_clock;
     QByteArray m_pending;
-    std::function<QByteArray()> m_producer;
-    bool m_dirty = false;
+    std::function<QJsonObject()> m_producer;
+    bool m_due = false;           // a document not yet handed to the writer
+    bool m_writing = false;       // a write on the writer thread, not yet reported
+    bool m_writeWhenDone = false; // its time came while another was being written
     bool m_keepBackup = false;
     int m_writeCount = 0;
     QTimer m_writeTimer;
@@ -140,6 +160,9 @@ private:
     QString m_failure;            // why the last write failed
     QString m_failureLogged;      // the failure last logged, so a retry does not log it again
     QString m_unsavedToldFor;     // the failure a flush last said leaves changes unsaved
+    QThreadPool m_writer;         // one thread: writes land in the order handed over
+    QFuture<WriteOutcome> m_inFlight;
+    QFutureWatcher<WriteOutcome> m_inFlightWatcher;
 };
 
 } // namespace core

@@ -62,6 +62,13 @@ QTimer *writeTimerOf(StateStore &store)
     return store.findChild<QTimer *>(QStringLiteral("writeTimer"));
 }
 
+// Runs the timer's timeout now and waits until the write it handed to the
+// writer thread is reported. False when the timer was not running.
+bool expireAndLand(QTimer *timer, StateStore &store)
+{
+    return expire(timer) && QTest::qWaitFor([&store] { return !store.isWriting(); });
+}
+
 enum Obstacle { TargetIsFolder, FolderIsFile, OldFileImmutable, ReadOnlyFolder, ReadOnlyDisk,
                 FullDisk };
 
@@ -226,7 +233,7 @@ void TestStateStore::steadyEditsAreWrittenByTheDeadline()
     const int left = deadline->remainingTime();
     store.save("{\"n\":1}");
     QVERIFY(deadline->remainingTime() <= left);   // not restarted
-    QVERIFY(expire(deadline));
+    QVERIFY(expireAndLand(deadline, store));
     QCOMPARE(written.count(), 1);
     QCOMPARE(readAll(dataPath()), QByteArray("{\"n\":1}"));
     QVERIFY(!store.isDirty());
@@ -287,7 +294,7 @@ void TestStateStore::flushWritesAtOnceAndCreatesFolder()
     QCOMPARE(log.lines(), QStringList{savedLine("{\"x\":true}", nested + "/data.json")});
 }
 
-// A large document is serialised once per write, not once per edit.
+// A large document is taken and serialised once per write, not once per edit.
 void TestStateStore::deferredBytesAreMadeAtWriteTime()
 {
     StateStore store(folder());
@@ -296,7 +303,7 @@ void TestStateStore::deferredBytesAreMadeAtWriteTime()
     for (int i = 0; i < 3; ++i)
         store.saveDeferred([&made, i] {
             ++made;
-            return QByteArray("{\"edit\":") + QByteArray::number(i) + '}';
+            return QJsonObject{{"edit", i}};
         });
     QCOMPARE(made, 0);
     QVERIFY(store.isDirty());
@@ -305,14 +312,14 @@ void TestStateStore::deferredBytesAreMadeAtWriteTime()
     QCOMPARE(readAll(dataPath()), QByteArray("{\"edit\":2}"));
 
     // A later save of bytes replaces a pending producer, and flush makes them now.
-    store.saveDeferred([&made] { ++made; return QByteArray("{\"late\":1}"); });
+    store.saveDeferred([&made] { ++made; return QJsonObject{{"late", 1}}; });
     store.save("{\"plain\":1}");
     store.flush();
     QCOMPARE(made, 1);
     QCOMPARE(readAll(dataPath()), QByteArray("{\"plain\":1}"));
 
     // A producer with nothing to give writes nothing.
-    store.saveDeferred([] { return QByteArray(); });
+    store.saveDeferred([] { return QJsonObject(); });
     store.flush();
     QCOMPARE(store.writeCount(), 2);
     QVERIFY(!store.isDirty());
@@ -664,7 +671,7 @@ void TestStateStore::failedWriteIsKeptAndRetried()
     QTimer *retry = store.findChild<QTimer *>(QStringLiteral("retryTimer"));
     QVERIFY(retry);
     store.save("{\"new\":1}");
-    QVERIFY(expire(writeTimerOf(store)));
+    QVERIFY(expireAndLand(writeTimerOf(store), store));
 
     QCOMPARE(written.count(), 0);
     QVERIFY(store.isDirty());
@@ -684,7 +691,7 @@ void TestStateStore::failedWriteIsKeptAndRetried()
     for (int i = 0; i < 8; ++i) {
         QVERIFY(retry->isActive());
         pauses << retry->interval();
-        QVERIFY(expire(retry));
+        QVERIFY(expireAndLand(retry, store));
     }
     QCOMPARE(pauses, (QList<int>{1000, 2000, 4000, 8000, 16000, 32000, 60000, 60000}));
     QCOMPARE(log.lines(), QStringList{failedLine});
@@ -722,7 +729,7 @@ void TestStateStore::failedWriteIsKeptAndRetried()
         break;
     }
     log.clear();
-    QVERIFY(expire(retry));
+    QVERIFY(expireAndLand(retry, store));
     QCOMPARE(written.count(), 1);
     QCOMPARE(recovered.count(), 1);
     QVERIFY(!store.isDirty());
@@ -747,12 +754,12 @@ void TestStateStore::newReasonIsLoggedAndTold()
     QTimer *retry = store.findChild<QTimer *>(QStringLiteral("retryTimer"));
     store.save("{\"a\":1}");
     QVERIFY(!store.flush());
-    QVERIFY(expire(retry));
+    QVERIFY(expireAndLand(retry, store));
     QCOMPARE(retry->interval(), 2000);
 
     QVERIFY(QDir(folder()).removeRecursively());
     writeFile(folder(), "in the way");
-    QVERIFY(expire(retry));
+    QVERIFY(expireAndLand(retry, store));
     QCOMPARE(failed.count(), 2);
     QCOMPARE(failed.at(0).first().toString(), qt_error_string(EISDIR));
     QCOMPARE(failed.at(1).first().toString(), qt_error_string(ENOTDIR));
@@ -761,7 +768,7 @@ void TestStateStore::newReasonIsLoggedAndTold()
                                     .arg(dataPath(), qt_error_string(ENOTDIR)));
 
     QVERIFY(QFile::remove(folder()));
-    QVERIFY(expire(retry));
+    QVERIFY(expireAndLand(retry, store));
     QCOMPARE(recovered.count(), 1);
     QVERIFY(QFile::remove(dataPath()));
     QVERIFY(QDir().mkpath(dataPath()));
