@@ -154,7 +154,8 @@ BENCHMARK(BM_DeleteThenUndo) SIZES;
 BENCHMARK(BM_SetAllCarry) SIZES;
 BENCHMARK(BM_DayTickRebuild) SIZES;
 BENCHMARK(BM_StoreWrite) SIZES;
-BENCHMARK(BM_StoreWriteInterfaceShare) SIZES->UseManualTime();
+// A fixed count: each write's wall time, mostly on the writer thread, is far above its share here.
+BENCHMARK(BM_StoreWriteInterfaceShare) SIZES->UseManualTime()->Iterations(30);
 
 int main(int argc, char **argv)
 {
