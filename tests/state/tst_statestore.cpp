@@ -109,6 +109,10 @@ private slots:
     void flushWithNothingPendingDoesNothing();
     void flushWritesAtOnceAndCreatesFolder();
     void deferredBytesAreMadeAtWriteTime();
+    void burstLandsInOrder();
+    void writeInProgressLandsFirst_data();
+    void writeInProgressLandsFirst();
+    void failedWriteNeverReturnsOverANewerOne();
     void probe_data();
     void probe();
     void unreadableFileIsKept_data();
@@ -322,6 +326,112 @@ void TestStateStore::deferredBytesAreMadeAtWriteTime()
     store.saveDeferred([] { return QJsonObject(); });
     store.flush();
     QCOMPARE(store.writeCount(), 2);
+    QVERIFY(!store.isDirty());
+}
+
+// A document of about a megabyte: its write takes long enough for the next
+// edits to come while it is under way.
+QByteArray largeDocument(int n)
+{
+    return "{\"n\":" + QByteArray::number(n) + ",\"pad\":\"" + QByteArray(1 << 20, 'x') + "\"}";
+}
+
+int numberIn(const QByteArray &document)
+{
+    return QJsonDocument::fromJson(document).object().value("n").toInt(-1);
+}
+
+// Edits whose time comes while a write is under way wait for it: every write
+// that lands is newer than the one before, and the last holds the last edit.
+// The interface thread only hands the document over.
+void TestStateStore::burstLandsInOrder()
+{
+    StateStore store(folder());
+    QList<int> landed;
+    connect(&store, &StateStore::written, this,
+            [&] { landed << numberIn(readAll(dataPath())); });
+    const int edits = 30;
+    int overlapped = 0;
+    for (int n = 0; n < edits; ++n) {
+        store.saveDeferred([n] {
+            return QJsonObject{{"n", n}, {"pad", QString(1 << 20, QLatin1Char('x'))}};
+        });
+        overlapped += store.isWriting();
+        QVERIFY(expire(writeTimerOf(store)));
+        QVERIFY(store.isWriting());   // handed over, not written here
+        if (n % 3 == 0)
+            QCoreApplication::processEvents();
+    }
+    QVERIFY(overlapped > 0);
+    QTRY_VERIFY(!store.isDirty());
+    QVERIFY(!landed.isEmpty());
+    QCOMPARE(landed.last(), edits - 1);
+    for (int i = 1; i < landed.size(); ++i)
+        QVERIFY2(landed.at(i) > landed.at(i - 1), qPrintable(QString::number(landed.at(i))));
+    QCOMPARE(store.writeCount(), landed.size());
+    QCOMPARE(numberIn(readAll(dataPath())), edits - 1);
+}
+
+void TestStateStore::writeInProgressLandsFirst_data()
+{
+    QTest::addColumn<bool>("newerDue");
+    QTest::addColumn<bool>("destroyed");   // else flushed, as at quit
+    QTest::newRow("flush, nothing newer") << false << false;
+    QTest::newRow("flush, a newer edit due") << true << false;
+    QTest::newRow("store destroyed") << false << true;
+}
+
+// A flush (at quit, on a signal, at session end) waits for the write under way,
+// then writes what is still due; a store that goes lets its write land.
+void TestStateStore::writeInProgressLandsFirst()
+{
+    QFETCH(bool, newerDue);
+    QFETCH(bool, destroyed);
+    LogCapture log;
+    auto store = std::make_unique<StateStore>(folder());
+    QSignalSpy written(store.get(), &StateStore::written);
+    store->save(largeDocument(1));
+    QVERIFY(expire(writeTimerOf(*store)));
+    QVERIFY(store->isWriting());
+    if (newerDue)
+        store->save(largeDocument(2));
+    if (destroyed) {
+        store.reset();
+        QCOMPARE(readAll(dataPath()), largeDocument(1));
+        return;
+    }
+    QVERIFY(store->flush());
+    QVERIFY(!store->isDirty());
+    const QByteArray last = largeDocument(newerDue ? 2 : 1);
+    QCOMPARE(readAll(dataPath()), last);
+    QCOMPARE(written.count(), newerDue ? 2 : 1);
+    QStringList saved{savedLine(largeDocument(1), dataPath())};
+    if (newerDue)
+        saved << savedLine(last, dataPath());
+    QCOMPARE(log.lines(), saved);
+}
+
+// The older document of a failed write is not tried again once a newer one is
+// due; failure and recovery are told as ever.
+void TestStateStore::failedWriteNeverReturnsOverANewerOne()
+{
+    QVERIFY(QDir().mkpath(dataPath() + "/inner"));
+    StateStore store(folder());
+    QSignalSpy failed(&store, &StateStore::writeFailed);
+    QSignalSpy recovered(&store, &StateStore::writeRecovered);
+    store.save("{\"n\":1}");
+    QVERIFY(expire(writeTimerOf(store)));
+    QVERIFY(store.isWriting());
+    store.save("{\"n\":2}");
+    QTRY_COMPARE(failed.count(), 1);
+    QCOMPARE(store.failure(), qt_error_string(EISDIR));
+    QVERIFY(store.isDirty());
+
+    QVERIFY(QDir(dataPath()).removeRecursively());
+    QVERIFY(expireAndLand(store.findChild<QTimer *>(QStringLiteral("retryTimer")), store));
+    QCOMPARE(recovered.count(), 1);
+    QVERIFY(store.failure().isEmpty());
+    QCOMPARE(readAll(dataPath()), QByteArray("{\"n\":2}"));
     QVERIFY(!store.isDirty());
 }
 
