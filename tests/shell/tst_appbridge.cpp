@@ -1,4 +1,5 @@
 #include "app/settings.h"
+#include "common/expire.h"
 #include "common/logcapture.h"
 #include "common/testfiles.h"
 #include "common/testhome.h"
@@ -285,6 +286,44 @@ private slots:
         QVERIFY(log.contains(QStringLiteral("termination signal received: %1").arg(signalNumber)));
         QVERIFY(log.contains("quit requested"));
         QVERIFY(bridge.shuttingDown());
+    }
+
+    void writeInFlightAtQuitLands_data()
+    {
+        QTest::addColumn<int>("signalNumber");   // 0: the tray's Quit
+        QTest::newRow("quit") << 0;
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGINT") << int(SIGINT);
+        QTest::newRow("SIGHUP") << int(SIGHUP);
+    }
+
+    // The end of the program waits for the write under way on the writer
+    // thread, then writes the edit made meanwhile, in that order.
+    void writeInFlightAtQuitLands()
+    {
+        QFETCH(int, signalNumber);
+        LogCapture log;
+        AppBridge bridge;
+        bridge.start();
+        core::StateStore *store = bridge.store();
+        QVERIFY(store->flush());
+        const QByteArray first = "{\"edit\":\"" + QByteArray(1 << 20, 'a') + "\"}";
+        store->save(first);
+        QVERIFY(expire(store->findChild<QTimer *>(QStringLiteral("writeTimer"))));
+        QVERIFY(store->isWriting());
+        store->save("{\"edit\":2}");
+        if (signalNumber == 0)
+            bridge.quit();
+        else
+            ::kill(::getpid(), signalNumber);
+        QTRY_VERIFY(bridge.shuttingDown());
+        QVERIFY(!store->isDirty());
+        QCOMPARE(readData(), QByteArray("{\"edit\":2}"));
+        const int firstSaved = log.indexOf(QStringLiteral("state store: saved %1 bytes").arg(first.size()));
+        const int lastSaved = log.indexOf("state store: saved 10 bytes");
+        QVERIFY(firstSaved >= 0);
+        QVERIFY(lastSaved > firstSaved);
+        QVERIFY(lastSaved > log.indexOf("quit requested"));
     }
 };
 
