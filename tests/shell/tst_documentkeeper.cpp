@@ -3,6 +3,7 @@
 // store, the card's model, the pages), what comes back to a page, what is
 // skipped, and the backup before a change that drops much.
 
+#include "common/expire.h"
 #include "common/logcapture.h"
 #include "core/clock.h"
 #include "model/documentrules.h"
@@ -14,6 +15,7 @@
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 namespace {
@@ -79,8 +81,13 @@ struct Fixture
     bool registered = false;
     DocumentKeeper::WindowFacts window{"expanded", "top", true, 96};
     QJsonObject native{{"overlayPos", QJsonObject{{"x", 10}, {"y", 20}}}};
+    QList<QThread *> nativeAskedOn;   // the thread of each call for "_native"
     DocumentKeeper keeper{DocumentKeeper::NativeSide{
-        [this] { return registered; }, [this] { return window; }, [this] { return native; }}};
+        [this] { return registered; }, [this] { return window; },
+        [this] {
+            nativeAskedOn << QThread::currentThread();
+            return native;
+        }}};
     QSignalSpy changes{&keeper, &DocumentKeeper::changed};
     QSignalSpy owed{&keeper, &DocumentKeeper::pageOwed};
 
@@ -149,6 +156,7 @@ private slots:
     void nothingUsableIsNotWritten_data();
     void nothingUsableIsNotWritten();
     void storedNativeIsMadeWhenWritten();
+    void nativeIsTakenHereWhenTheWriteIsHandedOver();
     void countersAreLogged();
 };
 
@@ -478,6 +486,30 @@ void TestDocumentKeeper::storedNativeIsMadeWhenWritten()
     QCOMPARE(f.stored().value("_native").toObject(), f.native);
     QCOMPARE(f.store.writeCount(), writes + 1);
     QCOMPARE(f.stored().value("lists"), f.keeper.document().value("lists"));
+}
+
+// The card's window is asked for "_native" on this thread, once for a burst of
+// edits, when the write is handed over; the writer thread serialises what it got.
+void TestDocumentKeeper::nativeIsTakenHereWhenTheWriteIsHandedOver()
+{
+    Fixture f;
+    f.nativeAskedOn.clear();
+    for (int count = 2; count <= 4; ++count)
+        f.keeper.acceptFromCard(documentWith(tasks(count)));
+    QVERIFY(f.nativeAskedOn.isEmpty());
+    f.native = QJsonObject{{"overlayPos", QJsonObject{{"x", 300}, {"y", 400}}}};
+    QVERIFY(expire(f.store.findChild<QTimer *>(QStringLiteral("writeTimer"))));
+    QCOMPARE(f.nativeAskedOn, QList<QThread *>{QThread::currentThread()});
+    QVERIFY(f.store.isWriting());
+    f.native = QJsonObject{{"overlayPos", QJsonObject{{"x", 1}, {"y", 1}}}};   // too late for it
+    QTRY_VERIFY(!f.store.isDirty());
+    QFile file(f.store.filePath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QJsonObject stored = parse(file.readAll());
+    QCOMPARE(stored.value("_native").toObject(),
+             (QJsonObject{{"overlayPos", QJsonObject{{"x", 300}, {"y", 400}}}}));
+    QCOMPARE(workTasks(stored).size(), 4);
+    QCOMPARE(f.nativeAskedOn.size(), 1);
 }
 
 // The exchange counters go into the log as they always have (people grep them).
