@@ -389,6 +389,7 @@ void TestMainPage::saveFailureIsToldUntilAWriteSucceeds()
 
     QVERIFY(QDir(data).removeRecursively());
     QVERIFY(expire(store->findChild<QTimer *>(QStringLiteral("retryTimer"))));
+    QTRY_VERIFY(!store->isWriting());
     QVERIFY(store->failure().isEmpty());
     QVERIFY(PageFixture::waitFor([&] { return shownNotice(page).isNull(); }));
     QVERIFY(holdsText(storedTasks(page), QStringLiteral("Kept while failing")));

@@ -746,6 +746,7 @@ void TestCardScene::saveFailureStaysUntilAWriteSucceeds()
     f.type("Call Ann");
     f.key(Qt::Key_Return);
     QVERIFY(expire(timer("writeTimer")));
+    QTRY_VERIFY(!store->isWriting());
     f.settle();
     QQuickItem *notice = f.find("saveNotice");
     QVERIFY(notice);
@@ -770,11 +771,13 @@ void TestCardScene::saveFailureStaysUntilAWriteSucceeds()
     f.key(Qt::Key_Return);
     QCOMPARE(rowTexts(f.model().pendingRows()), (QStringList{"Pay rent", "Call Ann"}));
     QVERIFY(expire(timer("writeTimer")));
+    QTRY_VERIFY(!store->isWriting());
     QCOMPARE(text->property("text").toString(), shown);
 
     // The obstacle goes: the next retry saves both, and the line goes by itself.
     QVERIFY(QDir(data).removeRecursively());
     QVERIFY(expire(timer("retryTimer")));
+    QTRY_VERIFY(!store->isWriting());
     f.settle();
     QVERIFY(!f.find("saveNotice"));
     QFile file(data);
