@@ -304,8 +304,15 @@ QString unusableReason(const QJsonObject &doc)
 
 namespace {
 
+QString idOf(const QJsonValue &task)
+{
+    return task.toObject().value(kId).toString();
+}
+
 // Adds the ids of the tasks of was that now does not share from either end:
 // the only ones that can be gone from a list. A card edit leaves one at most.
+// Between those ends, a task whose id comes next in now's part in order is
+// still there: an edit of many tasks in place (set all aside) then adds none.
 void addUnmatchedIds(QSet<QString> &ids, const QJsonArray &was, const QJsonArray &now)
 {
     const qsizetype most = qMin(was.size(), now.size());
@@ -313,12 +320,18 @@ void addUnmatchedIds(QSet<QString> &ids, const QJsonArray &was, const QJsonArray
     while (head < most && jsonshare::same(was.at(head), now.at(head)))
         ++head;
     qsizetype end = was.size();
-    for (qsizetype at = now.size(); end > head && at > head
-         && jsonshare::same(was.at(end - 1), now.at(at - 1));
-         --at)
+    qsizetype nowEnd = now.size();
+    for (; end > head && nowEnd > head && jsonshare::same(was.at(end - 1), now.at(nowEnd - 1));
+         --nowEnd)
         --end;
-    for (qsizetype i = head; i < end; ++i)
-        ids.insert(was.at(i).toObject().value(kId).toString());
+    qsizetype next = head;   // in now
+    for (qsizetype i = head; i < end; ++i) {
+        QString id = idOf(was.at(i));
+        if (next < nowEnd && idOf(now.at(next)) == id)
+            ++next;
+        else
+            ids.insert(std::move(id));
+    }
 }
 
 } // namespace
@@ -346,7 +359,7 @@ bool dropsMuch(const QJsonObject &before, const QJsonObject &after)
     // Changed, or moved to another list, a task whose id is still there is not gone.
     for (auto it = now.constBegin(); it != now.constEnd() && left.size() > kFewTasks; ++it)
         for (const QJsonValue &t : it.value().toObject().value(kTasks).toArray())
-            left.remove(t.toObject().value(kId).toString());
+            left.remove(idOf(t));
     return left.size() > kFewTasks;
 }
 

@@ -14,6 +14,13 @@ qint64 stampOf(const QJsonObject &task, QLatin1String key)
     return dayrules::stamp(task, key);
 }
 
+// Whether count() books a and b alike: both under one id, or both unnamed.
+bool countedAlike(const TaskFacts &a, const TaskFacts &b)
+{
+    const bool named = a.isObject && !a.id.isEmpty();
+    return named == (b.isObject && !b.id.isEmpty()) && (!named || a.id == b.id);
+}
+
 } // namespace
 
 TaskFacts TaskFacts::read(const QJsonValue &value)
@@ -109,9 +116,16 @@ void TaskIndex::updateList(ListFacts &facts, const QJsonValue &tasksValue)
             continue;
         }
         out.push_back(TaskFacts::read(value));
+        if (!inserted && j < old.size()) {   // changed in place
+            // Most edits keep the id: then the counts stay as they are.
+            if (countedAlike(out.back(), old[j]))
+                kept[j] = true;
+            else
+                count(out.back(), +1);
+            ++j;
+            continue;
+        }
         count(out.back(), +1);
-        if (!inserted && j < old.size())
-            ++j;   // changed in place
     }
     for (size_t k = 0; k < old.size(); ++k)
         if (!kept[k])

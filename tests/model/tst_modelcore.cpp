@@ -37,6 +37,39 @@ QStringList stepTexts(const QJsonObject &doc, const QString &taskId)
         texts << s.toObject().value("text").toString();
     return texts;
 }
+
+// Ten tasks t1..t10 in "work", one in "home".
+QJsonObject tenTasks()
+{
+    QJsonArray work;
+    for (int i = 1; i <= 10; ++i)
+        work.append(testdocs::makeTask(QStringLiteral("t%1").arg(i), QStringLiteral("Task %1").arg(i)));
+    const QJsonArray home{testdocs::makeTask("h1", "Home task")};
+    return QJsonObject{{"lists", QJsonObject{{"work", QJsonObject{{"name", "Work"}, {"tasks", work}}},
+                                             {"home", QJsonObject{{"name", "Home"}, {"tasks", home}}}}}};
+}
+
+QJsonArray workTasks(const QJsonObject &doc)
+{
+    return docrules::lists(doc).value("work").toObject().value("tasks").toArray();
+}
+
+QJsonObject withWorkTasks(QJsonObject doc, const QJsonArray &tasks)
+{
+    docrules::putTasks(doc, "work", tasks);
+    return doc;
+}
+
+// Every task of the array changed (a mark set), in place.
+QJsonArray allMarked(QJsonArray tasks)
+{
+    for (int i = 0; i < tasks.size(); ++i) {
+        QJsonObject t = tasks.at(i).toObject();
+        t.insert("deferredOn", 1.0);
+        tasks.replace(i, t);
+    }
+    return tasks;
+}
 }
 
 class TestModelCore : public QObject
@@ -160,6 +193,64 @@ private slots:
         QCOMPARE(tasks.value("First new").value("id").toString(), QString("t1000000000000001"));
         QCOMPARE(tasks.value("Second new").value("id").toString(), QString("t1000000000000002"));
         QVERIFY2(brokenInvariant(f.doc()).isEmpty(), qPrintable(brokenInvariant(f.doc())));
+    }
+
+    // A backup is worth it when more than a few tasks are gone by id from
+    // wherever they were; tasks changed, moved or reordered are not gone.
+    void dropsMuchCountsTasksGoneById_data()
+    {
+        QTest::addColumn<QJsonObject>("after");
+        QTest::addColumn<bool>("much");
+        const QJsonObject before = tenTasks();
+        const QJsonArray marked = allMarked(workTasks(before));
+        QTest::newRow("every task changed in place") << withWorkTasks(before, marked) << false;
+        QJsonArray three = marked;
+        for (int i : {8, 5, 1})
+            three.removeAt(i);
+        QTest::newRow("every task changed, three gone") << withWorkTasks(before, three) << false;
+        QJsonArray four = three;
+        four.removeAt(3);
+        QTest::newRow("every task changed, four gone") << withWorkTasks(before, four) << true;
+        QJsonArray reversed;
+        for (const QJsonValue &t : marked)
+            reversed.prepend(t);
+        QTest::newRow("every task changed, order reversed")
+            << withWorkTasks(before, reversed) << false;
+        QJsonArray fresh = workTasks(before);
+        for (int i = 0; i < 4; ++i) {
+            fresh.removeLast();
+            fresh.prepend(testdocs::makeTask(QStringLiteral("n%1").arg(i), "New"));
+        }
+        QTest::newRow("four new in front, four gone at the end")
+            << withWorkTasks(before, fresh) << true;
+        QJsonArray renamed = workTasks(before);
+        for (int i = 2; i < 6; ++i) {
+            QJsonObject t = renamed.at(i).toObject();
+            t.insert("id", QStringLiteral("r%1").arg(i));
+            renamed.replace(i, t);
+        }
+        QTest::newRow("four tasks under other ids") << withWorkTasks(before, renamed) << true;
+        QJsonArray stay = workTasks(before);
+        for (int i = 0; i < 4; ++i)
+            stay.removeFirst();
+        QJsonObject moved = withWorkTasks(before, allMarked(stay));
+        QJsonArray home = docrules::lists(before).value("home").toObject().value("tasks").toArray();
+        for (int i = 0; i < 4; ++i)
+            home.append(workTasks(before).at(i));
+        docrules::putTasks(moved, "home", home);
+        QTest::newRow("four moved to another list") << moved << false;
+        QJsonObject lists = docrules::lists(before);
+        lists.remove("home");
+        QJsonObject listGone = before;
+        listGone.insert("lists", lists);
+        QTest::newRow("a list with one task gone") << listGone << true;
+    }
+
+    void dropsMuchCountsTasksGoneById()
+    {
+        QFETCH(QJsonObject, after);
+        QFETCH(bool, much);
+        QCOMPARE(docrules::dropsMuch(tenTasks(), after), much);
     }
 
     void highlightExpires()
