@@ -78,9 +78,10 @@ QUrl AppBridge::pageUrl(const QString &surface) const
     return url;
 }
 
-// The card comes first: the tray and the main window (with its web engine)
-// are made once the card is revealed (see makeCardSurface), at the first-frame
-// timeout when it never draws, or at once when its scene cannot load.
+// The card comes first: the tray is made once the card is revealed (see
+// makeCardSurface), at the first-frame timeout when it never draws, or at once
+// when its scene cannot load. The main window and its web engine wait for
+// their first need.
 void AppBridge::createSurfaces()
 {
     createOverlaySurface();
@@ -101,9 +102,10 @@ void AppBridge::finishSurfaces()
         if (!m_storeNotice.isEmpty())
             showTrayNotice(m_storeNotice.title, m_storeNotice.trayText());
     }
-    ensureMainSurface();
     if (std::exchange(m_welcomePending, false))
         showMainWindow();
+    else if (!m_storeNotice.isEmpty() || !m_saveNotice.isEmpty())
+        ensureMainSurface();   // the page tells of it whenever it is opened
 }
 
 std::unique_ptr<MainSurface> AppBridge::makeMainSurface()

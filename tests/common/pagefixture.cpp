@@ -61,6 +61,7 @@ bool PageFixture::start(const QByteArray &document,
                         const std::function<void(AppBridge &)> &afterStart)
 {
     launch(document, fixturePage(), afterStart);
+    m_bridge->ensureMainSurface();   // nothing at start asks for the main window
     return waitForPage();
 }
 
@@ -79,7 +80,6 @@ void PageFixture::launch(const QByteArray &document, const QUrl &page,
         afterStart(*m_bridge);
 }
 
-// The main window is made after the card's first frame: wait for it too.
 bool PageFixture::waitForPage()
 {
     return waitFor([this] {
