@@ -244,6 +244,7 @@ private:
     std::unique_ptr<TrayController> m_tray;   // last: destroyed first
 
     bool m_pendingOpenSettings = false;  // an openSettings waits for the main page
+    bool m_pendingOpenAuth = false;      // and so does an openAuth
     bool m_snapshotSeen = false;
     // The card is the native scene: no page on the overlay side gets documents
     // or snapshot scripts.

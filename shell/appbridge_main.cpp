@@ -209,8 +209,12 @@ void AppBridge::openSettings()
 void AppBridge::openAuth()
 {
     showMainWindow();
-    if (m_mainBridge)
+    if (!m_mainBridge)
+        return;
+    if (pageReady(Surface::Main))
         m_mainBridge->openAuth();
+    else
+        m_pendingOpenAuth = true;   // a page made just now is not listening yet
 }
 
 void AppBridge::surfaceLoaded(const QString &surface)
@@ -245,10 +249,10 @@ void AppBridge::surfaceLoaded(Surface surface)
         bridge->applyNotice(m_storeNotice.pageJson());
     if (!overlay && !m_saveNotice.isEmpty())
         bridge->applyNotice(m_saveNotice.pageJson());
-    if (!overlay && m_pendingOpenSettings) {
-        m_pendingOpenSettings = false;
+    if (!overlay && std::exchange(m_pendingOpenSettings, false))
         bridge->openSettings();
-    }
+    if (!overlay && std::exchange(m_pendingOpenAuth, false))
+        bridge->openAuth();
     if (overlay) {
         bridge->runScript(QString::fromLatin1(pagescripts::kCapsuleClickFallback));
         bridge->runScript(QString::fromLatin1(pagescripts::kNativeShadowPatch));

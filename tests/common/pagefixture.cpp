@@ -61,8 +61,16 @@ bool PageFixture::start(const QByteArray &document,
                         const std::function<void(AppBridge &)> &afterStart)
 {
     launch(document, fixturePage(), afterStart);
-    m_bridge->ensureMainSurface();   // nothing at start asks for the main window
-    return waitForPage();
+    return askForMain() && waitForPage();
+}
+
+// Once the start is over: the card revealed, the tray made.
+bool PageFixture::askForMain()
+{
+    if (!waitFor([this] { return m_bridge->tray() != nullptr; }))
+        return false;
+    m_bridge->ensureMainSurface();
+    return true;
 }
 
 void PageFixture::launch(const QByteArray &document, const QUrl &page,

@@ -41,6 +41,9 @@ public:
     void launch(const QByteArray &document, const QUrl &page = fixturePage(),
                 const std::function<void(AppBridge &)> &afterStart = {},
                 const std::function<void(AppBridge &)> &beforeStart = {});
+    // Nothing at a later start asks for the main window: this asks for it
+    // (hidden) once the start is over.
+    bool askForMain();
     bool waitForPage();
     // Drops the controller (as at the end of the program).
     void stop();

@@ -155,6 +155,7 @@ void TestShellServices::nativeTrayValueWinsAtFirst()
     // The page's first snapshot says "on" while the stored document says "off".
     page.launch(document({{"trayIcon", false}}), PageFixture::fixturePage(),
                 [](AppBridge &bridge) { bridge.onPageSnapshot(Surface::Main, R"({"trayIcon":true})"); });
+    QVERIFY(page.askForMain());
     QVERIFY(page.waitForPage());
     QTest::qWait(1200);   // a few real snapshots
     QVERIFY(!page.bridge().trayIconEnabled());
