@@ -211,6 +211,8 @@ void AppBridge::followWriteFailure()
     emit saveNoticeChanged();
     if (m_mainBridge && pageReady(Surface::Main))
         m_mainBridge->applyNotice(m_saveNotice.pageJson());
+    else if (!m_saveNotice.isEmpty() && m_tray)
+        ensureMainSurface();   // the page takes the notice once it has loaded
     if (!m_saveNotice.isEmpty() && !wasFailing)
         showTrayNotice(m_saveNotice.title, m_saveNotice.trayText());
     if (logfile::installed()) {

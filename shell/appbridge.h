@@ -159,6 +159,10 @@ public:
     using StateCounters = DocumentKeeper::Counters;
     StateCounters stateCounters() const { return m_keeper->counters(); }
 
+    // Makes the main window (hidden) and its web engine on their first need:
+    // nothing at start does; kept from then on.
+    void ensureMainSurface();
+
 public slots:
     void showMainWindow();
     void showOverlay();
@@ -177,12 +181,11 @@ signals:
 
 private:
     void createSurfaces();
-    void finishSurfaces();      // once the card is on screen: the tray, the main window, a first run's welcome
+    void finishSurfaces();      // once the card is on screen: the tray, a first run's welcome, a notice's page
 
     // The main window and the pages (appbridge_main.cpp).
     void createBridges();
     std::unique_ptr<MainSurface> makeMainSurface();
-    void ensureMainSurface();   // made on first need: after the card's first frame or when shown
     void createMainSurface();
     // The surface's page (or the card's scene) reported itself complete.
     bool pageReady(Surface surface) const;
@@ -241,6 +244,7 @@ private:
     std::unique_ptr<TrayController> m_tray;   // last: destroyed first
 
     bool m_pendingOpenSettings = false;  // an openSettings waits for the main page
+    bool m_pendingOpenAuth = false;      // and so does an openAuth
     bool m_snapshotSeen = false;
     // The card is the native scene: no page on the overlay side gets documents
     // or snapshot scripts.

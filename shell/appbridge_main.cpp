@@ -78,9 +78,10 @@ QUrl AppBridge::pageUrl(const QString &surface) const
     return url;
 }
 
-// The card comes first: the tray and the main window (with its web engine)
-// are made once the card is revealed (see makeCardSurface), at the first-frame
-// timeout when it never draws, or at once when its scene cannot load.
+// The card comes first: the tray is made once the card is revealed (see
+// makeCardSurface), at the first-frame timeout when it never draws, or at once
+// when its scene cannot load. The main window and its web engine wait for
+// their first need.
 void AppBridge::createSurfaces()
 {
     createOverlaySurface();
@@ -101,9 +102,10 @@ void AppBridge::finishSurfaces()
         if (!m_storeNotice.isEmpty())
             showTrayNotice(m_storeNotice.title, m_storeNotice.trayText());
     }
-    ensureMainSurface();
     if (std::exchange(m_welcomePending, false))
         showMainWindow();
+    else if (!m_storeNotice.isEmpty() || !m_saveNotice.isEmpty())
+        ensureMainSurface();   // the page tells of it whenever it is opened
 }
 
 std::unique_ptr<MainSurface> AppBridge::makeMainSurface()
@@ -207,8 +209,12 @@ void AppBridge::openSettings()
 void AppBridge::openAuth()
 {
     showMainWindow();
-    if (m_mainBridge)
+    if (!m_mainBridge)
+        return;
+    if (pageReady(Surface::Main))
         m_mainBridge->openAuth();
+    else
+        m_pendingOpenAuth = true;   // a page made just now is not listening yet
 }
 
 void AppBridge::surfaceLoaded(const QString &surface)
@@ -243,10 +249,10 @@ void AppBridge::surfaceLoaded(Surface surface)
         bridge->applyNotice(m_storeNotice.pageJson());
     if (!overlay && !m_saveNotice.isEmpty())
         bridge->applyNotice(m_saveNotice.pageJson());
-    if (!overlay && m_pendingOpenSettings) {
-        m_pendingOpenSettings = false;
+    if (!overlay && std::exchange(m_pendingOpenSettings, false))
         bridge->openSettings();
-    }
+    if (!overlay && std::exchange(m_pendingOpenAuth, false))
+        bridge->openAuth();
     if (overlay) {
         bridge->runScript(QString::fromLatin1(pagescripts::kCapsuleClickFallback));
         bridge->runScript(QString::fromLatin1(pagescripts::kNativeShadowPatch));

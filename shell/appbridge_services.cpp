@@ -105,7 +105,7 @@ void AppBridge::reloadIfGivenUp(Surface surface)
 std::unique_ptr<StartupChecks> AppBridge::makeStartupChecks()
 {
     return std::make_unique<StartupChecks>(
-        *m_card, *m_main, [this] { return m_shuttingDown; },
+        *m_card, [this] { showMainWindow(); }, [this] { return m_shuttingDown; },
         [this](const QString &title, const QString &text) { showTrayNotice(title, text); });
 }
 

@@ -2,8 +2,6 @@
 
 #include "app/settings.h"
 #include "cardsurface.h"
-#include "mainsurface.h"
-#include "mainwindowview.h"
 #include "window/overlaywindow.h"
 
 #include <QGuiApplication>
@@ -14,11 +12,12 @@ constexpr int kMinVisibleSide = 48;
 constexpr double kMinVisibleOpacity = 0.29;
 }
 
-StartupChecks::StartupChecks(CardSurface &card, MainSurface &main, std::function<bool()> stopped,
+StartupChecks::StartupChecks(CardSurface &card, std::function<void()> showMain,
+                             std::function<bool()> stopped,
                              TrayNotice notice, QObject *parent)
     : QObject(parent)
     , m_card(card)
-    , m_main(main)
+    , m_showMain(std::move(showMain))
     , m_stopped(std::move(stopped))
     , m_notice(std::move(notice))
     , m_visibilityTimer(this)
@@ -74,9 +73,8 @@ void StartupChecks::visibilityCheck()
                << "onScreen" << onScreen << "opacity" << opacity << "->" << w->windowRect()
                << "mode" << memory.form << "dock" << memory.dockMode;
 
-    if (!w->isVisible() && m_main.window()) {
-        m_main.show();
-        m_main.bringToFront();
+    if (!w->isVisible()) {
+        m_showMain();
         qWarning() << "startup fallback: overlay still hidden, main window forced visible";
     }
 }

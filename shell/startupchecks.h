@@ -6,7 +6,6 @@
 #include <functional>
 
 class CardSurface;
-class MainSurface;
 
 // The checks that keep the program from staying invisible at start: 5 s
 // after the windows were made the card must be revealed, visible, at least
@@ -19,8 +18,9 @@ class StartupChecks : public QObject
     Q_OBJECT
 public:
     using TrayNotice = std::function<void(const QString &title, const QString &text)>;
+    // showMain: shows the main window, making it first when it does not exist;
     // stopped: the program is shutting down.
-    StartupChecks(CardSurface &card, MainSurface &main, std::function<bool()> stopped,
+    StartupChecks(CardSurface &card, std::function<void()> showMain, std::function<bool()> stopped,
                   TrayNotice notice, QObject *parent = nullptr);
 
     // Starts both checks; a card scene that failed to load is told about
@@ -36,7 +36,7 @@ private:
     void slowNotice();
 
     CardSurface &m_card;
-    MainSurface &m_main;
+    const std::function<void()> m_showMain;
     const std::function<bool()> m_stopped;
     const TrayNotice m_notice;
     QTimer m_visibilityTimer;

@@ -61,7 +61,16 @@ bool PageFixture::start(const QByteArray &document,
                         const std::function<void(AppBridge &)> &afterStart)
 {
     launch(document, fixturePage(), afterStart);
-    return waitForPage();
+    return askForMain() && waitForPage();
+}
+
+// Once the start is over: the card revealed, the tray made.
+bool PageFixture::askForMain()
+{
+    if (!waitFor([this] { return m_bridge->tray() != nullptr; }))
+        return false;
+    m_bridge->ensureMainSurface();
+    return true;
 }
 
 void PageFixture::launch(const QByteArray &document, const QUrl &page,
@@ -79,7 +88,6 @@ void PageFixture::launch(const QByteArray &document, const QUrl &page,
         afterStart(*m_bridge);
 }
 
-// The main window is made after the card's first frame: wait for it too.
 bool PageFixture::waitForPage()
 {
     return waitFor([this] {

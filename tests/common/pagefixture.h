@@ -29,16 +29,21 @@ public:
     static QUrl fixturePage();
 
     void writeDocument(const QByteArray &bytes);
-    // Starts the controller; true once the main page has loaded and its
-    // bridge is connected on the web channel. afterStart runs as soon as the
-    // controller has started, before the page is ready.
+    // Starts the controller and asks for its main window (hidden); true once
+    // the main page has loaded and its bridge is connected on the web channel.
+    // afterStart runs as soon as the controller has started, before the main
+    // window is asked for.
     bool start(const QByteArray &document = {},
                const std::function<void(AppBridge &)> &afterStart = {});
-    // The same without waiting for the page, which may be another one;
-    // beforeStart may swap parts of the controller before it starts.
+    // The start alone: the main window exists only once something asks for
+    // it. The page may be another one; beforeStart may swap parts of the
+    // controller before it starts.
     void launch(const QByteArray &document, const QUrl &page = fixturePage(),
                 const std::function<void(AppBridge &)> &afterStart = {},
                 const std::function<void(AppBridge &)> &beforeStart = {});
+    // Nothing at a later start asks for the main window: this asks for it
+    // (hidden) once the start is over.
+    bool askForMain();
     bool waitForPage();
     // Drops the controller (as at the end of the program).
     void stop();

@@ -162,6 +162,7 @@ void TestMainPage::cardEditReachesPageAndFile()
 {
     PageFixture page;
     page.launch(laterStart(), kPage);
+    QVERIFY(page.askForMain());
     QVERIFY(waitForRealPage(page));
     QVERIFY(holdsText(pageTasks(page), "Existing"));
     const auto before = page.bridge().stateCounters();
@@ -181,6 +182,7 @@ void TestMainPage::pageEditReachesCardAndFile()
 {
     PageFixture page;
     page.launch(laterStart(), kPage);
+    QVERIFY(page.askForMain());
     QVERIFY(waitForRealPage(page));
     const QString text = QStringLiteral("From the page «quoted» \\ 页面");
     addThroughCapture(page, text);
@@ -200,6 +202,7 @@ void TestMainPage::halfTypedCaptureSurvivesCardEdit()
 {
     PageFixture page;
     page.launch(laterStart(), kPage);
+    QVERIFY(page.askForMain());
     QVERIFY(waitForRealPage(page));
     page.eval("todoPage.openCapture()");
     typeIntoCapture(page, QStringLiteral("half typ"));
@@ -218,6 +221,7 @@ void TestMainPage::snapshotsCarryThePageSettings()
     LogCapture log;
     PageFixture page;
     page.launch(laterStart(), kPage);
+    QVERIFY(page.askForMain());
     QVERIFY(waitForRealPage(page));
     const QString prefix = QStringLiteral("page snapshot channel ready: \"main\" ");
     QVERIFY(PageFixture::waitFor([&] { return log.contains(prefix); }));
@@ -247,6 +251,7 @@ void TestMainPage::englishLayer()
     QFETCH(QString, review);
     PageFixture page(language);
     page.launch(laterStart(), kPage);
+    QVERIFY(page.askForMain());
     QVERIFY(waitForRealPage(page));
     QVERIFY(PageFixture::waitFor([&] {
         return page.eval("document.getElementById('navReview').textContent").toString().contains(review);
@@ -365,15 +370,19 @@ void TestMainPage::saveFailureIsToldUntilAWriteSucceeds()
     PageFixture page(language);
     LogCapture log;
     page.launch(laterStart(), kPage);
-    QVERIFY(waitForRealPage(page));
+    QVERIFY(PageFixture::waitFor([&] { return page.bridge().tray() != nullptr; }));
     core::StateStore *store = page.bridge().store();
     QVERIFY(store->flush());
     const QString data = dataDir() + "/data.json";
     QVERIFY(QFile::remove(data));
     QVERIFY(QDir().mkpath(data + "/in-the-way"));
 
+    // The first failure makes the main window (hidden) whose page tells of it.
+    QVERIFY(!page.mainWindow());
     QVERIFY(page.bridge().model()->addTask(QStringLiteral("Kept while failing")));
     QVERIFY(!store->flush());
+    QVERIFY(waitForRealPage(page));
+    QVERIFY(!page.mainWindow()->isVisible());
     const QString title = said.arg(qt_error_string(EISDIR));
     QVERIFY(PageFixture::waitFor(
         [&] { return shownNotice(page).toObject().value("title").toString() == title; }));
@@ -432,6 +441,7 @@ void TestMainPage::foreignContentIsKeptOut()
     LocalWebServer server;
     PageFixture page;
     page.launch(laterStart(), kPage);
+    QVERIFY(page.askForMain());
     QVERIFY(waitForRealPage(page));
     page.eval("(function(){window.__violations=[];document.addEventListener("
               "'securitypolicyviolation',function(e){window.__violations.push(e.effectiveDirective);});"

@@ -155,6 +155,7 @@ void TestShellServices::nativeTrayValueWinsAtFirst()
     // The page's first snapshot says "on" while the stored document says "off".
     page.launch(document({{"trayIcon", false}}), PageFixture::fixturePage(),
                 [](AppBridge &bridge) { bridge.onPageSnapshot(Surface::Main, R"({"trayIcon":true})"); });
+    QVERIFY(page.askForMain());
     QVERIFY(page.waitForPage());
     QTest::qWait(1200);   // a few real snapshots
     QVERIFY(!page.bridge().trayIconEnabled());
@@ -271,7 +272,7 @@ void TestShellServices::cardSceneNeverReady()
     QVERIFY(log.contains("tray notice: \"Floating window is slow to load\" \"Wait a moment, or use "
                          "\\\"Show floating window\\\" from the tray to retry.\""));
     QCOMPARE(log.lines().filter("Floating window is slow to load").size(), 1);
-    QVERIFY(!page.mainWindow()->isVisible());
+    QVERIFY(!page.mainWindow());   // not even made: nothing needed it
 }
 
 TODO_WEBENGINE_TEST_MAIN(TestShellServices)

@@ -14,7 +14,6 @@
 #include "common/testdisplay.h"
 #include "surfacetest.h"
 #include "shell/cardsurface.h"
-#include "shell/mainsurface.h"
 #include "window/overlaywindow.h"
 
 #include <QGuiApplication>
@@ -58,8 +57,8 @@ struct ChecksRig
     QList<QStringList> notices;
     CardSurface card{{[this] { return opacity; }, [] { return false; }, [this] { ++saves; },
                       [](const QString &) {}}};
-    MainSurface main{[] { return false; }};
-    StartupChecks checks{card, main, [] { return false; },
+    int mainShown = 0;
+    StartupChecks checks{card, [this] { ++mainShown; }, [] { return false; },
                          [this](const QString &title, const QString &text) { notices << QStringList{title, text}; }};
 };
 
@@ -158,6 +157,7 @@ private slots:
         QVERIFY(rig.saves > 0);
         QVERIFY(log.contains("startup fallback applied: revealed"));
         QVERIFY(!log.contains("main window forced visible"));
+        QCOMPARE(rig.mainShown, 0);
         QTRY_COMPARE(serverGeometry(w->winId()), expected);
         QTRY_VERIFY(platform::wm::isShown(w));
     }
@@ -202,7 +202,7 @@ private slots:
         QVERIFY(rig.runSlowNotice());
         QCOMPARE(rig.notices, notice.isEmpty() ? QList<QStringList>() : QList<QStringList>{notice});
         QCOMPARE(log.contains("startup fallback: overlay page not ready in 12s, keeping main hidden"), !ready);
-        QVERIFY(!rig.main.window());
+        QCOMPARE(rig.mainShown, 0);
     }
 
     void sceneThatCannotLoadIsTold_data()
