@@ -93,11 +93,10 @@ bool DocumentKeeper::adopt(QJsonObject document, Origin origin)
     // The card's document shares all it did not change with the held one.
     if (jsonshare::equal(document, m_document))
         return false;
-    if (m_store && docrules::dropsMuch(m_document, document)) {
-        // Written first, so that the backup holds the document this one replaces.
-        m_store->flush();
+    // The backup holds the document this one replaces, written by the writer
+    // thread before it.
+    if (m_store && docrules::dropsMuch(m_document, document))
         m_store->keepBackupBeforeNextWrite();
-    }
     m_document = document;
     changedBy(origin);
     return true;

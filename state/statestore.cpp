@@ -229,6 +229,14 @@ void StateStore::writeElsewhere()
     qInfo() << "state store: this run writes to" << m_writePath;
 }
 
+void StateStore::keepBackupBeforeNextWrite()
+{
+    m_keepBackup = true;
+    // What is due stays due; the backup holds it even when a newer save replaces it.
+    m_backupDocument = m_due && m_producer ? m_producer() : QJsonObject();
+    m_backupBytes = m_due && !m_producer ? m_pending : QByteArray();
+}
+
 void StateStore::save(const QByteArray &bytes)
 {
     if (bytes.isEmpty())
@@ -306,6 +314,8 @@ void StateStore::handOver()
     if (m_keepBackup) {
         m_keepBackup = false;
         job.backupPath = backupPath();
+        job.backupBytes = std::exchange(m_backupBytes, {});
+        job.backupDocument = std::exchange(m_backupDocument, {});
     }
     m_due = false;
     m_writeWhenDone = false;

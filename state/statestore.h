@@ -88,9 +88,10 @@ public:
     // Waits for the write in progress, then writes what is still due; false
     // when the last document did not land, which it logs once.
     bool flush();
-    // The next write first copies the file it replaces to backupPath() (one
-    // backup, replaced each time).
-    void keepBackupBeforeNextWrite() { m_keepBackup = true; }
+    // The next write first keeps a backup at backupPath() (one backup, replaced
+    // each time) of what data.json holds at this call: the document still due
+    // (serialised by the writer), else the file as it is when the write begins.
+    void keepBackupBeforeNextWrite();
     QString backupPath() const;
     int writeCount() const { return m_writeCount; }
     // A document is due or being written: not all edits are on disk yet.
@@ -152,6 +153,8 @@ private:
     bool m_writing = false;       // a write on the writer thread, not yet reported
     bool m_writeWhenDone = false; // its time came while another was being written
     bool m_keepBackup = false;
+    QByteArray m_backupBytes;     // the document due when the backup was asked for
+    QJsonObject m_backupDocument;
     int m_writeCount = 0;
     QTimer m_writeTimer;
     QTimer m_deadlineTimer;

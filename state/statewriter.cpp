@@ -9,10 +9,26 @@
 namespace core {
 namespace {
 
-// The file as it is on disk, before a write that drops much of it. Without a
-// backup the write still goes ahead: the change is the user's own.
+QByteArray serialised(const QByteArray &bytes, const QJsonObject &document)
+{
+    return bytes.isEmpty() ? QJsonDocument(document).toJson(QJsonDocument::Compact) : bytes;
+}
+
+// What data.json held before a write that drops much of it: the document given,
+// else the file as it is on disk. Without a backup the write still goes ahead:
+// the change is the user's own.
 void keepBackup(const WriteJob &job, qint64 maxBytes, WriteOutcome &outcome)
 {
+    if (!job.backupBytes.isEmpty() || !job.backupDocument.isEmpty()) {
+        QString error;
+        const QByteArray bytes = serialised(job.backupBytes, job.backupDocument);
+        outcome.backup = platform::replaceFileDurably(job.backupPath, bytes, &error)
+                == platform::ReplaceResult::Ok
+            ? WriteOutcome::Backup::Kept
+            : WriteOutcome::Backup::Failed;
+        outcome.backupError = error;
+        return;
+    }
     const platform::ReadResult read = platform::readRegularFile(job.path, maxBytes);
     if (read.status == platform::ReadStatus::Missing)
         return;
@@ -38,9 +54,7 @@ WriteOutcome writeDocument(WriteJob job, qint64 maxBackupBytes)
     outcome.path = job.path;
     if (!job.backupPath.isEmpty())
         keepBackup(job, maxBackupBytes, outcome);
-    QByteArray bytes = job.bytes.isEmpty()
-        ? QJsonDocument(job.document).toJson(QJsonDocument::Compact)
-        : job.bytes;
+    QByteArray bytes = serialised(job.bytes, job.document);
     outcome.size = bytes.size();
 
     // A failure here shows up as the system's reason when the file is created.

@@ -15,7 +15,9 @@ struct WriteJob
     QString path;
     QByteArray bytes;        // what to write; empty: `document`, serialised on the writer
     QJsonObject document;
-    QString backupPath;      // not empty: the file the write replaces is first copied there
+    QString backupPath;      // not empty: a backup is first kept there, of...
+    QByteArray backupBytes;  // ...these bytes, or else this document, or else
+    QJsonObject backupDocument;   // the file the write replaces
 };
 
 // What a write came to, reported by the store on the interface thread.

@@ -383,7 +383,7 @@ void TestDocumentKeeper::changeThatDropsMuchKeepsABackup_data()
     QTest::newRow("one of five tasks gone") << 4 << false;
 }
 
-// Before a change that drops more than a few tasks is written, the file it
+// Before a change that drops more than a few tasks is written, the document it
 // replaces is kept as the backup.
 void TestDocumentKeeper::changeThatDropsMuchKeepsABackup()
 {
@@ -395,7 +395,11 @@ void TestDocumentKeeper::changeThatDropsMuchKeepsABackup()
     waiting.insert("useTick", 2);
     f.keeper.acceptFromCard(waiting);
     QVERIFY(f.store.isDirty());
+    const int writes = f.store.writeCount();
     f.keeper.acceptFromPage(Surface::Main, QString::fromUtf8(compact(documentWith(tasks(left)))));
+    // Handed to the writer thread with the rest: nothing is written here.
+    QCOMPARE(f.store.writeCount(), writes);
+    QVERIFY(!f.store.isWriting());
 
     QCOMPARE(workTasks(f.stored()), tasks(left));
     QFile copy(f.store.backupPath());

@@ -135,6 +135,8 @@ private slots:
     void leftoverTemporariesGoOnceRead();
     void backupKeepsWhatTheNextWriteReplaces();
     void writeGoesOnWhenNoBackupCanBeKept();
+    void backupHoldsTheDocumentStillDue_data();
+    void backupHoldsTheDocumentStillDue();
 
 private:
     TestHome m_home;
@@ -1179,6 +1181,52 @@ void TestStateStore::writeGoesOnWhenNoBackupCanBeKept()
                                            .arg(dataPath() + ".bak", qt_error_string(EISDIR)),
                                        savedLine("{\"v\":2}", dataPath())}));
     QCOMPARE(entries(dataPath() + ".bak"), QStringList{"inner"});
+}
+
+void TestStateStore::backupHoldsTheDocumentStillDue_data()
+{
+    QTest::addColumn<bool>("deferred");
+    QTest::addColumn<bool>("underWay");
+    QTest::newRow("bytes") << false << false;
+    QTest::newRow("a document made at hand-over") << true << false;
+    QTest::newRow("an older write under way") << true << true;
+}
+
+// Asked for while a document is due, the backup holds that document (what
+// data.json would hold by now), not the older file; it is kept by the writer
+// thread at the next write, before that write and after any under way.
+void TestStateStore::backupHoldsTheDocumentStillDue()
+{
+    QFETCH(bool, deferred);
+    QFETCH(bool, underWay);
+    StateStore store(folder());
+    const auto bytesOf = [](int v) { return "{\"v\":" + QByteArray::number(v) + '}'; };
+    const auto save = [&](int v) {
+        if (deferred)
+            store.saveDeferred([v] { return QJsonObject{{"v", v}}; });
+        else
+            store.save(bytesOf(v));
+    };
+    save(0);
+    QVERIFY(store.flush());
+    LogCapture log;
+    save(1);
+    if (underWay)
+        QVERIFY(expire(writeTimerOf(store)) && store.isWriting());
+    else
+        QVERIFY(store.flush());
+    save(2);
+    store.keepBackupBeforeNextWrite();
+    save(3);
+    QCOMPARE(store.writeCount(), underWay ? 1 : 2);   // nothing written here
+    QVERIFY(store.flush());
+
+    QCOMPARE(readAll(store.backupPath()), bytesOf(2));
+    QCOMPARE(readAll(dataPath()), bytesOf(3));
+    QCOMPARE(log.lines(), (QStringList{savedLine(bytesOf(1), dataPath()),
+                                       QStringLiteral("INFO state store: kept backup \"%1\"")
+                                           .arg(store.backupPath()),
+                                       savedLine(bytesOf(3), dataPath())}));
 }
 
 QTEST_GUILESS_MAIN(TestStateStore)
