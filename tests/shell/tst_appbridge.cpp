@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSessionManager>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -325,6 +326,36 @@ private slots:
         QVERIFY(lastSaved > firstSaved);
         QVERIFY(lastSaved > log.indexOf("quit requested"));
     }
+
+#if QT_CONFIG(sessionmanager)
+    // At the session's end the desktop asks for the state through the
+    // application's own session manager and may end the process right after:
+    // the write under way lands, then the edit made meanwhile; the program goes on.
+    void sessionEndWaitsForTheLastDocument()
+    {
+        LogCapture log;
+        AppBridge bridge;
+        bridge.start();
+        core::StateStore *store = bridge.store();
+        QVERIFY(store->flush());
+        auto *manager = qApp->findChild<QSessionManager *>();
+        QVERIFY(manager);
+        const QByteArray first = "{\"edit\":\"" + QByteArray(1 << 20, 'a') + "\"}";
+        store->save(first);
+        QVERIFY(expire(store->findChild<QTimer *>(QStringLiteral("writeTimer"))));
+        QVERIFY(store->isWriting());
+        store->save("{\"edit\":2}");
+        emit qApp->commitDataRequest(*manager);
+        QVERIFY(!store->isDirty());
+        QCOMPARE(readData(), QByteArray("{\"edit\":2}"));
+        const int firstSaved = log.indexOf(QStringLiteral("state store: saved %1 bytes").arg(first.size()));
+        const int lastSaved = log.indexOf("state store: saved 10 bytes");
+        QVERIFY(log.indexOf("session ending: saving state") >= 0);
+        QVERIFY(firstSaved >= 0);
+        QVERIFY(lastSaved > firstSaved);
+        QVERIFY(!bridge.shuttingDown());
+    }
+#endif
 };
 
 TODO_WEBENGINE_TEST_MAIN(TestAppBridge)
