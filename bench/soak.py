@@ -2,9 +2,10 @@
 """Soak of the real program on the virtual desktop (run it with ./scripts/bench.sh soak).
 
 kill:      rounds of one fresh start with a seed document, tasks typed into the
-           card's input at about ten a second, SIGKILL at a random moment; then
+           card's input at about ten a second, SIGKILL at a random moment (in
+           some rounds the moment a write replaces data.json after it); then
            data.json must be a JSON object holding the seed and every edit older
-           than the store's longest wait plus one write.
+           than the store's longest wait plus one write. Exits 1 otherwise.
 malformed: one start on each of a few hundred damaged data.json files, one edit
            typed, SIGTERM; the program must neither crash nor hang, leave a valid
            document, keep an unreadable original aside and lose no task it read.
@@ -24,6 +25,7 @@ import stat
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 BRAND = "plintock"  # the international brand, chosen by TESSARY_LANG=en
@@ -253,32 +255,58 @@ def log_time(line):
 
 # ---------------------------------------------------------------- SIGKILL soak
 
+def kill_when_writing(prog, folder, result, stop):
+    """SIGKILLs the program the moment a write's temporary file shows beside
+    data.json: the kill then lands while the file is being replaced."""
+    while not stop.is_set():
+        if any(TEMP_FILE.match(n) for n in os.listdir(folder)):
+            result["killed_at"] = time.monotonic()
+            prog.proc.send_signal(signal.SIGKILL)
+            return
+        time.sleep(0.0005)
+
+
 def kill_round(args, r, rng):
     home = Home(args.keep)
     seed = seed_document(args.seed_tasks)
     seed_texts = task_texts(seed)
     with open(home.data, "wb") as f:
         f.write(encode(seed))
-    result = {"round": r, "typed": [], "started": False}
+    result = {"round": r, "typed": [], "started": False, "at_write": rng.random() < args.at_write}
     prog = Program(args.program, home)
+    stop = threading.Event()
+    watch = threading.Thread(target=kill_when_writing, args=(prog, home.data_dir, result, stop))
     try:
         if not prog.wait_log("first frame revealed:", 30) or not prog.click_input():
             return result, home
         result["started"] = True
         next_at = time.monotonic()
         kill_at = next_at + rng.uniform(0.3, args.span)
-        while True:
-            time.sleep(max(0.0, min(next_at, kill_at) - time.monotonic()))
-            if time.monotonic() >= kill_at:
+        # A round killed at a write goes on typing from its moment until the
+        # next write is under way (at most 3 s more).
+        last_at = kill_at + 3 if result["at_write"] else kill_at
+        armed = False
+        while prog.proc.poll() is None:
+            time.sleep(max(0.0, min(next_at, last_at if armed else kill_at) - time.monotonic()))
+            now = time.monotonic()
+            if not armed and now >= kill_at and result["at_write"]:
+                armed = True
+                watch.start()
+            if now >= last_at:
                 break
+            if now < next_at:
+                continue
             text = f"soak{r} edit{len(result['typed']) + 1}"
             prog.type_task(text)
             result["typed"].append((text, time.monotonic(), time.time()))
             next_at += 1 / args.rate
             if rng.random() < args.pause_chance:
                 next_at += rng.uniform(0.3, 1.0)
-        result["killed_at"] = time.monotonic()
+        result.setdefault("killed_at", time.monotonic())
     finally:
+        stop.set()
+        if watch.is_alive():
+            watch.join()
         prog.sigkill()
     temps, _, _ = data_files(home.data_dir)
     result["temps"] = len(temps)
@@ -311,7 +339,7 @@ def run_kill(args):
     window = (LONGEST_WAIT_MS + args.write_ms) / 1000
     t0 = time.monotonic()
     rounds, invalid, temps, temp_rounds, seed_lost, unknown, not_started = 0, 0, 0, 0, 0, 0, 0
-    typed = old_lost = new_lost = holes = 0
+    typed = old_lost = new_lost = holes = aimed = 0
     ages, latencies = [], []
     for r in range(1, args.rounds + 1):
         res, home = kill_round(args, r, rng)
@@ -322,12 +350,14 @@ def run_kill(args):
             home.keep = True
             continue
         typed += len(res["typed"])
+        aimed += res["at_write"]
         latencies += res["latencies"]
         temps += res["temps"]
         temp_rounds += 1 if res["temps"] else 0
         seed_lost += res["seed_lost"]
         unknown += res["unknown"]
         last_saved = max((i for i, s in enumerate(res["saved"]) if s), default=-1)
+        round_old_lost = 0
         for i, ((text, mono, _), saved) in enumerate(zip(res["typed"], res["saved"])):
             if saved:
                 continue
@@ -337,9 +367,14 @@ def run_kill(args):
             age = res["killed_at"] - mono
             ages.append(age)
             if age > window:
-                old_lost += 1
+                round_old_lost += 1
             else:
                 new_lost += 1
+        old_lost += round_old_lost
+        if round_old_lost:
+            home.keep = True
+            print(f"  round {r}: {round_old_lost} edits older than {window * 1000:.0f} ms lost "
+                  f"({home.path})")
         if not res["valid"]:
             invalid += 1
             home.keep = True
@@ -347,7 +382,7 @@ def run_kill(args):
         home.remove()
         if args.verbose:
             print(f"  round {r}: typed {len(res['typed'])} saved {sum(res['saved'])} "
-                  f"temp files {res['temps']}")
+                  f"temp files {res['temps']}{' (killed at a write)' if res['at_write'] else ''}")
     took = time.monotonic() - t0
     w = int(window * 1000)
     print(f"kill soak: {rounds} rounds in {took:.0f} s ({took / max(rounds, 1):.1f} s a round), "
@@ -363,13 +398,21 @@ def run_kill(args):
                          if hi < 1e9 else f"over {lo:g} s: {sum(a >= lo for a in ages)}"
                          for lo, hi in buckets)
         print(f"kill soak: lost edits by age at the kill: {hist}; oldest {max(ages):.2f} s")
-    print(f"kill soak: leftover temporary files (.data.json.XXXXXX) {temps} in {temp_rounds} rounds")
+    print(f"kill soak: leftover temporary files (.data.json.XXXXXX) {temps} in {temp_rounds} rounds "
+          f"(killed while data.json was being replaced), {aimed} rounds killed when a write began")
     print(f"kill soak: typing road: edits missing before a saved one {holes}, "
           f"texts never typed {unknown}")
     if latencies:
         latencies.sort()
         print(f"kill soak: last edit to its write (log, {len(latencies)} writes): median "
               f"{latencies[len(latencies) // 2]:.0f} ms, max {latencies[-1]:.0f} ms")
+    faults = [f"{n} {what}" for n, what in [
+        (invalid, "invalid data.json"), (not_started, "rounds without the card"),
+        (seed_lost, "seed tasks lost"), (old_lost, f"edits older than {w} ms lost")] if n]
+    if aimed and not temp_rounds:
+        faults.append("no round was killed while data.json was being replaced")
+    print("kill soak: " + ("FAILED: " + ", ".join(faults) if faults else "passed"))
+    return not faults
 
 
 # ---------------------------------------------------------------- malformed documents
@@ -709,7 +752,10 @@ def main():
     p.add_argument("--span", type=float, default=5, help="latest kill, seconds after the first edit (5)")
     p.add_argument("--pause-chance", type=float, default=0.1,
                    help="chance of a 0.3-1 s pause after an edit (0.1)")
-    p.add_argument("--seed-tasks", type=int, default=300, help="tasks of the seed document (300)")
+    p.add_argument("--seed-tasks", type=int, default=3000,
+                   help="tasks of the seed document (3000: a write long enough to be killed in)")
+    p.add_argument("--at-write", type=float, default=0.5,
+                   help="chance that a round is killed the moment a write replaces data.json (0.5)")
     p.add_argument("--write-ms", type=int, default=200,
                    help="what one write may take on top of the longest wait (200)")
     p.add_argument("--random-seed", type=int, default=1)
@@ -724,10 +770,12 @@ def main():
     what = args.what or ["kill", "malformed"]
     if set(what) - {"kill", "malformed"}:
         p.error("what is kill or malformed")
+    passed = True
     if "kill" in what:
-        run_kill(args)
+        passed = run_kill(args)
     if "malformed" in what:
         run_malformed(args)
+    sys.exit(0 if passed else 1)
 
 
 if __name__ == "__main__":

@@ -16,7 +16,7 @@ PACKAGES=(
   libxcb1-dev libxcb-ewmh-dev libxcb-xfixes0-dev libsodium-dev qtkeychain-qt6-dev libqrcodegencpp-dev
   libbenchmark-dev clang libclang-rt-14-dev
   xvfb xauth openbox trayer xcompmgr xdotool wmctrl x11-utils x11-xserver-utils dbus dbus-x11 fonts-noto-cjk util-linux
-  chromium nodejs npm
+  chromium nodejs npm python3
 )
 
 as_root() {
