@@ -22,6 +22,7 @@ PagePush::PagePush(Document document, Send send, QObject *parent)
     : QObject(parent)
     , m_document(std::move(document))
     , m_send(std::move(send))
+    , m_frameTimer(this)
 {
     m_frameTimer.setObjectName(QStringLiteral("pagePushTimer"));
     m_frameTimer.setSingleShot(true);
