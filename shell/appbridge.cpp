@@ -79,6 +79,7 @@ AppBridge::~AppBridge()
 {
     flushPendingState();
     m_keeper->logCounters("shutdown");
+    m_mainPush.reset();   // first: its sending asks the main surface and the keeper
     m_tray.reset();
     m_snapshotTimer.reset();
     m_recovery.reset();
@@ -87,7 +88,6 @@ AppBridge::~AppBridge()
     m_main.reset();
     m_card.reset();
     m_compositor.reset();
-    m_mainPush.reset();
     m_mainBridge.reset();
     m_overlayBridge.reset();
     m_model.reset();
