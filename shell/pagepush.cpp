@@ -69,18 +69,15 @@ void PagePush::onFrame()
     m_making.setFuture(QtConcurrent::run(&m_maker, &applyStateScript, m_taken));
 }
 
-// A script of a document changed meanwhile is not sent: the latest goes at the next frame.
+// A script of a document changed meanwhile is not sent: a change the page is
+// owed has scheduled the latest for the next frame; the page's own needs none.
 void PagePush::onMade()
 {
     const QString script = m_making.result();
     const bool current = jsonshare::sameData(m_taken, m_document());
     m_taken = QJsonObject();
-    if (!std::exchange(m_dropMade, false)) {
-        if (current)
-            m_send(script);
-        else
-            m_owed = true;
-    }
+    if (!std::exchange(m_dropMade, false) && current)
+        m_send(script);
     if (m_owed)
         m_frameTimer.start();
 }
