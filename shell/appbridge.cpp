@@ -9,6 +9,7 @@
 #include "core/opacity.h"
 #include "model/documentrules.h"
 #include "mainsurface.h"
+#include "pagepush.h"
 #include "model/overlaycontroller.h"
 #include "shellswitches.h"
 #include "startupchecks.h"
@@ -78,6 +79,7 @@ AppBridge::~AppBridge()
 {
     flushPendingState();
     m_keeper->logCounters("shutdown");
+    m_mainPush.reset();   // first: its sending asks the main surface and the keeper
     m_tray.reset();
     m_snapshotTimer.reset();
     m_recovery.reset();
@@ -283,14 +285,12 @@ void AppBridge::acceptFromPage(Surface surface, const QString &json)
     m_keeper->acceptFromPage(surface, json);
 }
 
+// The card is the native scene: only the main page takes documents. A page
+// not ready yet gets the document when it loads.
 void AppBridge::pushStateToSurface(Surface surface)
 {
-    WebBridge *bridge = bridgeFor(surface);
-    const bool overlay = surface == Surface::Overlay;
-    if (!bridge || !pageReady(surface) || (overlay && m_nativeOverlay))
-        return;
-    bridge->applyState(stateText());
-    m_keeper->countBroadcast();
+    if (surface == Surface::Main && m_mainPush && pageReady(surface))
+        m_mainPush->schedule();
 }
 
 void AppBridge::windowSettingsChanged()

@@ -20,6 +20,7 @@ class MainSurface;
 class MainWindowView;
 class OverlayController;
 class OverlayWindow;
+class PagePush;
 class RenderRecovery;
 class ShellSwitches;
 class TrayController;
@@ -147,9 +148,11 @@ public:
     void requestOverlayMode(Surface surface, const QString &form) override;
 
     // The page's road of the document: a whole document saved by a surface's
-    // page, and the held one sent to a page that has loaded.
+    // page, and the held one sent to a page that has loaded (at the next frame,
+    // the latest only).
     void acceptFromPage(Surface surface, const QString &json) override;
     void pushStateToSurface(Surface surface);
+    PagePush *mainPush() const { return m_mainPush.get(); }
     // The window preferences a page reports every 400 ms.
     void onPageSnapshot(Surface surface, const QString &json) override;
     // The page host's report that its page's render process ended. Not on the
@@ -234,6 +237,7 @@ private:
     std::unique_ptr<OverlayController> m_model;
     std::unique_ptr<WebBridge> m_overlayBridge;
     std::unique_ptr<WebBridge> m_mainBridge;
+    std::unique_ptr<PagePush> m_mainPush;   // the document's road to the main page
     std::unique_ptr<CardSurface> m_card;   // from construction on: it holds the window memory
     std::unique_ptr<MainSurface> m_main;
     std::unique_ptr<StartupChecks> m_startupChecks;

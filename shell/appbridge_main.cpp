@@ -9,6 +9,7 @@
 #include "cardsurface.h"
 #include "mainsurface.h"
 #include "mainwindowview.h"
+#include "pagepush.h"
 #include "pagescripts.h"
 #include "startupchecks.h"
 #include "webprofile.h"
@@ -25,6 +26,13 @@ void AppBridge::createBridges()
 {
     m_overlayBridge = std::make_unique<WebBridge>(this, Surface::Overlay);
     m_mainBridge = std::make_unique<WebBridge>(this, Surface::Main);
+    m_mainPush = std::make_unique<PagePush>([this] { return m_keeper->document(); },
+                                            [this](const QString &script) {
+                                                if (!pageReady(Surface::Main))
+                                                    return;
+                                                m_mainBridge->runScript(script);
+                                                m_keeper->countBroadcast();
+                                            });
 }
 
 WebBridge *AppBridge::bridgeFor(const QString &surface) const
@@ -236,6 +244,8 @@ void AppBridge::surfaceLoaded(Surface surface)
         m_main->setReady();
     if (m_recovery)
         m_recovery->surfaceReady(surfaces::name(surface));
+    if (!overlay)
+        m_mainPush->cancel();   // the page takes the latest document now
     const QString text = stateText();
     qInfo() << "page surface ready:" << surfaces::name(surface) << "injected state bytes:"
             << text.size();

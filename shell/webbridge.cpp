@@ -55,7 +55,12 @@ std::optional<Surface> WebBridge::requested(const char *request, const QString &
 }
 
 void WebBridge::stateLoaded(const QString &json) { callPage(QStringLiteral("stateLoaded"), jsString(json)); }
-void WebBridge::applyState(const QString &json) { callPage(QStringLiteral("applyState"), jsString(json)); }
+QString WebBridge::applyStateScript(const QString &json)
+{
+    return pageCallScript(QStringLiteral("applyState"), jsString(json));
+}
+
+void WebBridge::applyState(const QString &json) { runScript(applyStateScript(json)); }
 void WebBridge::applyDockMode(const QString &mode)
 {
     callPage(QStringLiteral("applyDockMode"), jsString(mode));

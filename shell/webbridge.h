@@ -43,6 +43,8 @@ public:
     static QString jsString(const QString &text);
     // The page script that does callPage's work.
     static QString pageCallScript(const QString &function, const QString &argumentText);
+    // The script of applyState(json); safe on any thread.
+    static QString applyStateScript(const QString &json);
 
 signals:
     void runScriptRequested(const QString &surface, const QString &script);

@@ -183,6 +183,9 @@ void TestShellServices::pageSwitchesAutoStart()
     QVERIFY(page.bridge().autoStartRegistered());
     QVERIFY(PageFixture::waitFor([&] { return page.storedDocument().value("autoStart") == true; }));
     QVERIFY(log.contains("auto-start applied: true"));
+    // The page is sent the document with the applied value at the next frame;
+    // the user turns it off there.
+    QVERIFY(PageFixture::waitFor([&] { return page.received("applyState").size() == 1; }));
 
     page.eval("fixture.edit(function(s){s.autoStart=false;})");
     QVERIFY(PageFixture::waitFor([&] { return !QFileInfo::exists(entryPath()); }));

@@ -1,0 +1,157 @@
+// The document's road to the main page, through the real controller, page
+// host, web channel and web engine with the fixture page
+// (tests/fixtures/bridgepage.html), which keeps every call it receives.
+
+#include "common/expire.h"
+#include "common/pagefixture.h"
+#include "common/webenginemain.h"
+#include "model/overlaycontroller.h"
+#include "shell/appbridge.h"
+#include "shell/pagepush.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QtTest>
+
+namespace {
+
+// A later start: three open tasks in one list, the welcome done.
+QByteArray laterStart()
+{
+    const qint64 yesterday = QDateTime::currentMSecsSinceEpoch() - 86400000;
+    QJsonArray tasks;
+    for (int i = 1; i <= 3; ++i)
+        tasks.append(QJsonObject{{"id", QStringLiteral("t%1").arg(i)},
+                                 {"text", QStringLiteral("Existing %1").arg(i)},
+                                 {"done", false}, {"createdAt", double(yesterday)}});
+    const QJsonObject work{{"key", "work"}, {"name", "Work"}, {"color", "#FF7156"},
+                           {"lastUsed", 1}, {"tasks", tasks}};
+    return QJsonDocument(QJsonObject{{"lists", QJsonObject{{"work", work}}},
+                                     {"listOrder", QJsonArray{"work"}},
+                                     {"defaultList", "work"}, {"useTick", 4},
+                                     {"welcomeDone", true}})
+        .toJson(QJsonDocument::Compact);
+}
+
+QTimer *frameTimer(PageFixture &page)
+{
+    return page.bridge().mainPush()->findChild<QTimer *>(QStringLiteral("pagePushTimer"));
+}
+
+// Lets the page run every script the native side has handed it so far.
+void roundTrip(PageFixture &page)
+{
+    page.eval(QStringLiteral("true"));
+}
+
+// The card's edits, all before the event loop runs again: adds, then completes
+// of the start's tasks.
+void cardBurst(AppBridge &bridge, int adds, int completes)
+{
+    for (int i = 1; i <= adds; ++i)
+        QVERIFY(bridge.model()->addTask(QStringLiteral("Burst %1").arg(i)));
+    for (int i = 1; i <= completes; ++i)
+        bridge.model()->toggleTask(QStringLiteral("t%1").arg(i));
+}
+
+// Waits until no push is owed or being made; then the page has run what it got.
+bool pushesDone(PageFixture &page)
+{
+    if (!PageFixture::waitFor([&page] { return !page.bridge().mainPush()->isPending(); }))
+        return false;
+    roundTrip(page);
+    return true;
+}
+
+QStringList texts(const QString &json)
+{
+    QStringList out;
+    const QJsonArray tasks = QJsonDocument::fromJson(json.toUtf8())
+                                 .object().value("lists").toObject().value("work").toObject()
+                                 .value("tasks").toArray();
+    for (const QJsonValue &task : tasks)
+        out << task.toObject().value("text").toString();
+    return out;
+}
+
+} // namespace
+
+class TestPagePush : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // Edits made within one frame reach the page as one push of the document
+    // after the last of them; the next frame's edits as the next push.
+    void cardEditsOfAFrameAreOnePushOfTheLatest_data()
+    {
+        QTest::addColumn<int>("adds");
+        QTest::addColumn<int>("completes");
+        QTest::newRow("one add") << 1 << 0;
+        QTest::newRow("ten adds") << 10 << 0;
+        QTest::newRow("adds and completes") << 4 << 3;
+    }
+
+    void cardEditsOfAFrameAreOnePushOfTheLatest()
+    {
+        QFETCH(int, adds);
+        QFETCH(int, completes);
+        PageFixture page;
+        QVERIFY(page.start(laterStart()));
+
+        cardBurst(page.bridge(), adds, completes);
+        QVERIFY(expire(frameTimer(page)));
+        QVERIFY(pushesDone(page));
+        QJsonArray applied = page.received("applyState");
+        QCOMPARE(applied.size(), 1);
+        QCOMPARE(applied.at(0).toString(), page.bridge().stateText());
+
+        cardBurst(page.bridge(), 2, 0);
+        QVERIFY(expire(frameTimer(page)));
+        QVERIFY(pushesDone(page));
+        applied = page.received("applyState");
+        QCOMPARE(applied.size(), 2);
+        QCOMPARE(applied.at(1).toString(), page.bridge().stateText());
+        QCOMPARE(page.bridge().stateCounters().broadcasts, 2);
+        QCOMPARE(page.sent(), QJsonArray());   // the page sends nothing back
+    }
+
+    // No page, no push: a page made after the card's edits, or loading while
+    // they were made, starts on the latest document and gets nothing more.
+    void pageMadeLaterStartsOnTheLatest_data()
+    {
+        QTest::addColumn<bool>("windowMadeFirst");
+        QTest::newRow("no main window yet") << false;
+        QTest::newRow("its page loading") << true;
+    }
+
+    void pageMadeLaterStartsOnTheLatest()
+    {
+        QFETCH(bool, windowMadeFirst);
+        PageFixture page;
+        page.launch(laterStart());
+        if (windowMadeFirst)
+            QVERIFY(page.askForMain());
+        else
+            QVERIFY(PageFixture::waitFor([&page] { return page.bridge().tray() != nullptr; }));
+        QCOMPARE(bool(page.mainWindow()), windowMadeFirst);
+
+        cardBurst(page.bridge(), 3, 1);
+        QVERIFY(!page.bridge().mainPush()->isPending());
+        if (!windowMadeFirst)
+            QVERIFY(page.askForMain());
+        QVERIFY(page.waitForPage());
+        QVERIFY(pushesDone(page));
+
+        const QJsonArray loaded = page.received("stateLoaded");
+        QCOMPARE(loaded.size(), 1);
+        QCOMPARE(loaded.at(0).toString(), page.bridge().stateText());
+        QVERIFY(texts(loaded.at(0).toString()).contains("Burst 3"));
+        QCOMPARE(page.received("applyState"), QJsonArray());
+        QCOMPARE(page.bridge().stateCounters().broadcasts, 0);
+    }
+};
+
+TODO_WEBENGINE_TEST_MAIN(TestPagePush)
+#include "tst_pagepush.moc"
