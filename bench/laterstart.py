@@ -36,6 +36,7 @@ BRAND = "plintock"  # the international brand, chosen by TESSARY_LANG=en
 MEMORY_BUDGET = 1.3  # times the bare view's
 OPENING_BUDGET = 2.0  # times the bare view's start to first frame
 REVEALED_MAIN = 'first frame revealed: "main"'
+ACTIVATION = "activation requested by second instance"
 
 
 class Home:
@@ -213,7 +214,8 @@ def bare_first_frame(firstframe, cache):
 def later_start(binary, idle, cache, round_no):
     """Memory idle after a later start, then the first opening of the main window
     by a second start with a task typed into the card meanwhile. Returns
-    (MB, processes, opening ms or None, whether the typed task was kept)."""
+    (MB, processes, opening ms and the part from the running program's receipt
+    of the request, both None when it never opened, whether the typed task was kept)."""
     home = Home(cache)
     with open(home.data, "w", encoding="utf-8") as f:
         json.dump(earlier_days_document(), f)
@@ -237,13 +239,14 @@ def later_start(binary, idle, cache, round_no):
         second = subprocess.Popen([binary], env=home.env(), stdout=subprocess.DEVNULL,
                                   stderr=subprocess.DEVNULL)
         xdotool("key", "--delay", "5", *["space" if c == " " else c for c in typed], "Return")
-        revealed = None
+        opening = received = None
         if wait_until(lambda: home.logged_at(REVEALED_MAIN), 30):
             revealed = home.logged_at(REVEALED_MAIN)
+            opening = (revealed - asked) * 1000
+            received = (revealed - home.logged_at(ACTIVATION)) * 1000
         second.wait(timeout=30)
         kept = wait_until(lambda: typed in stored_texts(home.data), 5, step=0.1)
-        opening = (revealed - asked) * 1000 if revealed else None
-        return mb, count, opening, kept
+        return mb, count, (opening, received), kept
     finally:
         end_group(proc)
         home.remove()
@@ -286,7 +289,7 @@ def main():
             mb, count, opening, kept = later_start(binary, args.idle, args.cache, r)
             memory.setdefault(name, []).append(mb)
             counts.setdefault(name, []).append(count)
-            if opening is not None:
+            if opening[0] is not None:
                 openings.setdefault(name, []).append(opening)
             if not kept:
                 lost[name] = lost.get(name, 0) + 1
@@ -304,9 +307,11 @@ def main():
         print(f"idle memory (later start, {idle}){label}: {mb:.1f} MB "
               f"(budget {MEMORY_BUDGET * bare_mb:.1f} MB, {mb / bare_mb:.2f}x bare)")
         print(f"idle processes (later start){label}: {statistics.median(counts[name]):g}")
-        ms = statistics.median(openings[name]) if openings.get(name) else float("nan")
-        print(f"first main-window opening{label}: {ms:.0f} ms "
-              f"(budget {OPENING_BUDGET * bare_ms:.0f} ms, {ms / bare_ms:.2f}x bare)")
+        for part, what in ((0, ""), (1, ", from the running program's receipt")):
+            ms = (statistics.median(o[part] for o in openings[name]) if openings.get(name)
+                  else float("nan"))
+            print(f"first main-window opening{what}{label}: {ms:.0f} ms "
+                  f"(budget {OPENING_BUDGET * bare_ms:.0f} ms, {ms / bare_ms:.2f}x bare)")
         print(f"task typed into the card while it opened{label}: kept in "
               f"{args.rounds - lost.get(name, 0)} of {args.rounds} rounds")
     print(f"machine: {loads[0]} before, {loads[-1]} after; {args.rounds} rounds")
