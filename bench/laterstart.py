@@ -194,8 +194,11 @@ def stored_texts(path):
 # ---------------------------------------------------------------- the rounds
 
 def bare_idle(firstframe, idle, cache):
+    # In a folder of its own: the view's scene file, made in the working
+    # folder, outlives the signal that ends it.
+    folder = tempfile.mkdtemp(prefix="todo-laterstart-bare-")
     proc = subprocess.Popen([firstframe, "bare-card"], stdout=subprocess.PIPE,
-                            stderr=subprocess.DEVNULL, start_new_session=True,
+                            stderr=subprocess.DEVNULL, start_new_session=True, cwd=folder,
                             env=dict(os.environ, XDG_CACHE_HOME=cache))
     try:
         proc.stdout.readline()  # its first frame
@@ -203,6 +206,7 @@ def bare_idle(firstframe, idle, cache):
         return pss_mb(proc.pid)[0]
     finally:
         end_group(proc)
+        shutil.rmtree(folder, ignore_errors=True)
 
 
 def bare_first_frame(firstframe, cache):
