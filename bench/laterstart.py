@@ -319,7 +319,7 @@ def main():
         print(f"task typed into the card while it opened{label}: kept in "
               f"{args.rounds - lost.get(name, 0)} of {args.rounds} rounds")
     print(f"machine: {loads[0]} before, {loads[-1]} after; {args.rounds} rounds")
-    return 1 if lost else 0
+    return 1 if lost.get("after") else 0   # the program under test lost a typed task
 
 
 if __name__ == "__main__":

@@ -55,6 +55,7 @@ median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 times() { awk -v a="$1" -v f="$2" 'BEGIN { printf "%.0f", a * f }'; }
 
+failed=0
 install_packages
 targets=()
 wants model && targets+=(bench_model)
@@ -128,7 +129,7 @@ if wants laterstart; then
   cache=$(mktemp -d)
   MESA_SHADER_CACHE_DIR="$cache/mesa" /usr/bin/python3 -u "$ROOT/bench/laterstart.py" \
     --program "$BUILD/todo" --firstframe "$BUILD/bench/firstframe" --cache "$cache/xdg" \
-    --rounds "${BENCH_ROUNDS:-5}" "${before[@]}"
+    --rounds "${BENCH_ROUNDS:-5}" "${before[@]}" || failed=1   # a typed task was lost
   rm -rf "$cache"
 fi
 
@@ -143,3 +144,4 @@ fi
 # lines in the form above.
 
 echo "machine: $(load) at the end"
+exit "$failed"
