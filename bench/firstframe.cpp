@@ -4,7 +4,9 @@
 // engine prepared as the program does): firstframe <mode>. The card starts on
 // an ordinary day's document (a later start, not the first run); a card mode
 // may name another card scene file. Prints the milliseconds; run it in fresh
-// processes and compare medians.
+// processes and compare medians. bare-card is the bare view with a card's
+// worth of text (a title and nine task rows) that stays open after its first
+// frame, the reference for the program's memory when idle.
 
 #include "app/startup.h"
 #include "app/settings.h"
@@ -39,12 +41,27 @@ namespace {
 
 QElapsedTimer g_clock;
 
+const char kBare[] = "import QtQuick\nRectangle { width: 470; height: 620; color: \"#FFFAF7\" }\n";
+const char kBareCard[] = R"(import QtQuick
+Rectangle {
+    width: 470; height: 620; radius: 12; color: "#FFFAF7"
+    Column {
+        x: 20; y: 16; spacing: 14
+        Text { text: "Work"; font.pixelSize: 20; font.bold: true; color: "#2B2B2B" }
+        Repeater {
+            model: 9
+            Text { text: "Task number " + (index + 1) + " of the day"; font.pixelSize: 15; color: "#2B2B2B" }
+        }
+    }
+}
+)";
+
 // Prints the time of the window's first frame that shows its scene, and ends
 // the program. Taken where the frame is swapped (the render thread, with the
 // threaded render loop), not when the main thread gets round to it; a frame
 // counts once it was synchronised with the scene's root item in place (the
 // main thread waits during that step).
-void reportFirstFrame(QQuickWindow *window)
+void reportFirstFrame(QQuickWindow *window, bool stay = false)
 {
     auto withScene = std::make_shared<std::atomic_bool>(false);
     QObject::connect(window, &QQuickWindow::afterSynchronizing, window, [window, withScene] {
@@ -52,12 +69,13 @@ void reportFirstFrame(QQuickWindow *window)
             *withScene = true;
     }, Qt::DirectConnection);
     auto reported = std::make_shared<std::atomic_bool>(false);
-    QObject::connect(window, &QQuickWindow::frameSwapped, window, [withScene, reported] {
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, [withScene, reported, stay] {
         if (!*withScene || reported->exchange(true))
             return;
         std::printf("%.1f\n", double(g_clock.nsecsElapsed()) / 1e6);
         std::fflush(stdout);
-        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        if (!stay)
+            QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     }, Qt::DirectConnection);
 }
 
@@ -139,12 +157,13 @@ int main(int argc, char **argv)
     QTemporaryFile scene(QStringLiteral("XXXXXX.qml"));
     if (!scene.open())
         return 1;
-    QTextStream(&scene) << "import QtQuick\nRectangle { width: 470; height: 620; color: \"#FFFAF7\" }\n";
+    const bool withCard = mode == "bare-card";
+    QTextStream(&scene) << (withCard ? kBareCard : kBare);
     scene.close();
     QQuickView view;
     view.setColor(Qt::transparent);
     view.setSource(QUrl::fromLocalFile(scene.fileName()));
-    reportFirstFrame(&view);
+    reportFirstFrame(&view, withCard);
     view.show();
     return app.exec();
 }

@@ -10,16 +10,20 @@
 #include "common/testhome.h"
 #include "common/unusablefile.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
+#include <QRect>
 #include <QRegularExpression>
 #include <QSysInfo>
 #include <QtTest>
 
 #include <csignal>
+#include <optional>
 
 class TestEntry : public QObject
 {
@@ -97,6 +101,27 @@ private:
         return toolOutput(QStringLiteral("xdotool"), {"getwindowfocus", command})
             .value_or(QByteArray())
             .trimmed();
+    }
+
+    // Where the card is: the program's visible utility window.
+    static std::optional<QRect> cardGeometry(qint64 pid)
+    {
+        const QByteArray windows =
+            toolOutput("xdotool", {"search", "--onlyvisible", "--pid", QString::number(pid)})
+                .value_or(QByteArray());
+        for (const QByteArray &window : windows.split('\n')) {
+            const QString id = QString::fromLatin1(window);
+            if (id.isEmpty()
+                || !toolOutput("xprop", {"-id", id, "_NET_WM_WINDOW_TYPE"}).value_or("").contains("UTILITY"))
+                continue;
+            QMap<QString, int> g;
+            const QString shell = QString::fromLatin1(
+                toolOutput("xdotool", {"getwindowgeometry", "--shell", id}).value_or(""));
+            for (const QString &line : shell.split('\n'))
+                g.insert(line.section('=', 0, 0), line.section('=', 1).toInt());
+            return QRect(g.value("X"), g.value("Y"), g.value("WIDTH"), g.value("HEIGHT"));
+        }
+        return std::nullopt;
     }
 
     static void stop(QProcess *p)
@@ -215,6 +240,57 @@ private slots:
         QCOMPARE(aboutFocusedWindow("getwindowpid"), pid);
         QVERIFY(aboutFocusedWindow("getwindowgeometry").contains("Geometry: 960x640"));
         stop(primary);
+    }
+
+    // On a later start nothing makes the main window until a second start asks
+    // for it; it opens then, and a task typed into the card meanwhile is kept.
+    void secondStartMakesTheMainWindow()
+    {
+        if (qEnvironmentVariableIsEmpty("DISPLAY") || !OtherApplication::installed())
+            QSKIP("needs a display and xdotool");
+        QVERIFY(QDir().mkpath(m_home->dataDir("plintock")));
+        QFile document(m_home->dataDir("plintock") + "/data.json");
+        QVERIFY(document.open(QIODevice::WriteOnly));
+        const qint64 yesterday = QDateTime::currentMSecsSinceEpoch() - 86400000;
+        document.write(R"({"lists":{"work":{"key":"work","name":"Work","tasks":[{"id":"t1",)"
+                       R"("text":"From yesterday","createdAt":)" + QByteArray::number(yesterday)
+                       + R"(}]}},"welcomeDone":true,"_native":{"overlay":{"x":300,"y":200}}})");
+        document.close();
+
+        QProcess *primary = startPrimary();
+        QTRY_VERIFY_WITH_TIMEOUT(count("tray visible:") >= 1, 20000);
+        const std::optional<QRect> card = cardGeometry(primary->processId());
+        QVERIFY(card);
+        // Into the expanded card's input, 22 px above the card's bottom edge
+        // (which lies 10 px inside the window, the shadow's margin).
+        QCOMPARE(QProcess::execute("xdotool", {"mousemove", QString::number(card->center().x()),
+                                               QString::number(card->y() + card->height() - 32),
+                                               "click", "1"}),
+                 0);
+
+        QProcess *second = startTodo({});
+        QCOMPARE(QProcess::execute("xdotool", {"type", "--delay", "5", "Typed while it opens"}), 0);
+        QCOMPARE(QProcess::execute("xdotool", {"key", "Return"}), 0);
+        QVERIFY(second->waitForFinished(20000));
+        QCOMPARE(second->exitCode(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(count("first frame revealed: \"main\""), 1, 20000);
+        // The web engine was made for the second start's request, once.
+        const QStringList lines = logLines();
+        const auto firstWith = [&lines](const char *fragment) {
+            for (qsizetype i = 0; i < lines.size(); ++i)
+                if (lines.at(i).contains(QLatin1String(fragment)))
+                    return i;
+            return qsizetype(-1);
+        };
+        QCOMPARE(count("webengine profile tuned"), 1);
+        QVERIFY(firstWith("activation requested by second instance") >= 0);
+        QVERIFY(firstWith("webengine profile tuned") > firstWith("activation requested by second instance"));
+
+        stop(primary);
+        QVERIFY(document.open(QIODevice::ReadOnly));
+        const QByteArray stored = document.readAll();
+        QVERIFY2(stored.contains("\"Typed while it opens\"") && stored.contains("From yesterday"),
+                 stored.constData());
     }
 
     // A restarted process waits for the old one and takes over once it is gone.

@@ -9,6 +9,7 @@
 #include "common/webenginemain.h"
 #include "model/overlaycontroller.h"
 #include "shell/appbridge.h"
+#include "shell/mainwindowview.h"
 #include "state/statestore.h"
 
 #include <QDateTime>
@@ -25,13 +26,15 @@ namespace {
 const char kEngineTuned[] = "webengine profile tuned";
 const char kMainLoaded[] = "\"main\" QML loaded";
 
-// A later start: one list with a task, the welcome already done.
-QByteArray laterStart()
+// A later start: one list with a task, the welcome already done; tasks
+// gives the list's tasks in their place.
+QByteArray laterStart(const QJsonValue &tasks = QJsonValue::Undefined)
 {
     const QJsonObject task{{"id", "t1"}, {"text", "Existing"}, {"done", false},
                            {"createdAt", double(QDateTime::currentMSecsSinceEpoch() - 3600000)}};
     const QJsonObject work{{"key", "work"}, {"name", "Work"}, {"color", "#FF7156"},
-                           {"lastUsed", 1}, {"tasks", QJsonArray{task}}};
+                           {"lastUsed", 1},
+                           {"tasks", tasks.isUndefined() ? QJsonValue(QJsonArray{task}) : tasks}};
     return QJsonDocument(QJsonObject{{"lists", QJsonObject{{"work", work}}},
                                      {"listOrder", QJsonArray{"work"}},
                                      {"defaultList", "work"}, {"useTick", 2},
@@ -66,6 +69,41 @@ class TestMainNeed : public QObject
     Q_OBJECT
 
 private slots:
+    // Only a notice the page must show makes the main window at the start,
+    // and then hidden: the page tells of it whenever it is opened.
+    void startMakesItOnlyForANotice_data()
+    {
+        QTest::addColumn<QByteArray>("document");
+        QTest::addColumn<QString>("notice");   // the page's notice title; empty: no main window
+        QTest::newRow("sound document") << laterStart() << QString();
+        QTest::newRow("partly unreadable data.json")
+            << laterStart(QJsonObject{{"t1", QJsonObject{{"text", "Old"}}}})
+            << QStringLiteral("Part of your task file could not be read");
+    }
+
+    void startMakesItOnlyForANotice()
+    {
+        QFETCH(QByteArray, document);
+        QFETCH(QString, notice);
+        LogCapture log;
+        PageFixture page;
+        page.launch(document);
+        QVERIFY(startOver(page));
+        if (notice.isEmpty()) {
+            QVERIFY(!page.mainWindow());
+            QVERIFY(!log.contains(kEngineTuned));
+            return;
+        }
+        QVERIFY(page.waitForPage());
+        const QJsonArray notices = page.received("applyNotice");
+        QCOMPARE(notices.size(), 1);
+        QCOMPARE(QJsonDocument::fromJson(notices.first().toString().toUtf8())
+                     .object().value("title").toString(), notice);
+        QVERIFY(!page.mainWindow()->isVisible());
+        QVERIFY(!log.contains("first frame revealed: \"main\""));
+        QCOMPARE(log.lines().filter(kEngineTuned).size(), 1);
+    }
+
     void eachFirstNeedMakesItOnce_data()
     {
         QTest::addColumn<Need>("need");

@@ -1,0 +1,326 @@
+#!/usr/bin/env python3
+"""A later start of the real program against a bare Qt Quick view, on the
+virtual desktop (run it with ./scripts/bench.sh; it needs DISPLAY).
+
+Each round starts, one after the other and in turn first:
+  - the bare view with a comparable card (firstframe bare-card), which stays
+    open; its memory after the idle time;
+  - the bare view's start to its first frame (firstframe bare);
+  - each program named (--program, and --before for an older build): a later
+    start (a document from earlier days, the welcome done, the main window
+    never asked for); its memory after the idle time; then the first opening
+    of its main window, asked for by a second start of the program as a user
+    starts it, from that start to the log's "first frame revealed" of the main
+    window, while a task typed into the card meanwhile must reach data.json.
+
+Memory is the sum of Pss (/proc/<pid>/smaps_rollup) over the process and
+every process it started (the web engine's). Medians of the rounds; the load
+of the machine is printed with them.
+
+Python's standard library only; xdotool types as a user does.
+"""
+
+import argparse
+import datetime
+import json
+import os
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+BRAND = "plintock"  # the international brand, chosen by TESSARY_LANG=en
+MEMORY_BUDGET = 1.3  # times the bare view's
+OPENING_BUDGET = 2.0  # times the bare view's start to first frame
+REVEALED_MAIN = 'first frame revealed: "main"'
+ACTIVATION = "activation requested by second instance"
+
+
+class Home:
+    """A throw-away HOME with its own XDG folders; the caches are shared, as
+    the ones an earlier start left."""
+
+    def __init__(self, cache):
+        self.path = tempfile.mkdtemp(prefix="todo-laterstart-")
+        self.cache = cache
+        for sub in ("Documents", ".config", ".local/share", ".local/state", "tmp"):
+            os.makedirs(os.path.join(self.path, sub))
+        os.makedirs(self.runtime, mode=0o700)
+        os.makedirs(self.data_dir)
+
+    runtime = property(lambda self: os.path.join(self.path, "runtime"))
+    data_dir = property(lambda self: os.path.join(self.path, "Documents", BRAND, "todo"))
+    data = property(lambda self: os.path.join(self.data_dir, "data.json"))
+    log = property(lambda self: os.path.join(self.data_dir, "log", "todo.log"))
+
+    def env(self):
+        env = dict(os.environ)
+        p = self.path
+        env.update(HOME=p, XDG_CONFIG_HOME=p + "/.config", XDG_DATA_HOME=p + "/.local/share",
+                   XDG_CACHE_HOME=self.cache, XDG_STATE_HOME=p + "/.local/state",
+                   XDG_RUNTIME_DIR=self.runtime, TMPDIR=p + "/tmp", TESSARY_LANG="en")
+        return env
+
+    def log_lines(self):
+        try:
+            with open(self.log, encoding="utf-8", errors="replace") as f:
+                return f.read().splitlines()
+        except OSError:
+            return []
+
+    def logged_at(self, fragment):
+        """The time (seconds since the epoch) of the first log line holding fragment."""
+        for line in self.log_lines():
+            if fragment in line:
+                stamp = datetime.datetime.strptime(line[1:24], "%Y-%m-%d %H:%M:%S.%f")
+                return stamp.timestamp()
+        return None
+
+    def remove(self):
+        shutil.rmtree(self.path, ignore_errors=True)
+
+
+def earlier_days_document():
+    """Two lists; the active one holds a normal day's tasks made on earlier days,
+    some done, and the card placed where a user left it."""
+    now = int(time.time() * 1000)
+    day = 86400000
+    tasks = []
+    for i in range(12):
+        created = now - (1 + i % 4) * day - i * 60000
+        done = i % 3 == 2
+        tasks.append({"id": f"t{i + 1}", "text": f"Task number {i + 1} from an earlier day",
+                      "done": done, "prio": i == 0, "createdAt": created,
+                      "completedAt": created + 3600000 if done else None})
+    lists = {"work": {"key": "work", "name": "Work", "color": "#FF7156", "lastUsed": 2,
+                      "tasks": tasks},
+             "home": {"key": "home", "name": "Home", "color": "#4A90E2", "lastUsed": 1,
+                      "tasks": []}}
+    return {"lists": lists, "listOrder": ["work", "home"], "defaultList": "work",
+            "mainList": "work", "useTick": 40, "welcomeDone": True,
+            "win": {"id": "w1", "listKey": "work", "mode": "expanded"},
+            "_native": {"overlay": {"x": 200, "y": 120}}}
+
+
+# ---------------------------------------------------------------- processes
+
+def descendants(pid):
+    """pid and every process below it."""
+    children = {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as f:
+                ppid = int(f.read().rsplit(")", 1)[1].split()[1])
+        except (OSError, IndexError, ValueError):
+            continue
+        children.setdefault(ppid, []).append(int(entry))
+    found, todo = [], [pid]
+    while todo:
+        p = todo.pop()
+        found.append(p)
+        todo.extend(children.get(p, []))
+    return found
+
+
+def pss_mb(pid):
+    """Total Pss of pid and its descendants in MB, and how many processes."""
+    total_kb, count = 0, 0
+    for p in descendants(pid):
+        try:
+            with open(f"/proc/{p}/smaps_rollup") as f:
+                for line in f:
+                    if line.startswith("Pss:"):
+                        total_kb += int(line.split()[1])
+                        count += 1
+                        break
+        except OSError:
+            pass
+    return total_kb / 1024, count
+
+
+def end_group(proc):
+    """Ends the process and whatever it started (its own process group)."""
+    try:
+        os.killpg(proc.pid, signal.SIGTERM)
+        proc.wait(timeout=20)
+    except (ProcessLookupError, subprocess.TimeoutExpired):
+        pass
+    try:
+        os.killpg(proc.pid, signal.SIGKILL)
+    except ProcessLookupError:
+        pass
+    proc.wait()
+
+
+def wait_until(condition, timeout, step=0.02):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if condition():
+            return True
+        time.sleep(step)
+    return False
+
+
+def xdotool(*args):
+    return subprocess.run(["xdotool", *args], capture_output=True, text=True).stdout
+
+
+def card_window(pid):
+    """Geometry (x, y, w, h) of the card: the program's visible utility window."""
+    for wid in xdotool("search", "--onlyvisible", "--pid", str(pid)).split():
+        kind = subprocess.run(["xprop", "-id", wid, "_NET_WM_WINDOW_TYPE"],
+                              capture_output=True, text=True).stdout
+        if "UTILITY" in kind:
+            g = dict(line.split("=", 1) for line in
+                     xdotool("getwindowgeometry", "--shell", wid).split() if "=" in line)
+            return int(g["X"]), int(g["Y"]), int(g["WIDTH"]), int(g["HEIGHT"])
+    return None
+
+
+def stored_texts(path):
+    try:
+        with open(path, encoding="utf-8") as f:
+            doc = json.load(f)
+    except (OSError, ValueError):
+        return []
+    return [t.get("text") for lst in doc.get("lists", {}).values() for t in lst.get("tasks", [])]
+
+
+# ---------------------------------------------------------------- the rounds
+
+def bare_idle(firstframe, idle, cache):
+    # In a folder of its own: the view's scene file, made in the working
+    # folder, outlives the signal that ends it.
+    folder = tempfile.mkdtemp(prefix="todo-laterstart-bare-")
+    proc = subprocess.Popen([firstframe, "bare-card"], stdout=subprocess.PIPE,
+                            stderr=subprocess.DEVNULL, start_new_session=True, cwd=folder,
+                            env=dict(os.environ, XDG_CACHE_HOME=cache))
+    try:
+        proc.stdout.readline()  # its first frame
+        time.sleep(idle)
+        return pss_mb(proc.pid)[0]
+    finally:
+        end_group(proc)
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+def bare_first_frame(firstframe, cache):
+    out = subprocess.run([firstframe, "bare"], capture_output=True, text=True,
+                         env=dict(os.environ, XDG_CACHE_HOME=cache), timeout=60).stdout
+    return float(out.split()[-1])
+
+
+def later_start(binary, idle, cache, round_no):
+    """Memory idle after a later start, then the first opening of the main window
+    by a second start with a task typed into the card meanwhile. Returns
+    (MB, processes, opening ms and the part from the running program's receipt
+    of the request, both None when it never opened, whether the typed task was kept)."""
+    home = Home(cache)
+    with open(home.data, "w", encoding="utf-8") as f:
+        json.dump(earlier_days_document(), f)
+    started = time.monotonic()
+    proc = subprocess.Popen([binary], env=home.env(), stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL, start_new_session=True)
+    try:
+        if not wait_until(lambda: home.logged_at('first frame revealed: "overlay"'), 30):
+            raise RuntimeError(f"{binary}: the card was not revealed")
+        time.sleep(max(0.0, idle - (time.monotonic() - started)))
+        mb, count = pss_mb(proc.pid)
+
+        card = card_window(proc.pid)
+        if card is None:
+            raise RuntimeError(f"{binary}: no card window")
+        x, y, w, h = card
+        xdotool("mousemove", str(x + w // 2), str(y + h - 32), "click", "1")
+        time.sleep(0.3)
+        typed = f"Typed while it opens {round_no}"
+        asked = time.time()
+        second = subprocess.Popen([binary], env=home.env(), stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL)
+        xdotool("key", "--delay", "5", *["space" if c == " " else c for c in typed], "Return")
+        opening = received = None
+        if wait_until(lambda: home.logged_at(REVEALED_MAIN), 30):
+            revealed = home.logged_at(REVEALED_MAIN)
+            opening = (revealed - asked) * 1000
+            received = (revealed - home.logged_at(ACTIVATION)) * 1000
+        second.wait(timeout=30)
+        kept = wait_until(lambda: typed in stored_texts(home.data), 5, step=0.1)
+        return mb, count, (opening, received), kept
+    finally:
+        end_group(proc)
+        home.remove()
+
+
+def load():
+    with open("/proc/loadavg") as f:
+        one, five, fifteen = f.read().split()[:3]
+    return f"load {one} {five} {fifteen} on {os.cpu_count()} CPUs"
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--program", required=True, help="the program's build")
+    parser.add_argument("--before", help="an older build, measured the same way")
+    parser.add_argument("--firstframe", required=True, help="bench/firstframe")
+    parser.add_argument("--rounds", type=int, default=5)
+    parser.add_argument("--idle", type=float, default=30, help="seconds after the start")
+    parser.add_argument("--cache", default=tempfile.mkdtemp(prefix="todo-laterstart-cache-"),
+                        help="XDG_CACHE_HOME every start shares")
+    args = parser.parse_args()
+
+    builds = [("after", args.program)] + ([("before", args.before)] if args.before else [])
+    # The caches a first start leaves: every measured start is a later one.
+    for _, binary in builds:
+        later_start(binary, 0, args.cache, 0)
+    bare_first_frame(args.firstframe, args.cache)
+
+    memory = {"bare": []}
+    frames, openings, counts, lost = [], {}, {}, {}
+    loads = [load()]
+    for r in range(1, args.rounds + 1):
+        steps = [("bare", None)] + builds
+        steps = steps[r % len(steps):] + steps[:r % len(steps)]   # each in turn first
+        for name, binary in steps:
+            if binary is None:
+                memory["bare"].append(bare_idle(args.firstframe, args.idle, args.cache))
+                frames.append(bare_first_frame(args.firstframe, args.cache))
+                continue
+            mb, count, opening, kept = later_start(binary, args.idle, args.cache, r)
+            memory.setdefault(name, []).append(mb)
+            counts.setdefault(name, []).append(count)
+            if opening[0] is not None:
+                openings.setdefault(name, []).append(opening)
+            if not kept:
+                lost[name] = lost.get(name, 0) + 1
+        loads.append(load())
+        print(f"round {r}: {loads[-1]}", file=sys.stderr, flush=True)
+
+    idle = f"{args.idle:g} s"
+    bare_mb = statistics.median(memory["bare"])
+    bare_ms = statistics.median(frames)
+    print(f"idle memory of the bare view ({idle}): {bare_mb:.1f} MB")
+    print(f"bare view start to first frame: {bare_ms:.0f} ms")
+    for name, _ in builds:
+        label = "" if name == "after" else f" [{name}]"
+        mb = statistics.median(memory[name])
+        print(f"idle memory (later start, {idle}){label}: {mb:.1f} MB "
+              f"(budget {MEMORY_BUDGET * bare_mb:.1f} MB, {mb / bare_mb:.2f}x bare)")
+        print(f"idle processes (later start){label}: {statistics.median(counts[name]):g}")
+        for part, what in ((0, ""), (1, ", from the running program's receipt")):
+            ms = (statistics.median(o[part] for o in openings[name]) if openings.get(name)
+                  else float("nan"))
+            print(f"first main-window opening{what}{label}: {ms:.0f} ms "
+                  f"(budget {OPENING_BUDGET * bare_ms:.0f} ms, {ms / bare_ms:.2f}x bare)")
+        print(f"task typed into the card while it opened{label}: kept in "
+              f"{args.rounds - lost.get(name, 0)} of {args.rounds} rounds")
+    print(f"machine: {loads[0]} before, {loads[-1]} after; {args.rounds} rounds")
+    return 1 if lost.get("after") else 0   # the program under test lost a typed task
+
+
+if __name__ == "__main__":
+    sys.exit(main())
