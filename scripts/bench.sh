@@ -18,6 +18,9 @@
 #               bare view (bench/laterstart.py; BENCH_ROUNDS rounds, default 5;
 #               BENCH_BEFORE=<an older build's todo> measures that one alike)
 #   page        the main page's applyState and redraw of 5,000 tasks in Chromium
+#   edits       what a card edit costs the real program's interface thread at
+#               10,000 tasks, and ten tasks a second typed for a minute
+#               (bench/editcost.py; BENCH_BEFORE measures that build alike)
 #
 # The window sections run on a private virtual desktop; the machine's load is
 # printed before and after.
@@ -42,12 +45,12 @@ fi
 sections=() model_args=()
 for arg in "$@"; do
   case "$arg" in
-    model|firstframe|laterstart|page) sections+=("$arg") ;;
+    model|firstframe|laterstart|page|edits) sections+=("$arg") ;;
     --benchmark_*) model_args+=("$arg") ;;
     *) echo "unknown section or option: $arg (see the head of $0)" >&2; exit 2 ;;
   esac
 done
-[ ${#sections[@]} -eq 0 ] && sections=(model firstframe laterstart page)
+[ ${#sections[@]} -eq 0 ] && sections=(model firstframe laterstart page edits)
 wants() { [[ " ${sections[*]} " == *" $1 "* ]]; }
 
 load() { awk -v n="$(nproc)" '{ printf "load %s %s %s on %d CPUs", $1, $2, $3, n }' /proc/loadavg; }
@@ -60,7 +63,7 @@ install_packages
 targets=()
 wants model && targets+=(bench_model)
 wants firstframe || wants laterstart && targets+=(firstframe)
-wants laterstart && targets+=(todo)
+wants laterstart || wants edits && targets+=(todo)
 wants page && targets+=(web_modules)
 build --target "${targets[@]}"
 echo "machine: $(load) at the start"
@@ -90,7 +93,7 @@ for run in json.load(sys.stdin)["benchmarks"]:
 '
 fi
 
-if wants firstframe || wants laterstart; then
+if wants firstframe || wants laterstart || wants edits; then
   trap stop_display EXIT
   start_display desktop
 fi
@@ -140,8 +143,11 @@ if wants page; then
     /applyState \+ redraw/ { printf "page: applyState and full redraw (%s tasks, %s, p90): %s ms (budget 30 ms)\n", tasks, lang, $8 }'
 fi
 
-# Figures of the other benchmarks of bench/ come here, each printing its own
-# lines in the form above.
+if wants edits; then
+  before=()
+  [ -n "${BENCH_BEFORE:-}" ] && before=(--before "$BENCH_BEFORE")
+  /usr/bin/python3 -u "$ROOT/bench/editcost.py" --program "$BUILD/todo" "${before[@]}" || failed=1
+fi
 
 echo "machine: $(load) at the end"
 exit "$failed"
