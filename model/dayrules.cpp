@@ -25,7 +25,11 @@ Day Day::at(qint64 nowMs)
 
 qint64 stamp(const QJsonObject &task, QLatin1String key)
 {
-    const QJsonValue v = task.value(key);
+    return stamp(task.value(key));
+}
+
+qint64 stamp(const QJsonValue &v)
+{
     if (!v.isDouble())
         return 0;
     const double ms = v.toDouble();

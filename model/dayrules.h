@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QtGlobal>
 
 struct TaskFacts;
@@ -27,6 +28,7 @@ qint64 startOfDay(qint64 ms);   // local midnight of the date containing ms
 
 // A time stamp field as stored: missing, null, 0 and negative read as 0.
 qint64 stamp(const QJsonObject &task, QLatin1String key);
+qint64 stamp(const QJsonValue &value);
 
 // A task's stored marks, each read from the object at most once and only when
 // a rule asks for it: rebuilds visit every task, and a JSON lookup costs more

@@ -315,6 +315,8 @@ QString idOf(const QJsonValue &task)
 // still there: an edit of many tasks in place (set all aside) then adds none.
 void addUnmatchedIds(QSet<QString> &ids, const QJsonArray &was, const QJsonArray &now)
 {
+    if (jsonshare::sameData(was, now))   // a list the edit left alone
+        return;
     const qsizetype most = qMin(was.size(), now.size());
     qsizetype head = 0;
     while (head < most && jsonshare::same(was.at(head), now.at(head)))
@@ -326,7 +328,12 @@ void addUnmatchedIds(QSet<QString> &ids, const QJsonArray &was, const QJsonArray
         --end;
     qsizetype next = head;   // in now
     for (qsizetype i = head; i < end; ++i) {
-        QString id = idOf(was.at(i));
+        const QJsonValue task = was.at(i);
+        if (next < nowEnd && jsonshare::same(task, now.at(next))) {   // the same task, unread
+            ++next;
+            continue;
+        }
+        QString id = idOf(task);
         if (next < nowEnd && idOf(now.at(next)) == id)
             ++next;
         else

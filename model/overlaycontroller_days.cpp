@@ -13,27 +13,42 @@ namespace {
 const QLatin1String kCarriedOn("carriedOn");
 const QLatin1String kDeferredOn("deferredOn");
 
-// A carry decision replaces any reminder: it belonged to the earlier plan.
-void dropReminder(QJsonObject &task)
+// One task's edit, made on its object and, where they are known, on its facts.
+struct TaskEdit
 {
-    task.insert(QLatin1String("remindAt"), QJsonValue::Null);
-    task.insert(QLatin1String("remindedAt"), QJsonValue::Null);
+    QJsonObject task;
+    TaskFacts *facts = nullptr;
+
+    void setStamp(QLatin1String key, const QJsonValue &value)
+    {
+        task.insert(key, value);
+        const bool stamp = !facts || facts->setStamp(key, value);
+        Q_ASSERT(stamp);
+        Q_UNUSED(stamp);
+    }
+};
+
+// A carry decision replaces any reminder: it belonged to the earlier plan.
+void dropReminder(TaskEdit &edit)
+{
+    edit.setStamp(QLatin1String("remindAt"), QJsonValue::Null);
+    edit.setStamp(QLatin1String("remindedAt"), QJsonValue::Null);
 }
 
 // Taken into today at now.
-void carry(QJsonObject &task, qint64 now)
+void carry(TaskEdit &edit, qint64 now)
 {
-    task.insert(kCarriedOn, double(now));
-    task.insert(kDeferredOn, QJsonValue::Null);
-    dropReminder(task);
+    edit.setStamp(kCarriedOn, double(now));
+    edit.setStamp(kDeferredOn, QJsonValue::Null);
+    dropReminder(edit);
 }
 
 // Set aside for today at now.
-void shelve(QJsonObject &task, qint64 now)
+void shelve(TaskEdit &edit, qint64 now)
 {
-    task.insert(kDeferredOn, double(now));
-    task.insert(kCarriedOn, QJsonValue::Null);
-    dropReminder(task);
+    edit.setStamp(kDeferredOn, double(now));
+    edit.setStamp(kCarriedOn, QJsonValue::Null);
+    dropReminder(edit);
 }
 
 } // namespace
@@ -45,18 +60,18 @@ void OverlayController::setCarry(const QString &id, const QString &mode)
     if (!ref.found() || dayrules::isDone(ref.task))
         return;
 
-    QJsonObject task = ref.task;
+    TaskEdit edit{ref.task};
     const qint64 now = m_clock.nowMs();
     if (mode == QLatin1String("keep") || mode == QLatin1String("back"))
-        carry(task, now);
+        carry(edit, now);
     else if (mode == QLatin1String("undo"))
-        task.insert(kCarriedOn, QJsonValue::Null);
+        edit.setStamp(kCarriedOn, QJsonValue::Null);
     else if (mode == QLatin1String("unshelve"))
-        task.insert(kDeferredOn, QJsonValue::Null);
+        edit.setStamp(kDeferredOn, QJsonValue::Null);
     else
-        shelve(task, now);
+        shelve(edit, now);
 
-    docrules::putTask(doc, ref, task);
+    docrules::putTask(doc, ref, edit.task);
     docrules::touchList(doc, ref.listKey);
     commit(doc);
 }
@@ -80,6 +95,8 @@ void OverlayController::setAllCarry(const QString &mode)
     const ListFacts *facts = m_index.list(key);
     const bool indexed = facts && facts->tasksValue.isArray()
         && jsonshare::sameData(facts->tasksValue.toArray(), tasks);
+    // The index is handed the new facts, so that it need not read each changed task again.
+    std::vector<TaskFacts> known = indexed ? facts->tasks : std::vector<TaskFacts>();
     bool changed = false;
     for (int i = 0; i < tasks.size(); ++i) {
         // Leftovers with no decision today; set-aside ones stay set aside.
@@ -88,17 +105,21 @@ void OverlayController::setAllCarry(const QString &mode)
             : dayrules::isUndecidedLeftover(tasks.at(i).toObject(), day);
         if (!undecided)
             continue;
-        QJsonObject task = tasks.at(i).toObject();
+        TaskEdit edit{tasks.at(i).toObject(), indexed ? &known[size_t(i)] : nullptr};
         if (keep)
-            carry(task, now);
+            carry(edit, now);
         else
-            shelve(task, now);
-        tasks.replace(i, task);
+            shelve(edit, now);
+        tasks.replace(i, edit.task);
+        if (edit.facts)
+            edit.facts->source = tasks.at(i);
         changed = true;
     }
     if (!changed)
         return;
 
+    if (indexed)
+        m_index.expect(key, tasks, std::move(known));
     docrules::putTasks(doc, key, tasks);
     docrules::touchList(doc, key);
     commit(doc);

@@ -7,12 +7,9 @@
 #include <QJsonArray>
 #include <QStringList>
 
-namespace {
+#include <utility>
 
-qint64 stampOf(const QJsonObject &task, QLatin1String key)
-{
-    return dayrules::stamp(task, key);
-}
+namespace {
 
 // Whether count() books a and b alike: both under one id, or both unnamed.
 bool countedAlike(const TaskFacts &a, const TaskFacts &b)
@@ -20,6 +17,23 @@ bool countedAlike(const TaskFacts &a, const TaskFacts &b)
     const bool named = a.isObject && !a.id.isEmpty();
     return named == (b.isObject && !b.id.isEmpty()) && (!named || a.id == b.id);
 }
+
+// The time stamps of a task, each under its key.
+const struct
+{
+    QLatin1String key;
+    qint64 TaskFacts::*field;
+} kStamps[] = {
+    {QLatin1String("prioAt"), &TaskFacts::prioAt},
+    {QLatin1String("createdAt"), &TaskFacts::createdAt},
+    {QLatin1String("planOn"), &TaskFacts::planOn},
+    {QLatin1String("completedAt"), &TaskFacts::completedAt},
+    {QLatin1String("archivedAt"), &TaskFacts::archivedAt},
+    {QLatin1String("deferredOn"), &TaskFacts::deferredOn},
+    {QLatin1String("carriedOn"), &TaskFacts::carriedOn},
+    {QLatin1String("remindAt"), &TaskFacts::remindAt},
+    {QLatin1String("remindedAt"), &TaskFacts::remindedAt},
+};
 
 } // namespace
 
@@ -37,20 +51,31 @@ TaskFacts TaskFacts::read(const QJsonValue &value)
     f.text = t.value(QLatin1String("text")).toString();
     f.done = t.value(QLatin1String("done")).toBool();
     f.prio = t.value(QLatin1String("prio")).toBool();
-    f.prioAt = stampOf(t, QLatin1String("prioAt"));
-    f.createdAt = stampOf(t, QLatin1String("createdAt"));
-    f.planOn = stampOf(t, QLatin1String("planOn"));
-    f.completedAt = stampOf(t, QLatin1String("completedAt"));
-    f.archivedAt = stampOf(t, QLatin1String("archivedAt"));
-    f.deferredOn = stampOf(t, QLatin1String("deferredOn"));
-    f.carriedOn = stampOf(t, QLatin1String("carriedOn"));
-    f.remindAt = stampOf(t, QLatin1String("remindAt"));
-    f.remindedAt = stampOf(t, QLatin1String("remindedAt"));
+    for (const auto &s : kStamps)
+        f.*s.field = dayrules::stamp(t, s.key);
     return f;
+}
+
+bool TaskFacts::setStamp(QLatin1String key, const QJsonValue &value)
+{
+    for (const auto &s : kStamps) {
+        if (s.key == key) {
+            this->*s.field = dayrules::stamp(value);
+            return true;
+        }
+    }
+    return false;
+}
+
+void TaskIndex::expect(const QString &key, const QJsonArray &tasks, std::vector<TaskFacts> facts)
+{
+    m_expected = Expected{key, tasks, std::move(facts)};
 }
 
 void TaskIndex::update(const QJsonObject &doc)
 {
+    // An expectation holds for the next update only.
+    Expected expected = std::exchange(m_expected, Expected());
     updateSteps(doc.value(QLatin1String("steps")));
     const QJsonValue listsValue = doc.value(QLatin1String("lists"));
     if (!m_listsValue.isUndefined() && jsonshare::same(listsValue, m_listsValue))
@@ -62,7 +87,8 @@ void TaskIndex::update(const QJsonObject &doc)
     next.reserve(lists.size());
     for (auto it = lists.constBegin(); it != lists.constEnd(); ++it) {
         ListFacts facts = m_lists.take(it.key());
-        updateList(facts, it.value().toObject().value(QLatin1String("tasks")));
+        updateList(facts, it.value().toObject().value(QLatin1String("tasks")),
+                   it.key() == expected.key ? &expected : nullptr);
         next.emplace(it.key(), std::move(facts));
     }
     for (const ListFacts &gone : std::as_const(m_lists))
@@ -77,9 +103,11 @@ void TaskIndex::update(const QJsonObject &doc)
         m_highestTaskNumber = qMax(m_highestTaskNumber, facts.highestTaskNumber);
 }
 
-void TaskIndex::updateList(ListFacts &facts, const QJsonValue &tasksValue)
+void TaskIndex::updateList(ListFacts &facts, const QJsonValue &tasksValue, Expected *expected)
 {
     if (!facts.tasksValue.isUndefined() && jsonshare::same(tasksValue, facts.tasksValue))
+        return;
+    if (expected && takeExpected(facts, tasksValue, *expected))
         return;
     facts.tasksValue = tasksValue;
     const QJsonArray tasks = tasksValue.toArray();
@@ -131,7 +159,36 @@ void TaskIndex::updateList(ListFacts &facts, const QJsonValue &tasksValue)
         if (!kept[k])
             count(old[k], -1);
     facts.tasks = std::move(out);
+    countHighest(facts);
+}
 
+bool TaskIndex::takeExpected(ListFacts &facts, const QJsonValue &tasksValue, Expected &expected)
+{
+    const QJsonArray tasks = tasksValue.toArray();
+    if (!jsonshare::sameData(tasks, expected.tasks)
+        || expected.facts.size() != size_t(tasks.size()))
+        return false;
+    // Tasks changed in place under their ids leave the id counts as they are.
+    std::vector<TaskFacts> &next = expected.facts;
+    const bool inPlace = next.size() == facts.tasks.size();
+    for (size_t k = 0; k < next.size(); ++k) {
+        if (inPlace && countedAlike(next[k], facts.tasks[k]))
+            continue;
+        if (inPlace)
+            count(facts.tasks[k], -1);
+        count(next[k], +1);
+    }
+    if (!inPlace)
+        for (const TaskFacts &t : facts.tasks)
+            count(t, -1);
+    facts.tasksValue = tasksValue;
+    facts.tasks = std::move(next);
+    countHighest(facts);
+    return true;
+}
+
+void TaskIndex::countHighest(ListFacts &facts)
+{
     facts.highestTaskNumber = 0;
     for (const TaskFacts &t : facts.tasks)
         facts.highestTaskNumber = qMax(facts.highestTaskNumber, docrules::idNumber(t.id, QLatin1Char('t')));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
@@ -29,6 +30,9 @@ struct TaskFacts
     qint64 remindedAt = 0;
 
     static TaskFacts read(const QJsonValue &value);
+    // Takes value as the time stamp under key, as read() would; false when key
+    // is no time stamp.
+    bool setStamp(QLatin1String key, const QJsonValue &value);
 };
 
 // The facts of one list's tasks, in array order.
@@ -53,6 +57,9 @@ public:
     };
 
     void update(const QJsonObject &doc);
+    // The facts of tasks, in order, known by the edit that made this array for
+    // list key: the next update meeting this very array takes them unread.
+    void expect(const QString &key, const QJsonArray &tasks, std::vector<TaskFacts> facts);
 
     const ListFacts *list(const QString &key) const;
     // True when some task satisfies test.
@@ -85,13 +92,23 @@ private:
         qint64 highest = 0;
     };
 
-    void updateList(ListFacts &facts, const QJsonValue &tasksValue);
+    struct Expected
+    {
+        QString key;
+        QJsonArray tasks;
+        std::vector<TaskFacts> facts;
+    };
+
+    void updateList(ListFacts &facts, const QJsonValue &tasksValue, Expected *expected);
+    bool takeExpected(ListFacts &facts, const QJsonValue &tasksValue, Expected &expected);
+    static void countHighest(ListFacts &facts);
     void count(const TaskFacts &task, int delta);
     // Entries that share their array with the last "steps" value are not read again.
     void updateSteps(const QJsonValue &steps);
     static StepEntry readSteps(const QJsonValue &array);
 
     QHash<QString, ListFacts> m_lists;
+    Expected m_expected;      // empty key: nothing expected
     QStringList m_keys;       // m_lists' keys, ascending
     QJsonValue m_listsValue;
     // How often each id occurs, kept as tasks come and go: telling whether

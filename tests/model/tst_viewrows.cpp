@@ -71,6 +71,14 @@ QByteArray document(const QJsonArray &tasks, const QJsonObject &top = {})
 
 
 
+// Every set of rows the card shows, in one list.
+QVariantList everyRow(const OverlayController &m)
+{
+    return {m.tabs(),           m.pendingRows(),      m.leftoverRows(),   m.doneRows(),
+            m.glanceDoneRows(), m.glanceLeftRows(),   m.glancePlanRows(), m.planTomorrowRows(),
+            m.planWeekRows(),   m.planLaterRows()};
+}
+
 QStringList keysOf(const QVariantList &rows)
 {
     return rows.isEmpty() ? QStringList() : rows.first().toMap().keys();
@@ -1093,6 +1101,11 @@ void TestViewRows::setAllCarry()
     QCOMPARE(sorted(testdocs::rowIds(m.pendingRows())), pending);
     QCOMPARE(sorted(testdocs::rowIds(m.leftoverRows())), leftovers);
     QCOMPARE(sorted(aside), setAside);
+
+    // Every row as a model reading the stored document anew shows it ("a" without its reminder).
+    const QVariantList shown = everyRow(m);
+    f.restart();
+    QCOMPARE(shown, everyRow(f.model()));
 }
 
 void TestViewRows::setAllCarryChangesNothing_data()
