@@ -2,6 +2,7 @@
 
 #include "displayscreens.h"
 #include "mainwindowview.h"
+#include "platform/freedmemory.h"
 #include "viewstatus.h"
 #include "window/geometry.h"
 
@@ -11,6 +12,8 @@
 
 namespace {
 const char kPageHostScene[] = "qrc:/ui/qml/WebHost.qml";
+// The engine frees the page's side over the moments after it was let go.
+constexpr int kReturnFreedMemoryMs = 5000;
 }
 
 MainSurface::MainSurface(std::function<bool()> stopped, QObject *parent)
@@ -96,6 +99,7 @@ void MainSurface::onHiddenLongEnough()
     m_reveal.rewind();
     m_letGo = true;
     qInfo() << "main page let go after" << m_discardTimer.interval() << "ms hidden";
+    QTimer::singleShot(kReturnFreedMemoryMs, this, &platform::returnFreedMemory);
     emit pageLetGo();
 }
 
