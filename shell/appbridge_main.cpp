@@ -113,7 +113,6 @@ std::unique_ptr<MainSurface> AppBridge::makeMainSurface()
     auto main = std::make_unique<MainSurface>([this] { return m_shuttingDown; }, this);
     // What the page would lose is what its latest snapshot said it holds.
     main->letHiddenPageGo(pageDiscardMs(), [this] { return m_pageHoldsUnsent; });
-    connect(main.get(), &MainSurface::pageLetGo, this, [this] { m_pageHoldsUnsent = false; });
     connect(main.get(), &MainSurface::closeToQuit, this, &AppBridge::quit);
     connect(main.get(), &MainSurface::screenChanged, this, [this] { m_card->followDisplayChange(); });
     return main;

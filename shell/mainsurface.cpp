@@ -100,7 +100,6 @@ void MainSurface::onHiddenLongEnough()
     m_letGo = true;
     qInfo() << "main page let go after" << m_discardTimer.interval() << "ms hidden";
     QTimer::singleShot(kReturnFreedMemoryMs, this, &platform::returnFreedMemory);
-    emit pageLetGo();
 }
 
 void MainSurface::onRevealed()

@@ -57,7 +57,6 @@ public:
 signals:
     void closeToQuit();
     void screenChanged();
-    void pageLetGo();
 
 private:
     void onRevealed();

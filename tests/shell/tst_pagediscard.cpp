@@ -14,7 +14,6 @@
 #include "shell/mainwindowview.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTimer>
@@ -27,29 +26,6 @@ namespace {
 const QUrl kPage(QStringLiteral("qrc:/web/index.html"));
 const char kLetGo[] = "main page let go after";
 const char kBroughtBack[] = "main page brought back";
-
-// A later start: one list "work" with a task, the welcome already done.
-QByteArray laterStart()
-{
-    const QJsonObject task{{"id", "t1"}, {"text", "Existing"}, {"done", false},
-                           {"createdAt", double(QDateTime::currentMSecsSinceEpoch() - 3600000)}};
-    const QJsonObject work{{"key", "work"}, {"name", "Work"}, {"color", "#FF7156"},
-                           {"lastUsed", 1}, {"tasks", QJsonArray{task}}};
-    return QJsonDocument(QJsonObject{{"lists", QJsonObject{{"work", work}}},
-                                     {"listOrder", QJsonArray{"work"}},
-                                     {"defaultList", "work"}, {"mainList", "work"},
-                                     {"useTick", 2}, {"welcomeDone", true}})
-        .toJson(QJsonDocument::Compact);
-}
-
-// The page is running on its document from the native side.
-bool waitForRealPage(PageFixture &page)
-{
-    return PageFixture::waitFor([&page] {
-        return page.eval("!!(window.todoPage && todoPage.book && todoPage.book.stateHydrated)")
-            == QJsonValue(true);
-    });
-}
 
 QStringList pageTaskTexts(PageFixture &page)
 {
@@ -73,8 +49,8 @@ QTimer *discardTimer(PageFixture &page)
 // render process of its own.
 bool startHidden(PageFixture &page)
 {
-    page.launch(laterStart(), kPage);
-    return page.askForMain() && waitForRealPage(page)
+    page.launch(PageFixture::laterStart(), kPage);
+    return page.askForMain() && page.waitForRealPage()
         && PageFixture::waitFor([] { return !renderers().isEmpty(); });
 }
 
@@ -129,7 +105,7 @@ private slots:
         QVERIFY(page.bridge().model()->addTask(QStringLiteral("Typed while it was gone")));
         way(page.bridge());
         QVERIFY(page.mainWindow());
-        QVERIFY(waitForRealPage(page));
+        QVERIFY(page.waitForRealPage());
         QVERIFY(log.contains(kBroughtBack));
         const QStringList texts = pageTaskTexts(page);
         QVERIFY2(texts.contains("Typed while it was gone") && texts.contains("Existing"),
