@@ -16,6 +16,7 @@ const char kInstanceKeyPrefix[] = "todo-single-instance-";
 // Account service roots of the two markets; TESSARY_AUTH_BASE overrides both.
 const char kAuthBaseInternational[] = "https://account.plintock.com";
 const char kAuthBaseDomestic[] = "https://account.morvanta.com";
+constexpr int kPageDiscardMs = 10 * 60 * 1000;
 
 QString &storedProgramFile()
 {
@@ -215,4 +216,11 @@ bool demoSeedEnabled()
 {
     const QString v = envText("TODO_DEMO_SEED").toLower();
     return v == QLatin1String("1") || v == QLatin1String("true") || v == QLatin1String("yes");
+}
+
+int pageDiscardMs()
+{
+    bool ok = false;
+    const int ms = envText("TESSARY_PAGE_DISCARD_MS").toInt(&ok);
+    return ok && ms >= 0 ? ms : kPageDiscardMs;
 }

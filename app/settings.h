@@ -29,6 +29,9 @@ QString authBaseUrl();
 QString pickText(const QString &chinese, const QString &english);
 bool isWindows11();
 bool demoSeedEnabled();
+// How long the main window stays hidden before its page is let go: 600000 ms,
+// or TESSARY_PAGE_DISCARD_MS when that holds a whole number of zero or more.
+int pageDiscardMs();
 
 // The language, brand and folders are worked out once; this makes the next
 // call read their sources again (the program folder, files, environment).

@@ -110,6 +110,8 @@ public:
     QString saveNotice() const { return m_saveNotice.title; }
     bool softwareRenderActive() const { return m_softwareRenderActive; }
     bool shuttingDown() const { return m_shuttingDown; }
+    // The main page's latest snapshot said it holds an open dialog or typed text.
+    bool pageHoldsUnsent() const { return m_pageHoldsUnsent; }
     core::StateStore *store() const { return m_store.get(); }
     TrayController *tray() const { return m_tray.get(); }
     OverlayController *model() const { return m_model.get(); }
@@ -163,7 +165,8 @@ public:
     StateCounters stateCounters() const { return m_keeper->counters(); }
 
     // Makes the main window (hidden) and its web engine on their first need:
-    // nothing at start does; kept from then on.
+    // nothing at start does; kept while it is shown, its page let go after it
+    // has been hidden a while (pageDiscardMs) and made again on the next need.
     void ensureMainSurface();
 
 public slots:
@@ -250,6 +253,8 @@ private:
     bool m_pendingOpenSettings = false;  // an openSettings waits for the main page
     bool m_pendingOpenAuth = false;      // and so does an openAuth
     bool m_snapshotSeen = false;
+    bool m_webProfileReady = false;   // the web engine profile is tuned and has its scripts
+    bool m_pageHoldsUnsent = false;   // the main page's latest snapshot: a dialog or typed text
     // The card is the native scene: no page on the overlay side gets documents
     // or snapshot scripts.
     const bool m_nativeOverlay = true;

@@ -118,7 +118,9 @@ void AppBridge::finishSurfaces()
 
 std::unique_ptr<MainSurface> AppBridge::makeMainSurface()
 {
-    auto main = std::make_unique<MainSurface>([this] { return m_shuttingDown; });
+    auto main = std::make_unique<MainSurface>([this] { return m_shuttingDown; }, this);
+    // What the page would lose is what its latest snapshot said it holds.
+    main->letHiddenPageGo(pageDiscardMs(), [this] { return m_pageHoldsUnsent; });
     connect(main.get(), &MainSurface::closeToQuit, this, &AppBridge::quit);
     connect(main.get(), &MainSurface::screenChanged, this, [this] { m_card->followDisplayChange(); });
     return main;
@@ -133,12 +135,15 @@ void AppBridge::ensureMainSurface()
 {
     if (m_main->window() || !m_surfacesEnabled || !m_mainSurfaceEnabled || m_shuttingDown)
         return;
-    webprofile::tune();
-    qInfo() << "webengine profile tuned: spellcheck/pdf/newwindow/fullscreen/screencapture off";
-    const QString version = QCoreApplication::applicationVersion().isEmpty()
-        ? appVersion() : QCoreApplication::applicationVersion();
-    webprofile::installDocumentCreationScripts(m_webChannelScript, appLanguage(), version);
-    webprofile::installDocumentReadyScript(m_softwareRenderActive);
+    // The profile outlives a page that was let go: it is set up once.
+    if (!std::exchange(m_webProfileReady, true)) {
+        webprofile::tune();
+        qInfo() << "webengine profile tuned: spellcheck/pdf/newwindow/fullscreen/screencapture off";
+        const QString version = QCoreApplication::applicationVersion().isEmpty()
+            ? appVersion() : QCoreApplication::applicationVersion();
+        webprofile::installDocumentCreationScripts(m_webChannelScript, appLanguage(), version);
+        webprofile::installDocumentReadyScript(m_softwareRenderActive);
+    }
     createMainSurface();
     if (m_main->window()->status() == QQuickView::Error) {
         qCritical() << "QML load failed, interface may stay blank";
@@ -299,6 +304,7 @@ void AppBridge::onPageSnapshot(Surface surface, const QString &json)
             m_card->applyForm(mode);
     } else {
         followPageSettings(snapshot);
+        m_pageHoldsUnsent = snapshot.value(QLatin1String("unsent")).toBool();
     }
 }
 

@@ -95,3 +95,12 @@ void FirstFrameReveal::stopWatching()
     m_revealed = true;
     disconnect(m_frames);
 }
+
+void FirstFrameReveal::rewind()
+{
+    m_revealTimer.stop();
+    m_timeoutTimer.stop();
+    disconnect(m_frames);
+    m_window = nullptr;
+    m_armed = m_frameSwapped = m_ready = m_revealed = false;
+}

@@ -36,6 +36,8 @@ public:
     // The start-up fallback: revealed now, input taken again; the caller shows
     // and places the window itself, and revealed() is not emitted.
     void forceReveal();
+    // The window is gone: the next one shown is revealed from the start again.
+    void rewind();
 
     bool isArmed() const { return m_armed; }
     bool hasSwappedFrame() const { return m_frameSwapped; }

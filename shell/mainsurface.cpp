@@ -2,22 +2,32 @@
 
 #include "displayscreens.h"
 #include "mainwindowview.h"
+#include "platform/freedmemory.h"
 #include "viewstatus.h"
 #include "window/geometry.h"
 
 #include <QCursor>
 
+#include <utility>
+
 namespace {
 const char kPageHostScene[] = "qrc:/ui/qml/WebHost.qml";
+// The engine frees the page's side over the moments after it was let go.
+constexpr int kReturnFreedMemoryMs = 5000;
 }
 
 MainSurface::MainSurface(std::function<bool()> stopped, QObject *parent)
     : QObject(parent)
+    , m_stopped(std::move(stopped))
     , m_reveal(Surface::Main,
-               {[this](bool on) { setMainInputTransparent(m_window.get(), on); }, std::move(stopped)},
+               {[this](bool on) { setMainInputTransparent(m_window.get(), on); }, m_stopped},
                this)
+    , m_discardTimer(this)
 {
     connect(&m_reveal, &FirstFrameReveal::revealed, this, &MainSurface::onRevealed);
+    m_discardTimer.setObjectName(QStringLiteral("pageDiscardTimer"));
+    m_discardTimer.setSingleShot(true);
+    connect(&m_discardTimer, &QTimer::timeout, this, &MainSurface::onHiddenLongEnough);
 }
 
 MainSurface::~MainSurface() = default;
@@ -42,17 +52,54 @@ void MainSurface::create(const QUrl &scene, const QList<QQmlContext::PropertyPai
     w->setCloseHidesToTray(closeHidesToTray);
     w->setCompositing(compositing);
     w->setOpacity(0);
-    qInfo() << "main window kept hidden at startup";
+    if (std::exchange(m_letGo, false))
+        qInfo() << "main page brought back";
+    else
+        qInfo() << "main window kept hidden at startup";
 
-    connect(w, &MainWindowView::hiddenToTray, this, [] { qInfo() << "main window hidden to tray"; });
+    connect(w, &MainWindowView::hiddenToTray, this, [this] {
+        qInfo() << "main window hidden to tray";
+        countHiddenTime();
+    });
     connect(w, &MainWindowView::closeToQuit, this, &MainSurface::closeToQuit);
     connect(w, &QWindow::screenChanged, this, &MainSurface::screenChanged);
+    countHiddenTime();   // made hidden: it counts until it is shown
 }
 
 void MainSurface::show()
 {
+    m_discardTimer.stop();
     if (m_window)
         m_reveal.show(*m_window);
+}
+
+void MainSurface::letHiddenPageGo(int afterMs, std::function<bool()> holdsUnsent)
+{
+    m_discardTimer.setInterval(afterMs);
+    m_holdsUnsent = std::move(holdsUnsent);
+}
+
+// Only a surface told to let its page go counts.
+void MainSurface::countHiddenTime()
+{
+    if (m_holdsUnsent)
+        m_discardTimer.start();
+}
+
+void MainSurface::onHiddenLongEnough()
+{
+    if (!m_window || m_window->isVisible() || m_stopped())
+        return;
+    if (m_holdsUnsent && m_holdsUnsent()) {
+        qInfo() << "main page kept while hidden: it holds unsent input";
+        m_discardTimer.start();
+        return;
+    }
+    m_window.reset();
+    m_reveal.rewind();
+    m_letGo = true;
+    qInfo() << "main page let go after" << m_discardTimer.interval() << "ms hidden";
+    QTimer::singleShot(kReturnFreedMemoryMs, this, &platform::returnFreedMemory);
 }
 
 void MainSurface::onRevealed()

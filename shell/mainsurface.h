@@ -5,6 +5,7 @@
 #include <QList>
 #include <QObject>
 #include <QQmlContext>
+#include <QTimer>
 #include <QUrl>
 
 #include <functional>
@@ -15,7 +16,9 @@ class MainWindowView;
 // The main window: made on first need with the page host scene, placed by
 // the main-window rule in the work area under the pointer, kept hidden until
 // shown, then revealed after its first frame; closed, minimised, dragged and
-// kept inside the screens as the pages and the display ask.
+// kept inside the screens as the pages and the display ask. Left hidden long
+// enough, it lets its page go (the window and its web view are destroyed, and
+// with them the page's render process); the next create() brings it back.
 class MainSurface : public QObject
 {
     Q_OBJECT
@@ -46,6 +49,10 @@ public:
     // Closing hides the window while the tray icon can bring it back.
     void setCloseHidesToTray(bool hides);
     void setCompositing(bool composited);
+    // Once the window has been hidden for afterMs, its page is let go, unless
+    // holdsUnsent() says the page would lose something: then it asks again
+    // after as long. Showing the window stops the count.
+    void letHiddenPageGo(int afterMs, std::function<bool()> holdsUnsent);
 
 signals:
     void closeToQuit();
@@ -53,7 +60,13 @@ signals:
 
 private:
     void onRevealed();
+    void countHiddenTime();
+    void onHiddenLongEnough();
 
+    const std::function<bool()> m_stopped;
     std::unique_ptr<MainWindowView> m_window;
     FirstFrameReveal m_reveal;
+    QTimer m_discardTimer;
+    std::function<bool()> m_holdsUnsent;
+    bool m_letGo = false;   // the page was let go and has not been brought back
 };

@@ -38,7 +38,8 @@ const char kSnapshot[] =
     "autoStart:typeof state.autoStart==='boolean'?state.autoStart:null,"
     "trayIcon:typeof state.trayIcon==='boolean'?state.trayIcon:null,"
     "mode:w.mode?w.mode:null,dock:w.dock?w.dock:null,"
-    "capsule:typeof w.capsule==='boolean'?w.capsule:null}));"
+    "capsule:typeof w.capsule==='boolean'?w.capsule:null,"
+    "unsent:typeof holdsUnsent==='function'?holdsUnsent()===true:null}));"
     "}catch(e){}})();";
 
 QString languageScript(const QString &language)

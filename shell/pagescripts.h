@@ -16,7 +16,7 @@ QString renderModeScript(bool software);
 extern const char kNativeDragMarker[];       // the overlay window is being dragged natively
 extern const char kCapsuleClickFallback[];   // overlay page: a click on a small form expands it
 extern const char kNativeShadowPatch[];      // overlay page: the host draws the outer shadow
-extern const char kSnapshot[];               // reports the page's window preferences
+extern const char kSnapshot[];               // reports the page's window preferences and unsent input
 
 // The web engine was told to render without the GPU (the marker in any case).
 bool gpuOffByEnvironment();

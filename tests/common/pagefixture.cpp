@@ -6,6 +6,7 @@
 #include "state/statestore.h"
 #include "testfiles.h"
 
+#include <QDateTime>
 #include <QJSEngine>
 #include <QJsonDocument>
 #include <QQmlEngine>
@@ -52,6 +53,19 @@ QUrl PageFixture::fixturePage()
     return QUrl(QStringLiteral("qrc:/fixtures/bridgepage.html"));
 }
 
+QByteArray PageFixture::laterStart()
+{
+    const QJsonObject task{{"id", "t1"}, {"text", "Existing"}, {"done", false},
+                           {"createdAt", double(QDateTime::currentMSecsSinceEpoch() - 3600000)}};
+    const QJsonObject work{{"key", "work"}, {"name", "Work"}, {"color", "#FF7156"},
+                           {"lastUsed", 1}, {"tasks", QJsonArray{task}}};
+    return QJsonDocument(QJsonObject{{"lists", QJsonObject{{"work", work}}},
+                                     {"listOrder", QJsonArray{"work"}},
+                                     {"defaultList", "work"}, {"mainList", "work"},
+                                     {"useTick", 2}, {"welcomeDone", true}})
+        .toJson(QJsonDocument::Compact);
+}
+
 void PageFixture::writeDocument(const QByteArray &bytes)
 {
     writeFile(dataDir() + "/data.json", bytes);
@@ -94,6 +108,15 @@ bool PageFixture::waitForPage()
         return webView()
             && eval(QStringLiteral("!!(window.fixture && fixture.bridge && fixture.hydrated)"))
                    == QJsonValue(true);
+    });
+}
+
+bool PageFixture::waitForRealPage()
+{
+    return waitFor([this] {
+        return eval(QStringLiteral(
+                   "!!(window.todoPage && todoPage.book && todoPage.book.stateHydrated)"))
+            == QJsonValue(true);
     });
 }
 

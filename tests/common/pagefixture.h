@@ -27,6 +27,9 @@ public:
     ~PageFixture();
 
     static QUrl fixturePage();
+    // A later start's data.json: one list "work" (the main list) with the task
+    // "Existing", the welcome already done.
+    static QByteArray laterStart();
 
     void writeDocument(const QByteArray &bytes);
     // Starts the controller and asks for its main window (hidden); true once
@@ -45,6 +48,9 @@ public:
     // (hidden) once the start is over.
     bool askForMain();
     bool waitForPage();
+    // The program's own page (in place of the fixture page) is running on its
+    // document from the native side.
+    bool waitForRealPage();
     // Drops the controller (as at the end of the program).
     void stop();
 

@@ -27,35 +27,12 @@ namespace {
 
 const QUrl kPage(QStringLiteral("qrc:/web/index.html?surface=main&shell=card"));
 
-// A later start: one list "work" with a task, the welcome already done.
-QByteArray laterStart()
-{
-    const QJsonObject task{{"id", "t1"}, {"text", "Existing"}, {"done", false},
-                           {"createdAt", double(QDateTime::currentMSecsSinceEpoch() - 3600000)}};
-    const QJsonObject work{{"key", "work"}, {"name", "Work"}, {"color", "#FF7156"},
-                           {"lastUsed", 1}, {"tasks", QJsonArray{task}}};
-    return QJsonDocument(QJsonObject{{"lists", QJsonObject{{"work", work}}},
-                                     {"listOrder", QJsonArray{"work"}},
-                                     {"defaultList", "work"}, {"mainList", "work"},
-                                     {"useTick", 2}, {"welcomeDone", true}})
-        .toJson(QJsonDocument::Compact);
-}
-
 // A JavaScript string literal of text.
 QString jsLiteral(const QString &text)
 {
     return QString::fromUtf8(QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact))
         .mid(1)
         .chopped(1);
-}
-
-// The page is running on its document from the native side.
-bool waitForRealPage(PageFixture &page)
-{
-    return PageFixture::waitFor([&page] {
-        return page.eval("!!(window.todoPage && todoPage.book && todoPage.book.stateHydrated)")
-            == QJsonValue(true);
-    });
 }
 
 QJsonArray pageTasks(PageFixture &page)
@@ -135,7 +112,7 @@ void TestMainPage::firstRunShowsThePageUntilTheFirstStep()
 {
     PageFixture page;
     page.launch({}, kPage);
-    QVERIFY(waitForRealPage(page));
+    QVERIFY(page.waitForRealPage());
     // A first run shows the main window with the welcome card, revealed.
     QVERIFY(PageFixture::waitFor([&] {
         return page.mainWindow()->isVisible() && page.mainWindow()->opacity() == 1.0;
@@ -161,9 +138,9 @@ void TestMainPage::firstRunShowsThePageUntilTheFirstStep()
 void TestMainPage::cardEditReachesPageAndFile()
 {
     PageFixture page;
-    page.launch(laterStart(), kPage);
+    page.launch(PageFixture::laterStart(), kPage);
     QVERIFY(page.askForMain());
-    QVERIFY(waitForRealPage(page));
+    QVERIFY(page.waitForRealPage());
     QVERIFY(holdsText(pageTasks(page), "Existing"));
     const auto before = page.bridge().stateCounters();
 
@@ -181,9 +158,9 @@ void TestMainPage::cardEditReachesPageAndFile()
 void TestMainPage::pageEditReachesCardAndFile()
 {
     PageFixture page;
-    page.launch(laterStart(), kPage);
+    page.launch(PageFixture::laterStart(), kPage);
     QVERIFY(page.askForMain());
-    QVERIFY(waitForRealPage(page));
+    QVERIFY(page.waitForRealPage());
     const QString text = QStringLiteral("From the page «quoted» \\ 页面");
     addThroughCapture(page, text);
     QVERIFY(PageFixture::waitFor([&] {
@@ -201,9 +178,9 @@ void TestMainPage::pageEditReachesCardAndFile()
 void TestMainPage::halfTypedCaptureSurvivesCardEdit()
 {
     PageFixture page;
-    page.launch(laterStart(), kPage);
+    page.launch(PageFixture::laterStart(), kPage);
     QVERIFY(page.askForMain());
-    QVERIFY(waitForRealPage(page));
+    QVERIFY(page.waitForRealPage());
     page.eval("todoPage.openCapture()");
     typeIntoCapture(page, QStringLiteral("half typ"));
 
@@ -220,9 +197,9 @@ void TestMainPage::snapshotsCarryThePageSettings()
 {
     LogCapture log;
     PageFixture page;
-    page.launch(laterStart(), kPage);
+    page.launch(PageFixture::laterStart(), kPage);
     QVERIFY(page.askForMain());
-    QVERIFY(waitForRealPage(page));
+    QVERIFY(page.waitForRealPage());
     const QString prefix = QStringLiteral("page snapshot channel ready: \"main\" ");
     QVERIFY(PageFixture::waitFor([&] { return log.contains(prefix); }));
     const QString line = log.lines().at(log.indexOf(prefix));
@@ -250,9 +227,9 @@ void TestMainPage::englishLayer()
     QFETCH(QString, language);
     QFETCH(QString, review);
     PageFixture page(language);
-    page.launch(laterStart(), kPage);
+    page.launch(PageFixture::laterStart(), kPage);
     QVERIFY(page.askForMain());
-    QVERIFY(waitForRealPage(page));
+    QVERIFY(page.waitForRealPage());
     QVERIFY(PageFixture::waitFor([&] {
         return page.eval("document.getElementById('navReview').textContent").toString().contains(review);
     }));
@@ -266,7 +243,7 @@ void TestMainPage::firstRunWritesTheAutoStartEntryItShows()
     LogCapture log;
     PageFixture page;
     page.launch({}, kPage);
-    QVERIFY(waitForRealPage(page));
+    QVERIFY(page.waitForRealPage());
     QCOMPARE(page.eval("todoPage.state.autoStart"), QJsonValue(true));
     QVERIFY(PageFixture::waitFor([&] { return platform::autostartRegistered(appRegistryName()); }));
     QVERIFY(page.bridge().autoStartRegistered());
@@ -311,7 +288,7 @@ void TestMainPage::unusableDataFileIsTold()
     QVERIFY(placeUnusable(unusable, data));
     LogCapture log;
     page.launch({}, kPage);
-    QVERIFY(waitForRealPage(page));
+    QVERIFY(page.waitForRealPage());
 
     // The kept copy, or the file this run writes to instead (named before its first write).
     const QString file =
@@ -340,7 +317,7 @@ void TestMainPage::unusableDataFileIsTold()
     QVERIFY(PageFixture::waitFor([&] { return shownNotice(page).isObject(); }));
 
     // The first step is stored where the notice said; what was there stays.
-    QVERIFY(waitForRealPage(page));
+    QVERIFY(page.waitForRealPage());
     QVERIFY(page.eval("(function(){document.getElementById('beginUse').click();return true;})()")
                 .toBool());
     const QString written = unreadable ? data : file;
@@ -369,7 +346,7 @@ void TestMainPage::saveFailureIsToldUntilAWriteSucceeds()
     QFETCH(QString, said);
     PageFixture page(language);
     LogCapture log;
-    page.launch(laterStart(), kPage);
+    page.launch(PageFixture::laterStart(), kPage);
     QVERIFY(PageFixture::waitFor([&] { return page.bridge().tray() != nullptr; }));
     core::StateStore *store = page.bridge().store();
     QVERIFY(store->flush());
@@ -381,7 +358,7 @@ void TestMainPage::saveFailureIsToldUntilAWriteSucceeds()
     QVERIFY(!page.mainWindow());
     QVERIFY(page.bridge().model()->addTask(QStringLiteral("Kept while failing")));
     QVERIFY(!store->flush());
-    QVERIFY(waitForRealPage(page));
+    QVERIFY(page.waitForRealPage());
     QVERIFY(!page.mainWindow()->isVisible());
     const QString title = said.arg(qt_error_string(EISDIR));
     QVERIFY(PageFixture::waitFor(
@@ -440,9 +417,9 @@ void TestMainPage::foreignContentIsKeptOut()
     QFETCH(QString, directive);
     LocalWebServer server;
     PageFixture page;
-    page.launch(laterStart(), kPage);
+    page.launch(PageFixture::laterStart(), kPage);
     QVERIFY(page.askForMain());
-    QVERIFY(waitForRealPage(page));
+    QVERIFY(page.waitForRealPage());
     page.eval("(function(){window.__violations=[];document.addEventListener("
               "'securitypolicyviolation',function(e){window.__violations.push(e.effectiveDirective);});"
               "return true;})()");

@@ -504,8 +504,9 @@ private slots:
         QCOMPARE(log.lines().filter("state counters (periodic)").size(), 1);
     }
 
-    // Every 400 ms the page reports its window preferences; the first report
-    // is logged with exactly five keys, each null when the page has no value.
+    // Every 400 ms the page reports its window preferences and whether it holds
+    // unsent input; the first report is logged with exactly six keys, each null
+    // when the page has no value (the fixture page cannot say what it holds).
     void snapshotChannel_data()
     {
         QTest::addColumn<QByteArray>("document");
@@ -516,14 +517,14 @@ private slots:
         QTest::newRow("preferences present")
             << compact(withWin)
             << QJsonObject{{"autoStart", false}, {"trayIcon", false}, {"mode", "narrow"},
-                           {"dock", "normal"}, {"capsule", false}};
+                           {"dock", "normal"}, {"capsule", false}, {"unsent", QJsonValue::Null}};
         QJsonObject bare = documentWith({task("t1", "one")});
         bare.remove("trayIcon");
         QTest::newRow("no window keys")
             << compact(bare)
             << QJsonObject{{"autoStart", false}, {"trayIcon", QJsonValue::Null},
                            {"mode", QJsonValue::Null}, {"dock", QJsonValue::Null},
-                           {"capsule", QJsonValue::Null}};
+                           {"capsule", QJsonValue::Null}, {"unsent", QJsonValue::Null}};
     }
 
     void snapshotChannel()

@@ -17,9 +17,10 @@ const page = createPage({ win: window, doc: document, clock: () => Date.now(), e
 for (const feature of FEATURES) feature.install(page);
 
 // The native side reaches the page through these globals only: the receiver
-// object, and nativeBridge and state for its snapshot script.
+// object, and nativeBridge, state and holdsUnsent for its snapshot script.
 window.briskletReceive = page.receivers;
 window.nativeBridge = page.nativeBridge;
+window.holdsUnsent = page.holdsUnsent;
 Object.defineProperty(window, 'state', { configurable: true, get: () => page.state });
 // The page object, for the console and for tests of page services that no
 // control reaches yet.

@@ -194,6 +194,14 @@ export function createPage({ win, doc, clock, env, timers = win }) {
     capture.open(key, state.lists[key].name);
   }
 
+  // Whether letting the page go now would lose something: an open dialog, or
+  // text typed into the quick capture and not yet added.
+  function holdsUnsent() {
+    if (modal.isOpen()) return true;
+    const kept = capture.snapshot();
+    return kept !== null && kept.text.trim() !== '';
+  }
+
   // ---- actions -----------------------------------------------------------
 
   const { registerAction } = contract;
@@ -397,7 +405,7 @@ export function createPage({ win, doc, clock, env, timers = win }) {
     openDialog: contract.openDialog, dialogOpen: contract.dialogOpen, hook: contract.hook,
     toast, showPop: pop.showPop, showPopAt: pop.showPopAt, closePop: pop.closePop, openPopKind: pop.openKind,
     openModal: modal.openModal, closeModal: modal.closeModal, onModalClose: modal.onBeforeClose,
-    showMain, quitApp, openExternalUrl, openCapture,
+    showMain, quitApp, openExternalUrl, openCapture, holdsUnsent,
     init,
   };
   return api;

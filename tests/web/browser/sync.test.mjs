@@ -17,7 +17,8 @@ const SNAPSHOT = `(function(){try{var b=(typeof nativeBridge==='function')?nativ
   + `if(!b||typeof b.reportSnapshot!=='function')return;if(typeof state==='undefined'||!state)return;`
   + `var w=state.win||{};b.reportSnapshot(JSON.stringify({autoStart:typeof state.autoStart==='boolean'?state.autoStart:null,`
   + `trayIcon:typeof state.trayIcon==='boolean'?state.trayIcon:null,mode:w.mode?w.mode:null,dock:w.dock?w.dock:null,`
-  + `capsule:typeof w.capsule==='boolean'?w.capsule:null}));}catch(e){}})();`;
+  + `capsule:typeof w.capsule==='boolean'?w.capsule:null,unsent:typeof holdsUnsent==='function'?holdsUnsent()===true:null}));`
+  + `}catch(e){}})();`;
 
 test('channel first, then the native state: nothing is saved before it, the window shows with it', async () => {
   const p = await TodoPage.open(env, { query: MAIN, bridge: 'channel' });
@@ -193,7 +194,33 @@ test('the snapshot script reads the page state through its globals', async () =>
   await p.receive('stateLoaded', JSON.stringify(nativeDoc({ trayIcon: false, win: { id: 'w1', listKey: 'work', mode: 'capsule', dock: 'desktop', capsule: false } })));
   await p.page.evaluate(SNAPSHOT);
   const [snap] = await p.calls('reportSnapshot');
-  assert.deepEqual(JSON.parse(snap.args[0]), { autoStart: true, trayIcon: false, mode: 'capsule', dock: 'desktop', capsule: false });
+  assert.deepEqual(JSON.parse(snap.args[0]), { autoStart: true, trayIcon: false, mode: 'capsule', dock: 'desktop', capsule: false, unsent: false });
+  await p.close();
+});
+
+// The native side lets a hidden page go only when nothing in it would be lost.
+test('the snapshot says whether the page holds input a discard would lose', async () => {
+  const p = await TodoPage.open(env, { query: MAIN, bridge: 'direct' });
+  await p.receive('stateLoaded', JSON.stringify(nativeDoc()));
+  const unsent = async () => {
+    await p.clearCalls();
+    await p.page.evaluate(SNAPSHOT);
+    const [snap] = await p.calls('reportSnapshot');
+    return JSON.parse(snap.args[0]).unsent;
+  };
+  assert.equal(await unsent(), false, 'nothing open');
+  await p.page.evaluate(() => window.todoPage.openCapture());
+  assert.equal(await unsent(), false, 'an empty capture');
+  await p.page.locator('#captureInput').fill('   ');
+  assert.equal(await unsent(), false, 'blanks only');
+  await p.page.locator('#captureInput').fill('half typed');
+  assert.equal(await unsent(), true, 'a half-typed capture');
+  await p.key('Enter');
+  assert.equal(await unsent(), false, 'the capture added its task');
+  await p.page.evaluate(() => window.todoPage.openModal('<p>dialog</p>'));
+  assert.equal(await unsent(), true, 'an open dialog');
+  await p.key('Escape');
+  assert.equal(await unsent(), false, 'the dialog closed');
   await p.close();
 });
 
