@@ -21,7 +21,6 @@ Python's standard library only; xdotool types as a user does.
 """
 
 import argparse
-import datetime
 import json
 import os
 import shutil
@@ -32,55 +31,13 @@ import sys
 import tempfile
 import time
 
-BRAND = "plintock"  # the international brand, chosen by TESSARY_LANG=en
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import soak  # noqa: E402  (the throw-away HOME)
+
 MEMORY_BUDGET = 1.3  # times the bare view's
 OPENING_BUDGET = 2.0  # times the bare view's start to first frame
 REVEALED_MAIN = 'first frame revealed: "main"'
 ACTIVATION = "activation requested by second instance"
-
-
-class Home:
-    """A throw-away HOME with its own XDG folders; the caches are shared, as
-    the ones an earlier start left."""
-
-    def __init__(self, cache):
-        self.path = tempfile.mkdtemp(prefix="todo-laterstart-")
-        self.cache = cache
-        for sub in ("Documents", ".config", ".local/share", ".local/state", "tmp"):
-            os.makedirs(os.path.join(self.path, sub))
-        os.makedirs(self.runtime, mode=0o700)
-        os.makedirs(self.data_dir)
-
-    runtime = property(lambda self: os.path.join(self.path, "runtime"))
-    data_dir = property(lambda self: os.path.join(self.path, "Documents", BRAND, "todo"))
-    data = property(lambda self: os.path.join(self.data_dir, "data.json"))
-    log = property(lambda self: os.path.join(self.data_dir, "log", "todo.log"))
-
-    def env(self):
-        env = dict(os.environ)
-        p = self.path
-        env.update(HOME=p, XDG_CONFIG_HOME=p + "/.config", XDG_DATA_HOME=p + "/.local/share",
-                   XDG_CACHE_HOME=self.cache, XDG_STATE_HOME=p + "/.local/state",
-                   XDG_RUNTIME_DIR=self.runtime, TMPDIR=p + "/tmp", TESSARY_LANG="en")
-        return env
-
-    def log_lines(self):
-        try:
-            with open(self.log, encoding="utf-8", errors="replace") as f:
-                return f.read().splitlines()
-        except OSError:
-            return []
-
-    def logged_at(self, fragment):
-        """The time (seconds since the epoch) of the first log line holding fragment."""
-        for line in self.log_lines():
-            if fragment in line:
-                stamp = datetime.datetime.strptime(line[1:24], "%Y-%m-%d %H:%M:%S.%f")
-                return stamp.timestamp()
-        return None
-
-    def remove(self):
-        shutil.rmtree(self.path, ignore_errors=True)
 
 
 def earlier_days_document():
@@ -220,7 +177,7 @@ def later_start(binary, idle, cache, round_no):
     by a second start with a task typed into the card meanwhile. Returns
     (MB, processes, opening ms and the part from the running program's receipt
     of the request, both None when it never opened, whether the typed task was kept)."""
-    home = Home(cache)
+    home = soak.Home(cache=cache, prefix="todo-laterstart-")
     with open(home.data, "w", encoding="utf-8") as f:
         json.dump(earlier_days_document(), f)
     started = time.monotonic()

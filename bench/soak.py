@@ -38,11 +38,13 @@ TEMP_FILE = re.compile(r"^\.data\.json\..{6}$")
 # ---------------------------------------------------------------- the program
 
 class Home:
-    """A throw-away HOME with its own XDG folders and the program's data folder."""
+    """A throw-away HOME with its own XDG folders and the program's data folder;
+    cache names a cache folder to share instead (as the one an earlier start left)."""
 
-    def __init__(self, keep=False):
-        self.path = tempfile.mkdtemp(prefix="todo-soak-")
+    def __init__(self, keep=False, cache=None, prefix="todo-soak-"):
+        self.path = tempfile.mkdtemp(prefix=prefix)
         self.keep = keep
+        self.cache = cache or os.path.join(self.path, ".cache")
         for sub in ("Documents", ".config", ".local/share", ".cache", ".local/state", "tmp"):
             os.makedirs(os.path.join(self.path, sub))
         os.makedirs(self.runtime, mode=0o700)
@@ -57,7 +59,7 @@ class Home:
         env = dict(os.environ)
         p = self.path
         env.update(HOME=p, XDG_CONFIG_HOME=p + "/.config", XDG_DATA_HOME=p + "/.local/share",
-                   XDG_CACHE_HOME=p + "/.cache", XDG_STATE_HOME=p + "/.local/state",
+                   XDG_CACHE_HOME=self.cache, XDG_STATE_HOME=p + "/.local/state",
                    XDG_RUNTIME_DIR=self.runtime, TMPDIR=p + "/tmp", TESSARY_LANG="en")
         return env
 
@@ -67,6 +69,14 @@ class Home:
                 return f.read().splitlines()
         except OSError:
             return []
+
+    def logged_at(self, fragment):
+        """The time (seconds since the epoch) of the first log line holding fragment."""
+        for line in self.log_lines():
+            if fragment in line:
+                stamp = datetime.datetime.strptime(line[1:24], "%Y-%m-%d %H:%M:%S.%f")
+                return stamp.timestamp()
+        return None
 
     def remove(self):
         if not self.keep:
