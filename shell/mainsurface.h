@@ -56,6 +56,8 @@ public:
 
 signals:
     void closeToQuit();
+    // The window came into view, or went out of it (hidden or minimised).
+    void shownChanged(bool shown);
     void screenChanged();
 
 private:
