@@ -3,17 +3,22 @@
 // (tests/fixtures/bridgepage.html), which keeps every call it receives.
 
 #include "common/expire.h"
+#include "common/logcapture.h"
 #include "common/pagefixture.h"
+#include "common/processtree.h"
 #include "common/webenginemain.h"
 #include "model/overlaycontroller.h"
 #include "shell/appbridge.h"
 #include "shell/mainwindowview.h"
 #include "shell/pagepush.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QtTest>
+
+#include <csignal>
 
 namespace {
 
@@ -199,6 +204,36 @@ private slots:
         // Shown, it is pushed to at the next frame again.
         cardBurst(page.bridge(), 1, 0);
         QVERIFY(frameTimer(page)->remainingTime() <= PagePush::kFrameMs);
+    }
+
+    // A page whose render process ended is not there until its reload reports
+    // ready: the card's edits meanwhile reach it as the reloaded page's start.
+    void pageEndedByItsRendererTakesNothingUntilReloaded()
+    {
+        LogCapture log;
+        PageFixture page;
+        QVERIFY(page.start(laterStart()));
+        cardBurst(page.bridge(), 1, 0);   // owed when the renderer ends
+        QVERIFY(page.bridge().mainPush()->isPending());
+
+        const QList<qint64> renderers = processtree::renderersOf(QCoreApplication::applicationPid());
+        QVERIFY(!renderers.isEmpty());
+        for (qint64 pid : renderers)
+            ::kill(pid_t(pid), SIGKILL);
+        QVERIFY(PageFixture::waitFor([&] { return log.contains("render crash #1, reloading page: \"main\""); }));
+        QVERIFY(!page.bridge().mainPush()->isPending());
+        cardBurst(page.bridge(), 2, 1);
+        QVERIFY(!page.bridge().mainPush()->isPending());
+
+        QVERIFY(PageFixture::waitFor([&] {
+            return log.lines().filter("page surface ready: \"main\"").size() == 2;
+        }));
+        QVERIFY(PageFixture::waitFor([&page] { return page.received("stateLoaded").size() == 1; }));
+        QVERIFY(pushesDone(page));
+        const QJsonArray loaded = page.received("stateLoaded");
+        QCOMPARE(loaded.at(0).toString(), page.bridge().stateText());
+        QVERIFY(texts(loaded.at(0).toString()).contains("Burst 2"));
+        QCOMPARE(page.received("applyState"), QJsonArray());
     }
 
     // No page, no push: a page made after the card's edits, or loading while
