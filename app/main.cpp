@@ -28,6 +28,20 @@ int main(int argc, char *argv[])
     for (int i = 0; i < argc; ++i)
         rawArgs << QString::fromLocal8Bit(argv[i]);
 
+    // A later start that reaches the running program hands it the request
+    // before the web engine and the application object are set up; anything
+    // else (no answer, a stale lock, a restart) takes the full way below.
+    const bool silent = rawArgs.contains(QLatin1String("--silent"));
+    const bool restartRender = rawArgs.contains(QLatin1String("--restart-render"));
+    if (!restartRender && SingleInstance::reachListeningPrimary(singleInstanceKey(), !silent)) {
+        logfile::install(logDir());
+        if (silent)
+            qInfo() << "silent start skipped: another instance is running";
+        else
+            qInfo() << "another instance is running, activating it";
+        return 0;
+    }
+
     const QString flagPath = softwareRenderFlagPath();
     const bool softwareFlag = QFileInfo::exists(flagPath);
     startup::prepareEnvironment(softwareFlag, rawArgs);
@@ -54,10 +68,6 @@ int main(int argc, char *argv[])
     qInfo() << "page source: qrc:" << QStringLiteral("qrc:/web/index.html");
     if (softwareFlag)
         qWarning() << "software rendering fallback enabled:" << flagPath;
-
-    const QStringList args = QCoreApplication::arguments();
-    const bool silent = args.contains(QLatin1String("--silent"));
-    const bool restartRender = args.contains(QLatin1String("--restart-render"));
 
     const QString key = singleInstanceKey();
     startup::Acquisition acquired = startup::acquireInstance(

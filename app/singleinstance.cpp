@@ -170,6 +170,23 @@ void SingleInstance::activateExisting()
     socket.disconnectFromServer();
 }
 
+bool SingleInstance::reachListeningPrimary(const QString &key, bool activate)
+{
+    const QString runtimeDir = platform::runtimeDir();
+    if (runtimeDir.isEmpty())
+        return false;
+    QLocalSocket socket;
+    socket.connectToServer(runtimeDir + QLatin1Char('/') + key, QIODevice::ReadWrite);
+    if (!socket.waitForConnected(kWriteTimeoutMs))
+        return false;
+    if (activate) {
+        socket.write(kActivate);
+        socket.waitForBytesWritten(kWriteTimeoutMs);
+    }
+    socket.disconnectFromServer();
+    return true;
+}
+
 // A lock nothing can read, or one from another machine, belongs to no primary
 // here. Its removal spares a holder that still has the file open (one writing
 // it this very moment, or ours after a change of host name); such a lock is

@@ -30,6 +30,11 @@ public:
     // seconds (the primary may still be starting).
     void activateExisting();
 
+    // A later start's quick way, before anything heavy is set up: true when a
+    // primary listens now and took the connection (told to show itself when
+    // activate). No lock is read and nothing is waited for.
+    static bool reachListeningPrimary(const QString &key, bool activate);
+
     bool isFirst() const { return m_first; }
     QString serverPath() const;    // where the primary listens
 

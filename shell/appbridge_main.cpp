@@ -123,6 +123,11 @@ std::unique_ptr<MainSurface> AppBridge::makeMainSurface()
     main->letHiddenPageGo(pageDiscardMs(), [this] { return m_pageHoldsUnsent; });
     connect(main.get(), &MainSurface::closeToQuit, this, &AppBridge::quit);
     connect(main.get(), &MainSurface::screenChanged, this, [this] { m_card->followDisplayChange(); });
+    // A hidden page shows nothing: it is pushed to less often.
+    connect(main.get(), &MainSurface::shownChanged, this, [this](bool shown) {
+        if (m_mainPush)
+            m_mainPush->setPageShown(shown);
+    });
     return main;
 }
 
@@ -165,6 +170,8 @@ void AppBridge::showMainWindow()
     if (!m_main->window())
         return;
     reloadIfGivenUp(Surface::Main);
+    if (m_mainPush)
+        m_mainPush->setPageShown(true);   // what it is owed reaches it before it is seen
     m_main->show();
     if (OverlayWindow *card = m_card->window(); card && card->isVisible())
         card->reassertZOrder();   // a pinned card stays above the main window

@@ -8,6 +8,7 @@
 #include "app/settings.h"
 #include "app/traycontroller.h"
 #include "mainsurface.h"
+#include "pagepush.h"
 #include "shellswitches.h"
 #include "startupchecks.h"
 #include "webbridge.h"
@@ -89,6 +90,10 @@ void AppBridge::onRenderCrash(const QString &surface, int status, int code)
 {
     if (m_shuttingDown || !m_recovery)
         return;
+    if (surfaces::fromName(surface) == Surface::Main) {
+        m_main->pageEnded();
+        m_mainPush->cancel();   // the reloaded page starts on the latest document
+    }
     m_recovery->onRenderCrash(surface, status, code);
 }
 

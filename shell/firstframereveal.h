@@ -33,6 +33,9 @@ public:
     void frameSwapped();
     // The window's content reported itself complete.
     void setReady();
+    // The window's content went away (its page is loading again): not ready
+    // until it reports again.
+    void unsetReady() { m_ready = false; }
     // The start-up fallback: revealed now, input taken again; the caller shows
     // and places the window itself, and revealed() is not emitted.
     void forceReveal();

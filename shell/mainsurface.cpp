@@ -63,6 +63,9 @@ void MainSurface::create(const QUrl &scene, const QList<QQmlContext::PropertyPai
     });
     connect(w, &MainWindowView::closeToQuit, this, &MainSurface::closeToQuit);
     connect(w, &QWindow::screenChanged, this, &MainSurface::screenChanged);
+    connect(w, &QWindow::visibilityChanged, this, [this](QWindow::Visibility visibility) {
+        emit shownChanged(visibility != QWindow::Hidden && visibility != QWindow::Minimized);
+    });
     countHiddenTime();   // made hidden: it counts until it is shown
 }
 

@@ -31,6 +31,9 @@ public:
     const FirstFrameReveal &reveal() const { return m_reveal; }
     // The page reported itself complete.
     void setReady() { m_reveal.setReady(); }
+    // The page's render process ended: nothing reaches the page until the
+    // reloaded one reports ready.
+    void pageEnded() { m_reveal.unsetReady(); }
 
     // Makes the window (hidden, at opacity 0) with the scene (an empty address:
     // the page host) and these context properties.
@@ -56,6 +59,8 @@ public:
 
 signals:
     void closeToQuit();
+    // The window came into view, or went out of it (hidden or minimised).
+    void shownChanged(bool shown);
     void screenChanged();
 
 private:

@@ -26,7 +26,7 @@ PagePush::PagePush(Document document, Send send, QObject *parent)
 {
     m_frameTimer.setObjectName(QStringLiteral("pagePushTimer"));
     m_frameTimer.setSingleShot(true);
-    m_frameTimer.setInterval(kFrameMs);
+    m_frameTimer.setInterval(kHiddenMs);   // a page starts hidden
     connect(&m_frameTimer, &QTimer::timeout, this, &PagePush::onFrame);
     m_maker.setMaxThreadCount(1);
     connect(&m_making, &QFutureWatcher<QString>::finished, this, &PagePush::onMade);
@@ -56,6 +56,24 @@ void PagePush::cancel()
 bool PagePush::isPending() const
 {
     return m_owed || m_making.isRunning();
+}
+
+void PagePush::setPageShown(bool shown)
+{
+    // A push waiting on hiding waits the longer time from now.
+    m_frameTimer.setInterval(shown ? kFrameMs : kHiddenMs);
+    if (shown && isPending())
+        pushNow();
+}
+
+// A script being made is dropped: the one sent here is at least as new.
+void PagePush::pushNow()
+{
+    m_frameTimer.stop();
+    m_owed = false;
+    if (m_making.isRunning())
+        m_dropMade = true;
+    m_send(applyStateScript(m_document()));
 }
 
 void PagePush::onFrame()

@@ -9,9 +9,10 @@
 
 #include <functional>
 
-// The document's road to one page: the latest document, at most once a frame,
-// its script made on a worker thread so that the interface thread only hands
-// the finished script to the page.
+// The document's road to one page: the latest document, at most once a frame
+// while the page is shown and once a second while it is hidden, its script made
+// on a worker thread so that the interface thread only hands the finished
+// script to the page.
 class PagePush : public QObject
 {
     Q_OBJECT
@@ -29,12 +30,17 @@ public:
     void cancel();
     // A push is owed or being made.
     bool isPending() const;
+    // A page being shown gets what it is owed at once, made here, so that it
+    // appears with the current document.
+    void setPageShown(bool shown);
 
     static constexpr int kFrameMs = 16;
+    static constexpr int kHiddenMs = 1000;
 
 private:
     void onFrame();
     void onMade();
+    void pushNow();
 
     const Document m_document;
     const Send m_send;

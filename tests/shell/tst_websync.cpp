@@ -2,6 +2,7 @@
 // controller, page host, web channel and web engine with a fixture page
 // (tests/fixtures/bridgepage.html) that plays the page's side.
 
+#include "common/expire.h"
 #include "common/logcapture.h"
 #include "common/pagefixture.h"
 #include "common/testfiles.h"
@@ -10,6 +11,7 @@
 #include "model/documentrules.h"
 #include "model/overlaycontroller.h"
 #include "shell/appbridge.h"
+#include "shell/pagepush.h"
 #include "shell/webbridge.h"
 #include "state/statestore.h"
 
@@ -131,6 +133,14 @@ void sendFromPage(PageFixture &page, const QString &text)
 
 // Lets the page run whatever the native side asked of it so far (scripts run
 // in the order they were asked for).
+// The hidden page's push of a card edit goes now, not a second later.
+bool pushCardEdit(PageFixture &page)
+{
+    PagePush *push = page.bridge().mainPush();
+    return expire(push->findChild<QTimer *>(QStringLiteral("pagePushTimer")))
+        && PageFixture::waitFor([push] { return !push->isPending(); });
+}
+
 void roundTrip(PageFixture &page)
 {
     page.eval(QStringLiteral("true"));
@@ -312,6 +322,7 @@ private slots:
         QVERIFY(page.start(compact(documentWith({task("t1", "one")}))));
         // The held document in its normalised form, as the card's road leaves it.
         QVERIFY(page.bridge().model()->addTask(QStringLiteral("two")));
+        QVERIFY(pushCardEdit(page));
         const QByteArray before = page.storedBytes();
         const int writes = page.bridge().store()->writeCount();
 
@@ -482,6 +493,7 @@ private slots:
         PageFixture page;
         QVERIFY(page.start(compact(documentWith({task("t1", "one")}))));
         QVERIFY(page.bridge().model()->addTask(QStringLiteral("two")));   // held in normal form
+        QVERIFY(pushCardEdit(page));
         page.storedBytes();
         LogCapture log;
         const QString same = page.bridge().stateText();
