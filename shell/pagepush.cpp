@@ -69,10 +69,7 @@ void PagePush::setPageShown(bool shown)
 // A script being made is dropped: the one sent here is at least as new.
 void PagePush::pushNow()
 {
-    m_frameTimer.stop();
-    m_owed = false;
-    if (m_making.isRunning())
-        m_dropMade = true;
+    cancel();
     m_send(applyStateScript(m_document()));
 }
 
