@@ -268,10 +268,11 @@ private slots:
         writeDocument(R"({"lists":{"work":{"name":"Work","tasks":[]}}})");
         OverlayWindow *w = startBridge();
         m_bridge->model()->setDockMode("desktop");
+        // Each state is its own request to the window manager: wait for all of them.
         QTRY_VERIFY(hasState(w, "_NET_WM_STATE_BELOW"));
+        QTRY_VERIFY(hasState(w, "_NET_WM_STATE_SKIP_TASKBAR"));
+        QTRY_COMPARE(platform::wm::desktopOf(w->winId()), 0xFFFFFFFFu);
         QVERIFY(!hasState(w, "_NET_WM_STATE_ABOVE"));
-        QVERIFY(hasState(w, "_NET_WM_STATE_SKIP_TASKBAR"));
-        QCOMPARE(platform::wm::desktopOf(w->winId()), 0xFFFFFFFFu);
 
         m_bridge->model()->setDockMode("normal");
         QTRY_VERIFY(!hasState(w, "_NET_WM_STATE_BELOW"));
