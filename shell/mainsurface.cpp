@@ -72,8 +72,13 @@ void MainSurface::create(const QUrl &scene, const QList<QQmlContext::PropertyPai
 void MainSurface::show()
 {
     m_discardTimer.stop();
-    if (m_window)
-        m_reveal.show(*m_window);
+    if (!m_window)
+        return;
+    // Until its first frame is revealed the window is invisible: mapping it
+    // must not take the keyboard from the card someone may be typing in.
+    if (!m_reveal.isRevealed())
+        m_window->setFlag(Qt::WindowDoesNotAcceptFocus, true);
+    m_reveal.show(*m_window);
 }
 
 void MainSurface::letHiddenPageGo(int afterMs, std::function<bool()> holdsUnsent)
@@ -108,6 +113,8 @@ void MainSurface::onHiddenLongEnough()
 void MainSurface::onRevealed()
 {
     m_window->setOpacity(1);
+    m_window->setFlag(Qt::WindowDoesNotAcceptFocus, false);
+    m_window->requestActivate();   // it was asked for: now it takes the keyboard
     qInfo() << "first frame revealed:" << QLatin1String("main") << "opacity:" << 100
             << "topmost:" << false << "dock:" << QLatin1String("-");
 }
