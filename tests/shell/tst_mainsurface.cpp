@@ -13,6 +13,7 @@
 #include "shell/mainwindowview.h"
 
 #include <QGuiApplication>
+#include <QQuickView>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QtTest>
@@ -96,6 +97,29 @@ private slots:
         QVERIFY(w->isVisible());
         QCOMPARE(w->opacity(), 1.0);
         QVERIFY(!rig.passesInput());
+    }
+
+    // Someone typing on another window while the main window opens keeps the
+    // keyboard until the main window is revealed; then the main window has it.
+    void keyboardStaysUntilRevealed()
+    {
+        QQuickView typing(QUrl::fromLocalFile(QString::fromLatin1(kScene)));
+        typing.setGeometry(20, 20, 300, 200);
+        typing.show();
+        typing.requestActivate();
+        QTRY_COMPARE(QGuiApplication::focusWindow(), &typing);
+
+        MainRig rig;
+        MainWindowView *w = rig.window();
+        rig.main.show();
+        QTRY_COMPARE(serverGeometry(w->winId()), QRect(480, 220, 960, 640));
+        // Mapping is where a window manager hands over the keyboard: give it the time.
+        QTest::qWait(300);
+        QCOMPARE(QGuiApplication::focusWindow(), &typing);
+
+        rig.main.setReady();
+        QVERIFY(surfacetest::revealNow(rig.main));
+        QTRY_COMPARE(QGuiApplication::focusWindow(), w);
     }
 
     // Closing hides it while the tray can bring it back, and quits otherwise;
