@@ -51,6 +51,27 @@ export function rangeStart(range, ts) {
   }
 }
 
+// End of the half-open period [start, end). Days and weeks step by calendar
+// days, so a period over a daylight saving change still ends at midnight.
+export function rangeEnd(range, start) {
+  switch (range) {
+    case 'week': return addDays(start, 7);
+    case 'month': return addMonths(start, 1);
+    case 'quarter': return addMonths(start, 3);
+    default: return addDays(start, 1);
+  }
+}
+
+// The start of the period dir (+1 or -1) periods away from the one starting at start.
+export function shiftRange(range, start, dir) {
+  switch (range) {
+    case 'week': return addDays(start, 7 * dir);
+    case 'month': return addMonths(start, dir);
+    case 'quarter': return addMonths(start, 3 * dir);
+    default: return addDays(start, dir);
+  }
+}
+
 export function dateKey(ts) {
   const d = new Date(ts);
   const two = (n) => String(n).padStart(2, '0');
