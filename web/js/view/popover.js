@@ -5,6 +5,7 @@ import { placePop } from '../core/place.js';
 
 export function createPopover(pop, win) {
   let kind = null;
+  let opener = null;   // the control it opened from, to take the keyboard back
 
   function viewport() {
     return { width: win.innerWidth, height: win.innerHeight };
@@ -27,6 +28,7 @@ export function createPopover(pop, win) {
     pop.className = 'pop' + (cls ? ' ' + cls : '');
     pop.innerHTML = html;
     kind = popKind;
+    opener = anchor;
     const r = anchor.getBoundingClientRect();
     place({ left: r.left, top: r.top, right: r.right, bottom: r.bottom }, align);
   }
@@ -35,14 +37,18 @@ export function createPopover(pop, win) {
     pop.className = 'pop' + (cls ? ' ' + cls : '');
     pop.innerHTML = html;
     kind = popKind;
+    opener = null;
     place({ left: x, top: y, right: x, bottom: y }, 'left');
   }
 
   function closePop() {
     if (pop.hidden) return;
+    const hadFocus = pop.contains(pop.ownerDocument.activeElement);
     pop.hidden = true;
     pop.innerHTML = '';
     kind = null;
+    if (hadFocus && opener && opener.isConnected) opener.focus();
+    opener = null;
   }
 
   return {
