@@ -139,6 +139,29 @@ export class TodoPage {
   menuOpen() { return this.page.locator('#moreMenu').isVisible(); }
   key(k) { return this.page.keyboard.press(k); }
   tick(ms) { return this.page.clock.runFor(ms); }
+
+  // Review ------------------------------------------------------------------
+  chooseRange(range) { return this.click(`.rv-seg [data-range="${range}"]`); }
+  periodLabel() { return this.page.locator('#rvPeriod').textContent().then((s) => s.replace('▾', '').trim()); }
+  // Texts of the timeline's rows on this page, in order.
+  rowTexts() { return this.page.locator('#rvBody .tl-row .tl-text').allTextContents(); }
+  groupHeads() { return this.page.locator('#rvBody .tl-ghead').evaluateAll((hs) => hs.map((h) => [...h.children].map((c) => c.textContent).join(' '))); }
+  reviewCounts() { return this.page.locator('#rvHead').evaluate((h) => h.textContent.replace(/\s+/g, ' ').trim()); }
+  emptyReview() {
+    return this.page.locator('#rvBody .tl-empty').evaluateAll((es) => es.map((e) => ({
+      title: e.querySelector('.tl-empty-title').textContent, text: e.querySelector('.tl-empty-text').textContent,
+    })));
+  }
+  pickerOpen() { return this.page.locator('#rangePicker').isVisible(); }
+  // A cell of the open range picker by its label ("16", "Feb", "Q4").
+  pickerCell(label) {
+    const exact = new RegExp('^' + label + '$');
+    const day = this.page.locator('#rangePicker .rp-day:not(.is-muted)').filter({ hasText: exact });
+    const cell = this.page.locator('#rangePicker .rp-cell').filter({ has: this.page.locator('.rp-label', { hasText: exact }) });
+    return day.or(cell);
+  }
+  filterPanelOpen() { return this.page.locator('#rvPanel').isVisible(); }
+  focusedId() { return this.page.evaluate(() => document.activeElement && document.activeElement.id); }
 }
 
 // A document the native side might hold.
