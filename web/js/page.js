@@ -112,6 +112,8 @@ export function createPage({ win, doc, clock, env, timers = win }) {
     const inner = els.viewRoot.querySelector('.page-scroll, .tl-body');
     const outerTop = els.mainScroll.scrollTop;
     const innerTop = inner ? inner.scrollTop : 0;
+    // A control with an id keeps the keyboard across the redraw that replaces it.
+    const focusedId = els.viewRoot.contains(doc.activeElement) ? doc.activeElement.id : '';
     const ctx = viewContext();
     const view = views.pick(state);
     els.viewRoot.innerHTML = view.render(ctx);
@@ -122,6 +124,8 @@ export function createPage({ win, doc, clock, env, timers = win }) {
     const nextInner = els.viewRoot.querySelector('.page-scroll, .tl-body');
     els.mainScroll.scrollTop = resetScroll ? 0 : outerTop;
     if (nextInner) nextInner.scrollTop = resetScroll ? 0 : innerTop;
+    const again = focusedId ? byId(focusedId) : null;
+    if (again && els.viewRoot.contains(again)) again.focus({ preventScroll: true });
   }
 
   function renderMain(resetScroll = false) {

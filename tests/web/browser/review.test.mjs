@@ -60,6 +60,9 @@ test('granularity segments: the period of now on its first page; the choice is s
     assert.deepEqual([saved.range, saved.rangeAnchor, saved.page], [range, anchor, 1], range);
   }
   assert.deepEqual(await p.rowTexts(), ['今天完成', '今天未完成']);
+  await p.page.focus('#rvRange-month');
+  await p.key('Enter');
+  assert.deepEqual([await p.periodLabel(), await p.focusedId()], ['2026年3月', 'rvRange-month'], 'the keyboard stays on the segment');
   assert.deepEqual(p.errors, []);
   await p.close();
 });
@@ -192,8 +195,8 @@ test('paging by 20: 45 rows make three pages; the pager moves; a list change ret
   assert.equal((await p.rowTexts()).length, 20);
   assert.equal(await p.text('.tl-pager .tl-pageno'), '1 / 3');
   assert.equal(await p.page.locator('.tl-pager [data-act="revPage"]').first().isDisabled(), true);
-  await p.click('.tl-pager [data-act="revPage"]:last-child');
-  assert.equal(await p.text('.tl-pager .tl-pageno'), '2 / 3');
+  await p.click('#rvPageNext');
+  assert.deepEqual([await p.text('.tl-pager .tl-pageno'), await p.focusedId()], ['2 / 3', 'rvPageNext']);
   await p.click('.tl-pager [data-act="revPage"]:last-child');
   assert.deepEqual((await p.rowTexts()).length, 5);
   assert.equal(await p.page.locator('.tl-pager [data-act="revPage"]:last-child').isDisabled(), true);

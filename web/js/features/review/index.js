@@ -52,7 +52,6 @@ export function install(frame) {
     state.reportCat = value === 'all' || Object.hasOwn(state.lists, value) ? value : 'all';
     touch(state);
     frame.renderMain(true);
-    focus('rvCat');
   }
 
   // ---- previous / next ---------------------------------------------------
@@ -64,7 +63,6 @@ export function install(frame) {
     const nav = rangeNav(range, state.rangeAnchor, clock(), en);
     if (dir > 0 && nav.atLatest) return;
     showPeriod(shiftRange(range, nav.start, dir));
-    focus(el.id);
   });
 
   // ---- range picker ------------------------------------------------------

@@ -17,7 +17,7 @@ function tipAttrs(tip) {
 }
 
 function segments(range, t) {
-  const buttons = RANGES.map((r) => `<button type="button" class="seg-btn${r === range ? ' is-on' : ''}" data-act="view" data-view="review" data-range="${r}" aria-pressed="${r === range}">${t(...RANGE_TEXT[r])}</button>`);
+  const buttons = RANGES.map((r) => `<button type="button" class="seg-btn${r === range ? ' is-on' : ''}" id="rvRange-${r}" data-act="view" data-view="review" data-range="${r}" aria-pressed="${r === range}">${t(...RANGE_TEXT[r])}</button>`);
   return `<div class="seg rv-seg" role="group" aria-label="${t('范围', 'Range')}">${buttons.join('')}</div>`;
 }
 
@@ -28,16 +28,18 @@ function rangeControls(state, rows, now, t, en) {
   const reportTip = empty
     ? t('当前区间与筛选下没有记录', 'No records under the current range and filters')
     : t('按当前区间与筛选导出报告', 'Export a report for the current range and filters');
-  const off = (yes) => (yes ? ' is-disabled" aria-disabled="true' : '');
+  // Refused but focusable, so that its tooltip says why.
+  const refused = (yes) => (yes ? ' is-disabled' : '');
+  const refusedAttr = (yes) => (yes ? ' aria-disabled="true"' : '');
   return `<div class="rv-bar">
   ${segments(rows.range, t)}
   <div class="rv-nav">
     <button type="button" class="rv-step" id="rvPrev" data-act="rangeStep" data-dir="-1" ${tipAttrs(nav.prevTip)}>‹</button>
     <button type="button" class="rv-period" id="rvPeriod" data-act="rangePick" aria-haspopup="dialog">${escapeHtml(periodLabel(rows.range, rows.start, now, en))}<span class="rv-caret" aria-hidden="true">▾</span></button>
-    <button type="button" class="rv-step${off(nav.atLatest)}" id="rvNext" data-act="rangeStep" data-dir="1" ${tipAttrs(nav.nextTip)}>›</button>
+    <button type="button" class="rv-step${refused(nav.atLatest)}" id="rvNext" data-act="rangeStep" data-dir="1"${refusedAttr(nav.atLatest)} ${tipAttrs(nav.nextTip)}>›</button>
   </div>
   <span class="rv-gap"></span>
-  <button type="button" class="btn rv-report${off(empty)}" id="rvReport" data-act="generateReport" title="${attr(reportTip)}">${t('生成报告', 'Generate report')}</button>
+  <button type="button" class="btn rv-report${refused(empty)}" id="rvReport" data-act="generateReport"${refusedAttr(empty)} title="${attr(reportTip)}">${t('生成报告', 'Generate report')}</button>
 </div>`;
 }
 
@@ -80,9 +82,9 @@ function group(state, g, range, t, en) {
 function pager(p, t) {
   if (p.total <= PAGE_SIZE) return '';
   return `<nav class="tl-pager" aria-label="${t('分页', 'Pages')}">
-  <button type="button" class="btn" data-act="revPage" data-page="${p.page - 1}"${p.page <= 1 ? ' disabled' : ''}>${t('上一页', 'Previous')}</button>
+  <button type="button" class="btn" id="rvPagePrev" data-act="revPage" data-page="${p.page - 1}"${p.page <= 1 ? ' disabled' : ''}>${t('上一页', 'Previous')}</button>
   <span class="tl-pageno">${p.page} / ${p.pages}</span>
-  <button type="button" class="btn" data-act="revPage" data-page="${p.page + 1}"${p.page >= p.pages ? ' disabled' : ''}>${t('下一页', 'Next')}</button>
+  <button type="button" class="btn" id="rvPageNext" data-act="revPage" data-page="${p.page + 1}"${p.page >= p.pages ? ' disabled' : ''}>${t('下一页', 'Next')}</button>
 </nav>`;
 }
 
