@@ -3,24 +3,7 @@ import assert from 'node:assert/strict';
 import {
   reviewRows, reportCounts, groupRows, pageOf, headline, doneByList, emptyState, rangeNav, rowTime,
 } from '../../../web/js/core/review.js';
-
-// Day rules run in zones with and without daylight saving.
-const ZONES = ['Asia/Shanghai', 'Europe/Berlin', 'America/New_York'];
-
-function inZones(fn) {
-  const before = process.env.TZ;
-  try {
-    for (const zone of ZONES) {
-      process.env.TZ = zone;
-      fn(zone);
-    }
-  } finally {
-    if (before === undefined) delete process.env.TZ;
-    else process.env.TZ = before;
-  }
-}
-
-const local = (...parts) => new Date(...parts).getTime();
+import { inZones, local } from '../support/zones.mjs';
 
 let nextId = 1;
 function task(text, createdAt, completedAt = null, extra = {}) {
@@ -263,6 +246,7 @@ test('previous and next: never into the future, with their tooltips', () => {
       assert.deepEqual([z.prevTip, z.nextTip], zh, `${zone} ${range}`);
       assert.deepEqual([e.prevTip, e.nextTip], en, `${zone} ${range}`);
     }
+    assert.equal(rangeNav('week', now, now, true).nextName, 'Next week', zone + ' a refused next still names itself');
   });
 });
 

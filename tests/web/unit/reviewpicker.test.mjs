@@ -2,24 +2,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { startOfDay, startOfMonth } from '../../../web/js/core/days.js';
 import { recordCounts, pickerCursor, stepCursor, canStepNext, pickerModel } from '../../../web/js/core/reviewpicker.js';
-
-// Day rules run in zones with and without daylight saving.
-const ZONES = ['Asia/Shanghai', 'Europe/Berlin', 'America/New_York'];
-
-function inZones(fn) {
-  const before = process.env.TZ;
-  try {
-    for (const zone of ZONES) {
-      process.env.TZ = zone;
-      fn(zone);
-    }
-  } finally {
-    if (before === undefined) delete process.env.TZ;
-    else process.env.TZ = before;
-  }
-}
-
-const local = (...parts) => new Date(...parts).getTime();
+import { inZones, local } from '../support/zones.mjs';
 
 function doc(tasks) {
   return {

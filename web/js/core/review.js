@@ -188,14 +188,14 @@ export function emptyState(state, rows, en) {
     : { kind: 'nothing', title: span + '还没有可以展示的记录', text: '换个时间范围或分类看看。' };
 }
 
-// Previous and next: never into the future; their tooltips.
+// Previous and next: never into the future; their tooltips, and next's name when it is refused.
 export function rangeNav(range, anchor, now, en) {
   const start = rangeStart(range, anchor);
   const atLatest = start >= rangeStart(range, now);
   const unit = { week: ['周', 'week'], month: ['月', 'month'], quarter: ['季', 'quarter'] }[range];
   const prevTip = unit ? (en ? 'Previous ' + unit[1] : '上一' + unit[0]) : (en ? 'Previous day' : '前一天');
   const nextTip = unit ? (en ? 'Next ' + unit[1] : '下一' + unit[0]) : (en ? 'Next day' : '后一天');
-  return { start, atLatest, prevTip, nextTip: atLatest ? (en ? 'Already latest' : '已是最新') : nextTip };
+  return { start, atLatest, prevTip, nextName: nextTip, nextTip: atLatest ? (en ? 'Already latest' : '已是最新') : nextTip };
 }
 
 // The time a row shows: the clock for days and weeks, the date too for longer ranges.

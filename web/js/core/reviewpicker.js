@@ -2,7 +2,7 @@
 // or four quarters of a year, with record counts. Pure; local time.
 
 import { startOfDay, startOfWeek, startOfMonth, startOfQuarter, addDays, addMonths, rangeStart } from './days.js';
-import { monthDay, dayText, quarterOf, MONTHS_EN } from './periodtext.js';
+import { monthDay, dayText, MONTHS_EN } from './periodtext.js';
 import { orderedKeys } from './state.js';
 
 const WEEK_HEAD_EN = ['Mon', 'Tue', 'Wed', 'Thu', 'Fri', 'Sat', 'Sun'];
@@ -122,7 +122,7 @@ function quarters(state, anchor, cursor, now, en) {
     const span = en ? MONTHS_EN[q * 3] + ' – ' + MONTHS_EN[q * 3 + 2] : (q * 3 + 1) + '–' + (q * 3 + 3) + '月';
     return {
       start,
-      label: 'Q' + quarterOf(start),
+      label: 'Q' + (q + 1),
       meta: span + ' · ' + countMeta(n, en),
       tip: 'Q' + (q + 1) + ' ' + year + ' · ' + span + recordsTip(n, en),
       selected: start === selected,

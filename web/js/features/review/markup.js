@@ -12,8 +12,8 @@ const RANGE_TEXT = { day: ['日', 'Day'], week: ['周', 'Week'], month: ['月', 
 
 const attr = escapeHtml;
 
-function tipAttrs(tip) {
-  return `title="${attr(tip)}" aria-label="${attr(tip)}"`;
+function tipAttrs(tip, name = tip) {
+  return `title="${attr(tip)}" aria-label="${attr(name)}"`;
 }
 
 function segments(range, t) {
@@ -36,7 +36,7 @@ function rangeControls(state, rows, now, t, en) {
   <div class="rv-nav">
     <button type="button" class="rv-step" id="rvPrev" data-act="rangeStep" data-dir="-1" ${tipAttrs(nav.prevTip)}>‹</button>
     <button type="button" class="rv-period" id="rvPeriod" data-act="rangePick" aria-haspopup="dialog">${escapeHtml(periodLabel(rows.range, rows.start, now, en))}<span class="rv-caret" aria-hidden="true">▾</span></button>
-    <button type="button" class="rv-step${refused(nav.atLatest)}" id="rvNext" data-act="rangeStep" data-dir="1"${refusedAttr(nav.atLatest)} ${tipAttrs(nav.nextTip)}>›</button>
+    <button type="button" class="rv-step${refused(nav.atLatest)}" id="rvNext" data-act="rangeStep" data-dir="1"${refusedAttr(nav.atLatest)} ${tipAttrs(nav.nextTip, nav.nextName)}>›</button>
   </div>
   <span class="rv-gap"></span>
   <button type="button" class="btn rv-report${refused(empty)}" id="rvReport" data-act="generateReport"${refusedAttr(empty)} title="${attr(reportTip)}">${t('生成报告', 'Generate report')}</button>
