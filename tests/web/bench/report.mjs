@@ -80,9 +80,9 @@ try {
     }, { runs: RUNS, warmup: WARMUP });
     if (result.reports !== 1) throw new Error('regenerating should keep one report, not ' + result.reports);
     const { items, chars, done, left } = result.size;
-    console.log(`${lang}: ${TASKS} tasks, quarter report of ${done} done / ${left} open (${items} blocks, ${chars} characters), median of ${RUNS} runs`);
-    console.log(`quarter report (${lang}, record): ${median(result.build).toFixed(2)} ms (budget ${BUDGET} ms)`);
-    console.log(`quarter report (${lang}, generate and archive redraw): ${median(result.generate).toFixed(2)} ms (budget ${BUDGET} ms)`);
+    console.log(`# ${lang}: ${done} done and ${left} open in the quarter, ${items} blocks, ${chars} characters; medians of ${RUNS} runs`);
+    console.log(`page: quarter report over ${TASKS} tasks (${lang}, the record): ${median(result.build).toFixed(2)} ms (budget ${BUDGET} ms)`);
+    console.log(`page: quarter report over ${TASKS} tasks (${lang}, generate, archive drawn, document sent): ${median(result.generate).toFixed(2)} ms (budget ${BUDGET} ms)`);
     await p.close();
   }
 } finally {

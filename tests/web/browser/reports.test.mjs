@@ -249,7 +249,11 @@ test('deleting asks first: Escape and Cancel keep the report, confirming removes
   await p.click('#repDelCancel');
   assert.deepEqual([await p.visible('#modalCard'), await p.reportRowIds(), await p.saved()], [false, ids, []]);
 
+  // A document from the native side while the dialog is open does not undo the choice.
   await p.deleteReportRow(0);
+  await p.receive('applyState', JSON.stringify(reviewDoc({ view: 'report', reports: archive(), useTick: 7 })));
+  assert.equal(await p.visible('#repDelConfirm'), true);
+  await p.page.locator('#repDelConfirm').focus();
   await p.key('Enter');
   assert.deepEqual(await p.reportRowIds(), [ids[1]]);
   assert.equal(await p.visible('#modalCard'), false);

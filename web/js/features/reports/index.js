@@ -75,8 +75,12 @@ export function install(frame) {
     frame.toast(t('已撤销删除', 'Deletion undone'));
   }
 
+  // The dialog keeps the id itself as well: a document from the native side
+  // resets the page's interface keys while the dialog stays open.
+  let pendingId = null;
+
   function confirmDelete() {
-    const id = frame.state.pendingDelReport;
+    const id = pendingId;
     frame.closeModal();
     const removed = id ? removeReport(frame.state, id) : null;
     if (!removed) return;
@@ -92,9 +96,10 @@ export function install(frame) {
       const report = findReport(frame.state, id);
       if (!report) return;
       frame.openModal(deleteDialogHtml(report, ctxOf(frame.clock())), { focus: '#repDelConfirm' });
+      pendingId = id;
       frame.state.pendingDelReport = id;
     },
-    isOpen: () => typeof frame.state.pendingDelReport === 'string',
+    isOpen: () => pendingId !== null,
     confirmOn: null,
     confirm: confirmDelete,
   });
@@ -102,5 +107,8 @@ export function install(frame) {
   frame.registerAction('deleteReport', (el) => frame.openDialog('deleteReport', el.dataset.id));
   frame.registerAction('confirmDeleteReport', () => confirmDelete());
   frame.registerAction('cancelDeleteReport', () => frame.closeModal());
-  frame.onModalClose(() => { frame.state.pendingDelReport = null; });
+  frame.onModalClose(() => {
+    pendingId = null;
+    frame.state.pendingDelReport = null;
+  });
 }
