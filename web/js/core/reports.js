@@ -41,9 +41,9 @@ export function createReport(state, now, { en, brand }) {
   };
 }
 
-function reportsOf(state) {
-  if (!Array.isArray(state.reports)) state.reports = [];
-  return state.reports;
+// The archive, newest first; a document without one has none.
+export function archiveOf(state) {
+  return Array.isArray(state.reports) ? state.reports : [];
 }
 
 const stamp = (r) => (r && typeof r.createdAt === 'number' && Number.isFinite(r.createdAt) ? r.createdAt : 0);
@@ -51,19 +51,19 @@ const stamp = (r) => (r && typeof r.createdAt === 'number' && Number.isFinite(r.
 // A new record replaces the one with its id and goes first; the archive is
 // then newest first.
 export function keepReport(state, record) {
-  const kept = reportsOf(state).filter((r) => !r || r.id !== record.id);
+  const kept = archiveOf(state).filter((r) => !r || r.id !== record.id);
   kept.unshift(record);
   kept.sort((a, b) => stamp(b) - stamp(a));
   state.reports = kept;
 }
 
 export function findReport(state, id) {
-  return reportsOf(state).find((r) => r && r.id === id) || null;
+  return archiveOf(state).find((r) => r && r.id === id) || null;
 }
 
 // Removes the record; { report, index } for putting it back, or null.
 export function removeReport(state, id) {
-  const reports = reportsOf(state);
+  const reports = archiveOf(state);
   const index = reports.findIndex((r) => r && r.id === id);
   if (index < 0) return null;
   const [report] = reports.splice(index, 1);
@@ -74,7 +74,8 @@ export function removeReport(state, id) {
 // Puts a removed record back at its old place or the end. A record made
 // again with the same id since is the newer one and stays; false then.
 export function putBackReport(state, { report, index }) {
-  const reports = reportsOf(state);
+  if (!Array.isArray(state.reports)) state.reports = [];
+  const reports = state.reports;
   if (reports.some((r) => r && r.id === report.id)) return false;
   reports.splice(Math.min(index, reports.length), 0, report);
   return true;

@@ -3,7 +3,9 @@
 // Review's button runs. A report deletion waits for its confirming dialog, so
 // any way of closing the dialog drops it.
 
-import { createReport, keepReport, findReport, removeReport, putBackReport, reportCopyText, reportLabel } from '../../core/reports.js';
+import {
+  archiveOf, createReport, keepReport, findReport, removeReport, putBackReport, reportCopyText, reportLabel,
+} from '../../core/reports.js';
 import { archiveHtml, readerHtml, deleteDialogHtml } from './markup.js';
 import { copyText } from './copy.js';
 
@@ -14,14 +16,13 @@ export function install(frame) {
   const { t, env } = frame;
   const en = env.EN_UI;
   const ctxOf = (now) => ({ t, en, now, flashId: frame.state.reportFlash });
-  const reportsOf = (state) => (Array.isArray(state.reports) ? state.reports : []);
   const openReport = (state) => (state.reportView ? findReport(state, state.reportView) : null);
   let viewRoot = null;
 
   frame.registerView('report', {
     render({ state, now }) {
       const open = openReport(state);
-      return open ? readerHtml(open, ctxOf(now)) : archiveHtml(reportsOf(state), ctxOf(now));
+      return open ? readerHtml(open, ctxOf(now)) : archiveHtml(archiveOf(state), ctxOf(now));
     },
     mounted(root) { viewRoot = root; },
     title({ state, now }) {
