@@ -402,7 +402,7 @@ export function createPage({ win, doc, clock, env, timers = win }) {
 
   const api = {
     get state() { return state; },
-    book, env, t, receivers, now: () => clock(),
+    book, env, t, receivers, clock, timers,
     nativeBridge: link.nativeBridge, hasNative: link.hasNative, callNative: link.callNative,
     renderAll, renderMain, renderChrome, persistState,
     registerView: views.register, registerAction, registerReceiver, registerDialog: contract.registerDialog,

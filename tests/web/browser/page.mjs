@@ -162,6 +162,20 @@ export class TodoPage {
   }
   filterPanelOpen() { return this.page.locator('#rvPanel').isVisible(); }
   focusedId() { return this.page.evaluate(() => document.activeElement && document.activeElement.id); }
+
+  // Reports ---------------------------------------------------------------
+  reportRows() { return this.page.locator('.rep-row'); }
+  reportRowIds() { return this.reportRows().evaluateAll((rows) => rows.map((r) => r.dataset.reportId)); }
+  openReportRow(i) { return this.reportRows().nth(i).locator('.rep-open').click(); }
+  deleteReportRow(i) { return this.reportRows().nth(i).locator('.rep-del').click(); }
+  reportBlocks() {
+    return this.page.locator('.rep-doc > *').evaluateAll((els) => els.map((e) => [e.className, e.textContent]));
+  }
+  undoToast() { return this.page.locator('#toastWrap .toast:not(.is-leaving) .toast-act'); }
+  async grantClipboard() {
+    await this.context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: new URL(this.page.url()).origin });
+  }
+  clipboard() { return this.page.evaluate(() => navigator.clipboard.readText()); }
 }
 
 // A document the native side might hold.

@@ -4,13 +4,15 @@
 export function createModal({ veil, card, authRoot }) {
   const beforeClose = [];
 
+  // focus: true for the card itself, or a selector of the control inside it
+  // that takes the keyboard.
   function openModal(html, { focus = false } = {}) {
     card.innerHTML = html;
     card.classList.add('is-open');
     veil.classList.add('is-open');
     card.hidden = false;
     veil.hidden = false;
-    if (focus) card.focus();
+    if (focus) ((typeof focus === 'string' && card.querySelector(focus)) || card).focus();
   }
 
   function authOpen() {

@@ -16,7 +16,7 @@ const PANEL = 'revFilter';
 export function install(frame) {
   const { t, env } = frame;
   const en = env.EN_UI;
-  const clock = frame.now;
+  const { clock } = frame;
   let cursor = null;   // first day of the month or year the picker shows
 
   const byId = (id) => document.getElementById(id);

@@ -1,0 +1,43 @@
+// Documents and time zones shared by the report tests.
+
+export const ZONES = ['Asia/Shanghai', 'America/New_York'];
+
+// Runs fn once per zone, each with the process in that zone.
+export function inZones(fn, zones = ZONES) {
+  const before = process.env.TZ;
+  try {
+    for (const zone of zones) {
+      process.env.TZ = zone;
+      fn(zone);
+    }
+  } finally {
+    if (before === undefined) delete process.env.TZ;
+    else process.env.TZ = before;
+  }
+}
+
+export const local = (...parts) => new Date(...parts).getTime();
+
+let nextId = 1;
+
+// A task: created at `created`, done at `done` when given.
+export function task(text, created, done = null, extra = {}) {
+  return {
+    id: 't' + nextId++, text, createdAt: created, done: done !== null, completedAt: done,
+    prio: false, prioAt: null, ...extra,
+  };
+}
+
+// A document with the lists "work" (工作) and "l1" (学习) holding these tasks,
+// and the review's period and filters.
+export function reportDoc({ work = [], study = [], range = 'day', anchor, cat = 'all', status = 'all', prio = 'all' } = {}) {
+  return {
+    lists: {
+      work: { key: 'work', name: '工作', color: '#FF7156', lastUsed: 2, tasks: work },
+      l1: { key: 'l1', name: '学习', color: '#7C9BE8', lastUsed: 1, tasks: study },
+    },
+    listOrder: ['work', 'l1'],
+    range, rangeAnchor: anchor, reportCat: cat, revStatus: status, revPrio: prio,
+    reports: [], reportView: null,
+  };
+}
