@@ -129,12 +129,13 @@ export function createListDialog(frame) {
 
   function confirmDeleteList() {
     const state = frame.state;
-    if (!canDelete(state, d.key)) {
+    const { key } = d;
+    if (!canDelete(state, key)) {
       frame.closeModal();
-      if (Object.hasOwn(state.lists, d.key)) frame.toast(t('默认清单不可删除', 'The default list cannot be deleted'));
+      if (Object.hasOwn(state.lists, key)) frame.toast(t('默认清单不可删除', 'The default list cannot be deleted'));
       return;
     }
-    const n = deleteList(state, d.key);
+    const n = deleteList(state, key);
     const name = defaultName(state, t);
     done(t('已删除清单，' + n + ' 件任务已转移到「' + name + '」', 'List deleted; ' + n + ' tasks moved to “' + name + '”'));
   }
