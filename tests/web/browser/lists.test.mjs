@@ -281,6 +281,8 @@ test('rename with the name selected; recolour; Escape and Cancel close', async (
   await p.key('Enter');
   assert.equal(await p.listDialogOpen(), false);
   assert.equal((await lastSaved(p)).lists.l3.color, '#C99AE6');
+  assert.deepEqual(await p.page.evaluate(() => [document.activeElement.dataset.act, document.activeElement.dataset.key]),
+    ['recolorList', 'l3'], 'the keyboard is back on the control that opened the dialog');
   assert.equal((await p.toasts()).at(-1), '已更新「家」的颜色');
   assert.equal(await p.listRow('l3').locator('.list-swatch').evaluate((el) => getComputedStyle(el).backgroundColor),
     'rgb(201, 154, 230)');
@@ -293,6 +295,8 @@ test('rename with the name selected; recolour; Escape and Cancel close', async (
     if (close === 'Escape') await p.key('Escape');
     else await p.page.locator(close).click({ position: close === '#veil' ? { x: 5, y: 5 } : undefined });
     assert.equal(await p.listDialogOpen(), false, close);
+    assert.deepEqual(await p.page.evaluate(() => [document.activeElement.dataset.act, document.activeElement.dataset.key]),
+      ['renameList', 'l1'], close + ': the keyboard is back on Rename');
   }
   assert.equal((await p.saved()).length, before, 'closing changes nothing');
   assert.equal((await p.state()).lists.l1.name, '<b>读书</b>');
@@ -338,6 +342,8 @@ test('deleting: the default list is refused; tasks move in front of the default 
   assert.equal(await p.text('#listsFoot'), '当前选中清单：工作（悬浮窗关闭时，新任务会记到这里）');
   assert.match(await p.listRow('work').getAttribute('class'), /is-main/);
   assert.equal(await p.listRow('work').locator('.list-meta').textContent(), '3 件待办 · 今天完成 1 件');
+  assert.equal(await p.page.evaluate(() => document.activeElement.dataset.key), 'work',
+    'the deleted row\'s place goes to the first row');
   await p.close();
 
   const q = await listsPage({}, { lang: 'en' });

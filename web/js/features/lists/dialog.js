@@ -69,8 +69,28 @@ function deleteHtml(t, state, d) {
 export function createListDialog(frame) {
   const { t } = frame;
   let d = null;   // { mode, key, card, name, color } while open
+  let opener = null;   // the control that opened it: { act, key }
 
-  frame.onModalClose(() => { d = null; });
+  // The keyboard goes back to the control that opened the dialog, or, after
+  // a redraw, to the same control drawn again.
+  function refocus() {
+    if (!opener) return;
+    const key = opener.key ? `[data-key="${CSS.escape(opener.key)}"]` : '';
+    const el = document.querySelector(`#viewRoot [data-act="${opener.act}"]${key}`)
+      || document.querySelector('#viewRoot .list-row');
+    el?.focus();
+  }
+
+  function rememberOpener() {
+    const el = document.activeElement;
+    opener = el && el.dataset && el.dataset.act && el.closest('#viewRoot')
+      ? { act: el.dataset.act, key: el.dataset.key || null } : null;
+  }
+
+  frame.onModalClose(() => {
+    if (d) refocus();
+    d = null;
+  });
 
   function isOpen() {
     return d !== null && document.getElementById('listDialog') !== null;
@@ -104,6 +124,7 @@ export function createListDialog(frame) {
     if (mode !== 'new' && !Object.hasOwn(state.lists, key)) return;
     const list = mode === 'new' ? null : state.lists[key];
     d = { mode, key: list ? key : null, card, name: list ? list.name : '', color: list ? list.color : nextColor(state) };
+    rememberOpener();
     render(focusOnOpen);
   }
 
@@ -112,6 +133,7 @@ export function createListDialog(frame) {
     if (!Object.hasOwn(state.lists, key)) return;
     if (!canDelete(state, key)) { frame.toast(t('默认清单不可删除', 'The default list cannot be deleted')); return; }
     d = { mode: 'delete', key };
+    rememberOpener();
     render(focusOnOpen);
   }
 
@@ -124,6 +146,7 @@ export function createListDialog(frame) {
   function done(message) {
     frame.closeModal();
     frame.renderAll();
+    refocus();
     frame.toast(message);
   }
 
