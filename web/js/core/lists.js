@@ -3,12 +3,10 @@
 // default list. Pure: edits change the state object they are given.
 
 import { startOfDay } from './days.js';
-import { orderedKeys, touchList } from './state.js';
+import { orderedKeys, touchList, countersFor } from './state.js';
 
 export const PALETTE = Object.freeze(['#FF7156', '#7C9BE8', '#EFB057', '#67BFA0', '#C99AE6', '#E58BA6']);
 export const NAME_MAX = 20;
-
-const LIST_KEY = /^l(\d+)$/;
 
 // Open tasks, and tasks done since the start of today.
 export function listCounts(list, now) {
@@ -28,15 +26,10 @@ export function nextColor(state) {
   return PALETTE.find((c) => !used.has(c)) || PALETTE[0];
 }
 
-// "l" and one more than the largest number of any "l" + digits key. Read
+// "l" and one more than the largest number of any "l" + digits key, read
 // from the document every time, so it follows whatever was loaded last.
 export function nextListKey(state) {
-  let max = 0;
-  for (const key of Object.keys(state.lists)) {
-    const m = LIST_KEY.exec(key);
-    if (m) max = Math.max(max, Number(m[1]));
-  }
-  return 'l' + (max + 1);
+  return 'l' + countersFor(state).nextList;
 }
 
 // The name of a list, or null when there is none.
