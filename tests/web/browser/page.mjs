@@ -176,6 +176,26 @@ export class TodoPage {
     await this.context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: new URL(this.page.url()).origin });
   }
   clipboard() { return this.page.evaluate(() => navigator.clipboard.readText()); }
+
+  // Lists view -------------------------------------------------------------
+  listKeys() { return this.page.locator('#listRows .list-row').evaluateAll((rows) => rows.map((r) => r.dataset.key)); }
+  listRow(key) { return this.page.locator(`#listRows .list-row[data-key="${key}"]`); }
+  listButton(key, act) { return this.listRow(key).locator(`[data-act="${act}"]`); }
+  listDialogOpen() { return this.page.locator('#listDialog').isVisible(); }
+  // The point in a row's upper ("before") or lower ("after") half.
+  async rowPoint(key, half) {
+    const box = await this.listRow(key).boundingBox();
+    return { x: box.x + box.width * 0.4, y: box.y + box.height * (half === 'before' ? 0.25 : 0.75) };
+  }
+  // Presses on a row's grip, moves in steps to the point and releases there
+  // (or, with release false, stays pressed).
+  async dragRow(key, to, { release = true } = {}) {
+    const grip = await this.listRow(key).locator('.list-grip').boundingBox();
+    await this.page.mouse.move(grip.x + grip.width / 2, grip.y + grip.height / 2);
+    await this.page.mouse.down();
+    await this.page.mouse.move(to.x, to.y, { steps: 8 });
+    if (release) await this.page.mouse.up();
+  }
 }
 
 // A document the native side might hold.
