@@ -50,22 +50,10 @@ async function mainPage(doc, options = {}) {
   return p;
 }
 
-// The Review's generate button when it is drawn; until then a button of the
-// test's own with the same action, over the window and outside the redrawn view.
-async function generate(p) {
-  const drawn = p.page.locator('#viewRoot [data-act="generateReport"]');
-  if (await drawn.count() > 0) return drawn.first().click();
-  await p.page.evaluate(() => {
-    if (document.getElementById('genFixture')) return;
-    const b = document.createElement('button');
-    b.id = 'genFixture';
-    b.type = 'button';
-    b.dataset.act = 'generateReport';
-    b.textContent = 'generate';
-    Object.assign(b.style, { position: 'fixed', right: '8px', bottom: '8px', zIndex: '100' });
-    document.body.appendChild(b);
-  });
-  return p.click('#genFixture');
+// The Review's generate button. Forced: a refused button is still clicked as
+// a user clicks it, and the page must ignore it.
+function generate(p) {
+  return p.page.locator('#rvReport').click({ force: true });
 }
 
 test('generating saves the report of the review\'s period, shows the archive and flashes its row', async () => {
@@ -116,6 +104,7 @@ test('filters reach the report: its id, list, filter line and counts; nothing to
   const q = await mainPage(reviewDoc({ rangeAnchor: sh(2025, 9, 1) }));
   await generate(q);
   assert.deepEqual([await q.toasts(), (await q.state()).reports, await q.activeNav()], [[], [], 'review']);
+  assert.equal(await q.page.locator('#rvReport').getAttribute('aria-disabled'), 'true');
   await q.close();
 });
 
