@@ -50,13 +50,14 @@ try {
     await p.receive('stateLoaded', JSON.stringify(documentWith(10000, now)));
     const rows = await p.page.evaluate(async ({ runs, warmup }) => {
       const review = await import('/js/core/review.js');
+      const reportsets = await import('/js/core/reportsets.js');
       const state = window.state;
       const out = [];
       for (let i = 0; i < runs + warmup; i++) {
         const t0 = performance.now();
         const r = review.reviewRows(state, Date.now());
         review.pageOf(review.groupRows(r, false), 1);
-        review.reportCounts(state, Date.now());
+        reportsets.reportCounts(state, Date.now());
         if (i >= warmup) out.push(performance.now() - t0);
       }
       return out;

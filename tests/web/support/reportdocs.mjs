@@ -1,22 +1,6 @@
-// Documents and time zones shared by the report tests.
+// Documents shared by the report tests, and the zones they run in.
 
-export const ZONES = ['Asia/Shanghai', 'America/New_York'];
-
-// Runs fn once per zone, each with the process in that zone.
-export function inZones(fn, zones = ZONES) {
-  const before = process.env.TZ;
-  try {
-    for (const zone of zones) {
-      process.env.TZ = zone;
-      fn(zone);
-    }
-  } finally {
-    if (before === undefined) delete process.env.TZ;
-    else process.env.TZ = before;
-  }
-}
-
-export const local = (...parts) => new Date(...parts).getTime();
+export { inZones, local } from './zones.mjs';
 
 let nextId = 1;
 

@@ -1,27 +1,11 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import { inZones, local } from '../support/zones.mjs';
 import {
   startOfDay, startOfWeek, startOfMonth, startOfQuarter, addMonths, addDays, rangeStart, dateKey,
   midnightRefreshDelay,
 } from '../../../web/js/core/days.js';
 
-// Day rules run in zones with and without daylight saving.
-const ZONES = ['Asia/Shanghai', 'Europe/Berlin', 'America/New_York'];
-
-function inZones(fn) {
-  const before = process.env.TZ;
-  try {
-    for (const zone of ZONES) {
-      process.env.TZ = zone;
-      fn(zone);
-    }
-  } finally {
-    if (before === undefined) delete process.env.TZ;
-    else process.env.TZ = before;
-  }
-}
-
-const local = (...parts) => new Date(...parts).getTime();
 
 test('period starts', () => {
   inZones((zone) => {

@@ -1,26 +1,11 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import { inZones, local } from '../support/zones.mjs';
 import { rangeEnd, shiftRange } from '../../../web/js/core/days.js';
 import { periodLabel, dayText, timeText } from '../../../web/js/core/periodtext.js';
 import { reviewFilters, filterText, periodTasks } from '../../../web/js/core/filters.js';
 import { completeTask } from '../../../web/js/core/taskops.js';
 
-const ZONES = ['Asia/Shanghai', 'Europe/Berlin', 'America/New_York'];
-
-function inZones(fn) {
-  const before = process.env.TZ;
-  try {
-    for (const zone of ZONES) {
-      process.env.TZ = zone;
-      fn(zone);
-    }
-  } finally {
-    if (before === undefined) delete process.env.TZ;
-    else process.env.TZ = before;
-  }
-}
-
-const local = (...parts) => new Date(...parts).getTime();
 
 test('period ends and steps stay on midnights across daylight saving', () => {
   inZones((zone) => {

@@ -1,8 +1,10 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  reviewRows, reportCounts, groupRows, pageOf, headline, doneByList, emptyState, rangeNav, rowTime,
+  reviewRows, groupRows, pageOf, headline, doneByList, emptyState, rangeNav, rowTime,
 } from '../../../web/js/core/review.js';
+// The report's counts must say what the review shows.
+import { reportCounts } from '../../../web/js/core/reportsets.js';
 import { inZones, local } from '../support/zones.mjs';
 
 let nextId = 1;

@@ -40,13 +40,6 @@ export function reviewRows(state, now) {
   return { range, start, end, filters, rawDone: raw.done, rawCreated: raw.created, done, open };
 }
 
-// The report's counts for the review's period and filters: as the rows, with
-// nothing completed after now.
-export function reportCounts(state, now) {
-  const rows = reviewRows(state, now);
-  return { done: rows.done.filter(({ task }) => task.completedAt <= now).length, left: rows.open.length };
-}
-
 // The groups of a range, each { name, sub, from, to } over [from, to).
 export function groupsOf(range, start, end, en) {
   switch (range) {

@@ -4,7 +4,8 @@
 
 import { escapeHtml } from '../../core/text.js';
 import { periodLabel } from '../../core/periodtext.js';
-import { RANGES, PAGE_SIZE, groupRows, pageOf, headline, doneByList, emptyState, rangeNav, rowTime, reportCounts } from '../../core/review.js';
+import { RANGES, PAGE_SIZE, groupRows, pageOf, headline, doneByList, emptyState, rangeNav, rowTime } from '../../core/review.js';
+import { reportCounts } from '../../core/reportsets.js';
 import { activeFilterCount } from '../../core/filters.js';
 import { orderedKeys } from '../../core/state.js';
 
