@@ -101,9 +101,15 @@ test('clicking a row outside its buttons picks it; its buttons and the keyboard'
   assert.equal((await p.state()).mainList, 'l10');
   await p.close();
 
+  // In English a name stays as typed in the toast, even one holding a text the English layer knows.
   const q = await listsPage({}, { lang: 'en' });
   await q.listRow('l1').locator('.list-name').click();
-  assert.deepEqual(await q.toasts(), ['Main window selected “学习” · new tasks go here while the floating window is closed']);
+  const renamed = listsDoc();
+  renamed.lists.l3.name = '完成条记录';
+  await q.receive('applyState', JSON.stringify(renamed));
+  await q.listRow('l3').locator('.list-name').click();
+  assert.deepEqual(await q.toasts(), ['Main window selected “学习” · new tasks go here while the floating window is closed',
+    'Main window selected “完成条记录” · new tasks go here while the floating window is closed']);
   await q.close();
 });
 

@@ -195,8 +195,9 @@ export const SUBSTRINGS = [
   ['条记录', ' records'],
 ].sort((a, b) => b[0].length - a[0].length);
 
-// User content is never translated.
-export const SKIP_TEXT = 'input,textarea,[contenteditable="true"],.task-text,.done-text,.tl-text,'
+// User content is never translated, nor a toast: its text chose its language
+// when it was made and may carry a user's list or task name.
+export const SKIP_TEXT = 'input,textarea,[contenteditable="true"],.toast-msg,.task-text,.done-text,.tl-text,'
   + '.report-paper,.rep-doc,.gl-row .txt,.carry-row .txt,.list-name,.tab-label,.float-list-name,'
   + '.bar-name,code,pre,script,style';
 export const SKIP_ATTR = '.task-text,.done-text,.tl-text,.report-paper,.rep-doc,.gl-row .txt,'
