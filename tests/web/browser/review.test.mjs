@@ -93,6 +93,7 @@ test('previous and next: the latest period refuses next, with its tooltip; steps
     ['Mar 9 – Mar 15', 'Previous week', 'Next week']);
   await e.click('#rvNext');
   assert.deepEqual([await e.periodLabel(), await e.page.getAttribute('#rvNext', 'title')], ['Mar 16 – Mar 22', 'Already latest']);
+  assert.deepEqual((await e.groupHeads()).slice(0, 2), ['Mon Mar 16 1 item', 'Tue Mar 17 2 items']);
   await e.close();
 });
 

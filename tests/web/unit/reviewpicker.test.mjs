@@ -43,7 +43,7 @@ test('the calendar: Monday first, whole weeks over the month, dots and record ti
     assert.equal(m.weeks[0].cells[0].start, local(2025, 1, 24), zone);
     assert.equal(m.weeks[5].cells[6].start, local(2025, 3, 6), zone);
     const cell = (d) => m.weeks.flatMap((w) => w.cells).find((c) => c.start === local(2025, 2, d));
-    assert.deepEqual([cell(17).dot, cell(17).selected, cell(17).tip], [true, true, 'Mar 17 · Mon · 1 records'], zone);
+    assert.deepEqual([cell(17).dot, cell(17).selected, cell(17).tip], [true, true, 'Mar 17 · Mon · 1 record'], zone);
     assert.deepEqual([cell(18).dot, cell(18).tip], [false, 'Mar 18 · Tue'], zone + ' no count without records');
     assert.deepEqual([cell(19).today, cell(19).disabled, cell(20).disabled], [true, false, true], zone);
     assert.equal(m.weeks[0].cells[0].muted, true, zone);

@@ -4,6 +4,7 @@
 import { startOfDay, startOfWeek, startOfMonth, startOfQuarter, addDays, addMonths, rangeStart } from './days.js';
 import { monthDay, dayText, MONTHS_EN } from './periodtext.js';
 import { orderedKeys } from './state.js';
+import { countOf } from './text.js';
 
 const WEEK_HEAD_EN = ['Mon', 'Tue', 'Wed', 'Thu', 'Fri', 'Sat', 'Sun'];
 const WEEK_HEAD_ZH = ['一', '二', '三', '四', '五', '六', '日'];
@@ -44,7 +45,7 @@ export function canStepNext(range, cursor, now) {
   return startOfMonth(cursor) < startOfMonth(now);
 }
 
-const recordsTip = (n, en) => (n ? ' · ' + n + (en ? ' records' : ' 条记录') : '');
+const recordsTip = (n, en) => (n ? ' · ' + (en ? countOf(n, 'record') : n + ' 条记录') : '');
 
 // The month calendar of day and week ranges: weeks of 7 cells from the Monday
 // on or before the 1st to the end of the month.

@@ -2,7 +2,7 @@
 // the timeline with its groups and pager, the empty states, the filter panel.
 // Templates only: they read what the core modules computed.
 
-import { escapeHtml } from '../../core/text.js';
+import { escapeHtml, countOf } from '../../core/text.js';
 import { periodLabel } from '../../core/periodtext.js';
 import { RANGES, PAGE_SIZE, groupRows, pageOf, headline, doneByList, emptyState, rangeNav, rowTime } from '../../core/review.js';
 import { reportCounts } from '../../core/reportsets.js';
@@ -76,7 +76,7 @@ function row(state, r, range, t, en) {
 }
 
 function group(state, g, range, t, en) {
-  const heading = g.name ? `<div class="tl-ghead"><strong>${escapeHtml(g.name)}</strong><span class="tl-gsub">${escapeHtml(g.sub)}</span><span class="tl-gcount">${g.count}${t(' 条', ' items')}</span></div>` : '';
+  const heading = g.name ? `<div class="tl-ghead"><strong>${escapeHtml(g.name)}</strong><span class="tl-gsub">${escapeHtml(g.sub)}</span><span class="tl-gcount">${escapeHtml(t(g.count + ' 条', countOf(g.count, 'item')))}</span></div>` : '';
   return `<section class="tl-group${g.rows.length ? '' : ' is-empty'}">${heading}${g.rows.map((r) => row(state, r, range, t, en)).join('')}</section>`;
 }
 
