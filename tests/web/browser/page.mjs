@@ -139,6 +139,26 @@ export class TodoPage {
   menuOpen() { return this.page.locator('#moreMenu').isVisible(); }
   key(k) { return this.page.keyboard.press(k); }
   tick(ms) { return this.page.clock.runFor(ms); }
+
+  // settings ----------------------------------------------------------------
+  async openSettingsFromMenu() { await this.more(); await this.menuItem('settings'); }
+  settingsOpen() { return this.page.locator('#modalCard .settings-panel').isVisible(); }
+  // Each switch as the panel shows it: { field, checked, tip, label }.
+  switches() {
+    return this.page.locator('#modalCard .set-row').evaluateAll((rows) => rows.map((row) => {
+      const sw = row.querySelector('[role="switch"]');
+      const label = document.getElementById(sw.getAttribute('aria-labelledby'));
+      return { field: row.dataset.setting, checked: sw.getAttribute('aria-checked'), tip: sw.getAttribute('title'), label: label.textContent };
+    }));
+  }
+  flip(field, options) { return this.page.locator(`#modalCard .set-row[data-setting="${field}"] [role="switch"]`).click(options); }
+  // What has the keyboard: its id, else its data-act, else its tag.
+  focused() {
+    return this.page.evaluate(() => {
+      const el = document.activeElement;
+      return el.id || el.dataset.act || el.tagName.toLowerCase();
+    });
+  }
 }
 
 // A document the native side might hold.

@@ -5,6 +5,7 @@ import { placePop } from '../core/place.js';
 
 export function createPopover(pop, win) {
   let kind = null;
+  let anchorEl = null;
 
   function viewport() {
     return { width: win.innerWidth, height: win.innerHeight };
@@ -27,6 +28,7 @@ export function createPopover(pop, win) {
     pop.className = 'pop' + (cls ? ' ' + cls : '');
     pop.innerHTML = html;
     kind = popKind;
+    anchorEl = anchor;
     const r = anchor.getBoundingClientRect();
     place({ left: r.left, top: r.top, right: r.right, bottom: r.bottom }, align);
   }
@@ -35,20 +37,33 @@ export function createPopover(pop, win) {
     pop.className = 'pop' + (cls ? ' ' + cls : '');
     pop.innerHTML = html;
     kind = popKind;
+    anchorEl = null;
     place({ left: x, top: y, right: x, bottom: y }, 'left');
   }
 
-  function closePop() {
+  // With restoreFocus, the keyboard goes back to the anchor when it was inside.
+  function closePop({ restoreFocus = false } = {}) {
     if (pop.hidden) return;
+    const back = restoreFocus && pop.contains(pop.ownerDocument.activeElement) ? anchorEl : null;
     pop.hidden = true;
     pop.innerHTML = '';
     kind = null;
+    anchorEl = null;
+    if (back && back.isConnected) back.focus();
+  }
+
+  // A popover opened from the keyboard takes it on its first control.
+  function focusFirst() {
+    const first = pop.querySelector('button:not([disabled]),input:not([disabled]),[tabindex]:not([tabindex="-1"])');
+    if (first) first.focus();
   }
 
   return {
     showPop, showPopAt, closePop,
     isOpen: () => !pop.hidden,
     openKind: () => (pop.hidden ? null : kind),
+    anchor: () => (pop.hidden ? null : anchorEl),
+    focusFirst,
     contains: (node) => pop.contains(node),
   };
 }
