@@ -240,6 +240,14 @@ void AppBridge::createKeeper()
     m_keeper = std::make_unique<DocumentKeeper>(std::move(native));
     connect(m_keeper.get(), &DocumentKeeper::changed, this, &AppBridge::followDocument);
     connect(m_keeper.get(), &DocumentKeeper::pageOwed, this, &AppBridge::pushStateToSurface);
+    // The main page's switches are followed as it saves them, not only at its
+    // next snapshot: until then the held document keeps the native value, and
+    // a push made meanwhile would turn the page's switch back.
+    connect(m_keeper.get(), &DocumentKeeper::savedByPage, this,
+            [this](Surface surface, const QJsonObject &document) {
+                if (surface == Surface::Main && m_switches)
+                    followPageSettings(document);
+            });
 }
 
 // The keeper has stored the change; the card's model and the pages follow it
