@@ -240,14 +240,6 @@ void AppBridge::createKeeper()
     m_keeper = std::make_unique<DocumentKeeper>(std::move(native));
     connect(m_keeper.get(), &DocumentKeeper::changed, this, &AppBridge::followDocument);
     connect(m_keeper.get(), &DocumentKeeper::pageOwed, this, &AppBridge::pushStateToSurface);
-    // The main page's switches are followed as it saves them, not only at its
-    // next snapshot: until then the held document keeps the native value, and
-    // a push made meanwhile would turn the page's switch back.
-    connect(m_keeper.get(), &DocumentKeeper::savedByPage, this,
-            [this](Surface surface, const QJsonObject &document) {
-                if (surface == Surface::Main && m_switches)
-                    followPageSettings(document);
-            });
 }
 
 // The keeper has stored the change; the card's model and the pages follow it
@@ -291,6 +283,12 @@ void AppBridge::acceptFromCard(const QJsonObject &document)
 void AppBridge::acceptFromPage(Surface surface, const QString &json)
 {
     m_keeper->acceptFromPage(surface, json);
+    // The held document keeps the native switch values (auto-start, tray
+    // icon) until the page's snapshot applies its own; a push made before that
+    // would turn the page's switch back. Asked for now, the snapshot runs in
+    // the page ahead of any such push.
+    if (surface == Surface::Main)
+        askMainSnapshot();
 }
 
 // The card is the native scene: only the main page takes documents. A page

@@ -134,7 +134,6 @@ void DocumentKeeper::acceptFromPage(Surface surface, const QString &json)
     const bool repaired = docrules::repair(document);
     if (!adopt(document, pageOrigin(surface)))
         ++m_counters.identicalSkipped;
-    emit savedByPage(surface, document);
     // A page that sent a document needing repair gets the repaired one back,
     // so that it goes by the task ids the card goes by.
     if (repaired) {

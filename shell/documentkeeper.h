@@ -100,8 +100,6 @@ signals:
     // A page's document did not stand as sent (refused, repaired, kept at the
     // native value): that page gets the held one back.
     void pageOwed(Surface surface);
-    // A page's document was taken (or equalled the held one), as the page sent it.
-    void savedByPage(Surface surface, const QJsonObject &document);
 
 private:
     void normalize(QJsonObject &document) const;

@@ -5,7 +5,6 @@
 
 #include "app/settings.h"
 #include "app/traycontroller.h"
-#include "common/controllerfixture.h"
 #include "common/logcapture.h"
 #include "common/pagefixture.h"
 #include "common/testdisplay.h"
@@ -176,6 +175,8 @@ private slots:
         QVERIFY(PageFixture::waitFor([&] { return stored(page, "autoStart", true); }));
         QCOMPARE(shown(page, "autoStart"), QStringLiteral("true"));
 
+        // Turned off at once, while the document with the applied value is on
+        // its way to the page: that document does not turn the switch back.
         flip(page, "autoStart");
         QVERIFY(PageFixture::waitFor([&] { return !QFileInfo::exists(entryPath()); }));
         QVERIFY(PageFixture::waitFor([&] { return stored(page, "autoStart", false); }));
@@ -212,24 +213,6 @@ private slots:
         QTRY_VERIFY(!bar->isVisible());
         QVERIFY(PageFixture::waitFor([&] { return stored(page, "carryEnabled", false); }));
         QCOMPARE(shown(page, "carryEnabled"), QStringLiteral("false"));
-    }
-
-    // A switch the page saves is applied with the save, not only at the next
-    // snapshot: a document pushed to the page in between carries the applied
-    // value, never the old one that would turn the page's switch back.
-    void savedSwitchIsAppliedWithTheSave()
-    {
-        ControllerFixture f(document({{"autoStart", false}}));
-        AppBridge &bridge = f.bridge();
-        bridge.onPageSnapshot(Surface::Main, R"({"autoStart":false})");
-        QJsonObject page = f.doc();
-        for (const bool on : {true, false}) {
-            page.insert("autoStart", on);
-            bridge.acceptFromPage(Surface::Main, QJsonDocument(page).toJson(QJsonDocument::Compact));
-            QCOMPARE(platform::autostartRegistered(appRegistryName()), on);
-            QCOMPARE(QJsonDocument::fromJson(bridge.stateText().toUtf8()).object().value("autoStart"),
-                     QJsonValue(on));
-        }
     }
 };
 
