@@ -19,6 +19,8 @@ TrayController::TrayController(QObject *parent)
                       this, &TrayController::showMainRequested);
     m_menu->addAction(pickText(QStringLiteral("显示悬浮窗"), QStringLiteral("Show floating window")),
                       this, &TrayController::showOverlayRequested);
+    m_menu->addAction(pickText(QStringLiteral("基本设置"), QStringLiteral("Settings")), this,
+                      &TrayController::settingsRequested);
     m_menu->addSeparator();
     m_menu->addAction(pickText(QStringLiteral("退出"), QStringLiteral("Quit")), this,
                       &TrayController::quitRequested);

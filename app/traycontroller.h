@@ -40,6 +40,7 @@ signals:
     void showMainRequested();
     void showOverlayRequested();
     void quitRequested();
+    void settingsRequested();   // the main window's settings dialog
 
 private:
     QSystemTrayIcon *m_icon = nullptr;   // child of this object

@@ -283,6 +283,12 @@ void AppBridge::acceptFromCard(const QJsonObject &document)
 void AppBridge::acceptFromPage(Surface surface, const QString &json)
 {
     m_keeper->acceptFromPage(surface, json);
+    // The held document keeps the native switch values (auto-start, tray
+    // icon) until the page's snapshot applies its own; a push made before that
+    // would turn the page's switch back. Asked for now, the snapshot runs in
+    // the page ahead of any push made after the save.
+    if (surface == Surface::Main)
+        askMainSnapshot();
 }
 
 // The card is the native scene: only the main page takes documents. A page

@@ -196,6 +196,7 @@ private:
     // The surface's page (or the card's scene) reported itself complete.
     bool pageReady(Surface surface) const;
     void snapshotTick();
+    void askMainSnapshot();     // the main page reports its switches (when it is ready)
 
     // Shell services (appbridge_services.cpp).
     void createTray();

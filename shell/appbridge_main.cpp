@@ -288,6 +288,11 @@ void AppBridge::snapshotTick()
         checkAutoStartExternalChange();
     if (pageReady(Surface::Overlay) && !m_nativeOverlay && m_overlayBridge)
         m_overlayBridge->runScript(QString::fromLatin1(pagescripts::kSnapshot));
+    askMainSnapshot();
+}
+
+void AppBridge::askMainSnapshot()
+{
     if (pageReady(Surface::Main) && m_mainBridge)
         m_mainBridge->runScript(QString::fromLatin1(pagescripts::kSnapshot));
 }

@@ -25,6 +25,7 @@ void AppBridge::createTray()
     connect(m_tray.get(), &TrayController::showMainRequested, this, &AppBridge::showMainWindow);
     connect(m_tray.get(), &TrayController::showOverlayRequested, this, &AppBridge::showOverlay);
     connect(m_tray.get(), &TrayController::quitRequested, this, &AppBridge::quit);
+    connect(m_tray.get(), &TrayController::settingsRequested, this, &AppBridge::openSettings);
     m_tray->showAtStart();
     if (!trayIconEnabled()) {
         m_tray->setVisibleChecked(false);

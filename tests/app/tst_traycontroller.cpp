@@ -40,8 +40,9 @@ void TestTrayController::menuInBothLanguages_data()
 {
     QTest::addColumn<QString>("language");
     QTest::addColumn<QStringList>("entries");
-    QTest::newRow("en") << "en" << QStringList{"Show main window", "Show floating window", "", "Quit"};
-    QTest::newRow("zh") << "zh" << QStringList{"显示主窗口", "显示悬浮窗", "", "退出"};
+    QTest::newRow("en") << "en" << QStringList{"Show main window", "Show floating window", "Settings", "",
+                                               "Quit"};
+    QTest::newRow("zh") << "zh" << QStringList{"显示主窗口", "显示悬浮窗", "基本设置", "", "退出"};
 }
 
 void TestTrayController::menuInBothLanguages()
@@ -61,13 +62,16 @@ void TestTrayController::menuInBothLanguages()
     // Each entry asks for its own thing.
     QSignalSpy main(&tray, &TrayController::showMainRequested);
     QSignalSpy overlay(&tray, &TrayController::showOverlayRequested);
+    QSignalSpy settings(&tray, &TrayController::settingsRequested);
     QSignalSpy quit(&tray, &TrayController::quitRequested);
     const QList<QAction *> actions = tray.menu()->actions();
     actions.at(0)->trigger();
     actions.at(1)->trigger();
-    actions.at(3)->trigger();
+    actions.at(2)->trigger();
+    actions.at(4)->trigger();
     QCOMPARE(main.count(), 1);
     QCOMPARE(overlay.count(), 1);
+    QCOMPARE(settings.count(), 1);
     QCOMPARE(quit.count(), 1);
     qunsetenv("TESSARY_LANG");
     resetSettingsCache();

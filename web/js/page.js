@@ -47,7 +47,11 @@ export function createPage({ win, doc, clock, env, timers = win }) {
   const contract = createContract();
 
   const pop = createPopover(byId('pop'), win);
-  const modal = createModal({ veil: els.veil, card: byId('modalCard'), authRoot: byId('authModalRoot') });
+  // A dialog opened from a popover's entry gives the keyboard back to the popover's anchor.
+  const modal = createModal({
+    veil: els.veil, card: byId('modalCard'), authRoot: byId('authModalRoot'),
+    opener: (el) => (pop.contains(el) && pop.anchor()) || el,
+  });
   const { toast } = createToasts(byId('toastWrap'), timers);
   const notice = createNotice(byId('noticeStrip'));
 
@@ -231,8 +235,11 @@ export function createPage({ win, doc, clock, env, timers = win }) {
       const act = el.dataset.act;
       contract.runAction(act, el, e);
       if (!contract.ownsPopover(act)) {
-        pop.closePop();
+        pop.closePop({ restoreFocus: !modal.isOpen() });
         contract.fire('closeMenus');
+      } else if (e.detail === 0 && pop.isOpen() && !pop.contains(doc.activeElement)) {
+        // Enter or Space opened it: the keyboard goes into it.
+        pop.focusFirst();
       }
       return;
     }
@@ -243,9 +250,10 @@ export function createPage({ win, doc, clock, env, timers = win }) {
     if (state.exited) return;
     if (e.key === 'Escape') {
       if (modal.isOpen()) { e.preventDefault(); e.stopPropagation(); modal.closeModal(); return; }
-      if (pop.isOpen()) { e.preventDefault(); e.stopPropagation(); pop.closePop(); }
+      if (pop.isOpen()) { e.preventDefault(); e.stopPropagation(); pop.closePop({ restoreFocus: true }); }
       return;
     }
+    if (e.key === 'Tab' && modal.keepTab(e)) return;
     if (e.key !== 'Enter' || e.isComposing || e.keyCode === 229 || !e.target.matches) return;
     const dialog = contract.confirmedBy(e.target);
     if (dialog) {
@@ -409,6 +417,7 @@ export function createPage({ win, doc, clock, env, timers = win }) {
     openDialog: contract.openDialog, dialogOpen: contract.dialogOpen, hook: contract.hook,
     toast, showPop: pop.showPop, showPopAt: pop.showPopAt, closePop: pop.closePop, openPopKind: pop.openKind,
     openModal: modal.openModal, closeModal: modal.closeModal, onModalClose: modal.onBeforeClose,
+    modalOpen: modal.isOpen, modalQuery: modal.query,
     showMain, quitApp, openExternalUrl, openCapture, holdsUnsent,
     init,
   };

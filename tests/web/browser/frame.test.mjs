@@ -145,6 +145,7 @@ test('More menu entries in the program', async () => {
     await p.more();
     await p.menuItem(act);
     assert.equal(await p.menuOpen(), false, act);
+    if (act === 'settings') await p.key('Escape');   // its dialog covers the title bar
   }
   const calls = (await p.calls()).map((c) => [c.name, c.argc, ...c.args]);
   const feedback = new URL(calls[0][2]);

@@ -161,7 +161,6 @@ export class TodoPage {
     return day.or(cell);
   }
   filterPanelOpen() { return this.page.locator('#rvPanel').isVisible(); }
-  focusedId() { return this.page.evaluate(() => document.activeElement && document.activeElement.id); }
 
   // Reports ---------------------------------------------------------------
   reportRows() { return this.page.locator('.rep-row'); }
@@ -195,6 +194,26 @@ export class TodoPage {
     await this.page.mouse.down();
     await this.page.mouse.move(to.x, to.y, { steps: 8 });
     if (release) await this.page.mouse.up();
+  }
+
+  // settings ----------------------------------------------------------------
+  async openSettingsFromMenu() { await this.more(); await this.menuItem('settings'); }
+  settingsOpen() { return this.page.locator('#modalCard .settings-panel').isVisible(); }
+  // Each switch as the panel shows it: { field, checked, tip, label }.
+  switches() {
+    return this.page.locator('#modalCard .set-row').evaluateAll((rows) => rows.map((row) => {
+      const sw = row.querySelector('[role="switch"]');
+      const label = document.getElementById(sw.getAttribute('aria-labelledby'));
+      return { field: row.dataset.setting, checked: sw.getAttribute('aria-checked'), tip: sw.getAttribute('title'), label: label.textContent };
+    }));
+  }
+  flip(field, options) { return this.page.locator(`#modalCard .set-row[data-setting="${field}"] [role="switch"]`).click(options); }
+  // What has the keyboard: its id, else its data-act, else its tag.
+  focused() {
+    return this.page.evaluate(() => {
+      const el = document.activeElement;
+      return el.id || el.dataset.act || el.tagName.toLowerCase();
+    });
   }
 }
 

@@ -62,7 +62,7 @@ test('granularity segments: the period of now on its first page; the choice is s
   assert.deepEqual(await p.rowTexts(), ['今天完成', '今天未完成']);
   await p.page.focus('#rvRange-month');
   await p.key('Enter');
-  assert.deepEqual([await p.periodLabel(), await p.focusedId()], ['2026年3月', 'rvRange-month'], 'the keyboard stays on the segment');
+  assert.deepEqual([await p.periodLabel(), await p.focused()], ['2026年3月', 'rvRange-month'], 'the keyboard stays on the segment');
   assert.deepEqual(p.errors, []);
   await p.close();
 });
@@ -78,7 +78,7 @@ test('previous and next: the latest period refuses next, with its tooltip; steps
   assert.deepEqual(await p.rowTexts(), ['学习完成', '周二优先']);
   assert.deepEqual([await p.page.getAttribute('#rvNext', 'title'), await p.page.getAttribute('#rvNext', 'aria-disabled')], ['后一天', null]);
   assert.equal((await p.saved()).at(-1).page, 1);
-  assert.equal(await p.focusedId(), 'rvPrev', 'the keyboard stays on the button');
+  assert.equal(await p.focused(), 'rvPrev', 'the keyboard stays on the button');
   await p.key('Enter');
   assert.equal(await p.periodLabel(), '3月16日 · 周一');
   await p.chooseRange('quarter');
@@ -111,7 +111,7 @@ test('the range picker chooses a day, a week, a month and a quarter; future cell
   await p.pickerCell('10').click();
   assert.equal(await p.pickerOpen(), false);
   assert.equal(await p.periodLabel(), '2月10日 · 周二');
-  assert.equal(await p.focusedId(), 'rvPeriod');
+  assert.equal(await p.focused(), 'rvPeriod');
 
   await p.chooseRange('week');
   await p.click('#rvPeriod');
@@ -136,7 +136,7 @@ test('the range picker chooses a day, a week, a month and a quarter; future cell
   await p.click('#rvPeriod');
   await p.key('Escape');
   assert.equal(await p.pickerOpen(), false);
-  assert.equal(await p.focusedId(), 'rvPeriod', 'Escape gives the keyboard back to the label');
+  assert.equal(await p.focused(), 'rvPeriod', 'Escape gives the keyboard back to the label');
   await p.click('#rvPeriod');
   await p.click('#rangePicker .rp-today');
   assert.equal(await p.periodLabel(), '2026 Q1（1月 – 3月）');
@@ -167,7 +167,7 @@ test('filters: the list select, status and priority in their panel, Clear; each 
   assert.equal(await p.text('#rvDist'), '本区间完成分布：工作 2 · 学习 1', 'the split ignores status and priority');
   await p.key('Escape');
   assert.equal(await p.filterPanelOpen(), false);
-  assert.equal(await p.focusedId(), 'rvFilter');
+  assert.equal(await p.focused(), 'rvFilter');
   await p.click('#rvBody [data-act="revClear"]');
   assert.equal(await p.reviewCounts(), '完成 3 未完成 2');
   saved = (await p.saved()).at(-1);
@@ -197,7 +197,7 @@ test('paging by 20: 45 rows make three pages; the pager moves; a list change ret
   assert.equal(await p.text('.tl-pager .tl-pageno'), '1 / 3');
   assert.equal(await p.page.locator('.tl-pager [data-act="revPage"]').first().isDisabled(), true);
   await p.click('#rvPageNext');
-  assert.deepEqual([await p.text('.tl-pager .tl-pageno'), await p.focusedId()], ['2 / 3', 'rvPageNext']);
+  assert.deepEqual([await p.text('.tl-pager .tl-pageno'), await p.focused()], ['2 / 3', 'rvPageNext']);
   await p.click('.tl-pager [data-act="revPage"]:last-child');
   assert.deepEqual((await p.rowTexts()).length, 5);
   assert.equal(await p.page.locator('.tl-pager [data-act="revPage"]:last-child').isDisabled(), true);

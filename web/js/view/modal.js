@@ -1,12 +1,20 @@
 // The modal card over a dimming veil, and the sign-in layer above it. Other
-// parts register what must happen before the card closes.
+// parts register what must happen before the card closes. The keyboard stays
+// inside while it is open and goes back to where it was when it closes.
 
-export function createModal({ veil, card, authRoot }) {
+const FOCUSABLE = 'button:not([disabled]),input:not([disabled]),select:not([disabled]),'
+  + 'textarea:not([disabled]),a[href],[tabindex]:not([tabindex="-1"])';
+
+// opener(el): the element the keyboard returns to for the one focused at opening.
+export function createModal({ veil, card, authRoot, opener = (el) => el }) {
   const beforeClose = [];
+  let returnTo = null;
 
   // focus: true for the card itself, or a selector of the control inside it
   // that takes the keyboard.
   function openModal(html, { focus = false } = {}) {
+    const active = card.ownerDocument.activeElement;
+    if (!isOpen() && active && !card.contains(active)) returnTo = opener(active);
     card.innerHTML = html;
     card.classList.add('is-open');
     veil.classList.add('is-open');
@@ -27,17 +35,46 @@ export function createModal({ veil, card, authRoot }) {
     for (const hook of beforeClose) {
       try { hook({ authOpen: authOpen() }); } catch { /* one hook must not keep the card open */ }
     }
+    const doc = card.ownerDocument;
+    const hadFocus = contains(doc.activeElement) || doc.activeElement === doc.body;
     authRoot.innerHTML = '';
     card.innerHTML = '';
     card.classList.remove('is-open');
     veil.classList.remove('is-open');
     card.hidden = true;
     veil.hidden = true;
+    if (hadFocus && returnTo && returnTo.isConnected) returnTo.focus();
+    returnTo = null;
+  }
+
+  function contains(node) {
+    return card.contains(node) || authRoot.contains(node);
+  }
+
+  // Tab and Shift+Tab go round the open layer's controls (the sign-in layer
+  // when it is shown, else the card); true when the key was taken.
+  function keepTab(e) {
+    if (!isOpen()) return false;
+    const layer = authOpen() ? authRoot : card;
+    const stops = [...layer.querySelectorAll(FOCUSABLE)].filter((el) => el.getClientRects().length > 0);
+    const active = card.ownerDocument.activeElement;
+    e.preventDefault();
+    if (stops.length === 0) { layer.focus(); return true; }
+    const at = stops.indexOf(active);
+    const next = at < 0
+      ? (e.shiftKey ? stops.length - 1 : 0)
+      : (at + (e.shiftKey ? -1 : 1) + stops.length) % stops.length;
+    stops[next].focus();
+    return true;
+  }
+
+  // The element in the open card that matches selector, or null.
+  function query(selector) {
+    return card.classList.contains('is-open') ? card.querySelector(selector) : null;
   }
 
   return {
-    openModal, closeModal, isOpen, authOpen,
+    openModal, closeModal, isOpen, authOpen, keepTab, query, contains,
     onBeforeClose: (fn) => beforeClose.push(fn),
-    contains: (node) => card.contains(node) || authRoot.contains(node),
   };
 }

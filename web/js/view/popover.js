@@ -5,7 +5,7 @@ import { placePop } from '../core/place.js';
 
 export function createPopover(pop, win) {
   let kind = null;
-  let opener = null;   // the control it opened from, to take the keyboard back
+  let anchorEl = null;
 
   function viewport() {
     return { width: win.innerWidth, height: win.innerHeight };
@@ -28,7 +28,7 @@ export function createPopover(pop, win) {
     pop.className = 'pop' + (cls ? ' ' + cls : '');
     pop.innerHTML = html;
     kind = popKind;
-    opener = anchor;
+    anchorEl = anchor;
     const r = anchor.getBoundingClientRect();
     place({ left: r.left, top: r.top, right: r.right, bottom: r.bottom }, align);
   }
@@ -37,24 +37,34 @@ export function createPopover(pop, win) {
     pop.className = 'pop' + (cls ? ' ' + cls : '');
     pop.innerHTML = html;
     kind = popKind;
-    opener = null;
+    anchorEl = null;
     place({ left: x, top: y, right: x, bottom: y }, 'left');
   }
 
-  function closePop() {
+  // The keyboard goes back to the anchor when it was inside (unless
+  // restoreFocus is false: a dialog opened from it takes it).
+  function closePop({ restoreFocus = true } = {}) {
     if (pop.hidden) return;
-    const hadFocus = pop.contains(pop.ownerDocument.activeElement);
+    const back = restoreFocus && pop.contains(pop.ownerDocument.activeElement) ? anchorEl : null;
     pop.hidden = true;
     pop.innerHTML = '';
     kind = null;
-    if (hadFocus && opener && opener.isConnected) opener.focus();
-    opener = null;
+    anchorEl = null;
+    if (back && back.isConnected) back.focus();
+  }
+
+  // A popover opened from the keyboard takes it on its first control.
+  function focusFirst() {
+    const first = pop.querySelector('button:not([disabled]),input:not([disabled]),[tabindex]:not([tabindex="-1"])');
+    if (first) first.focus();
   }
 
   return {
     showPop, showPopAt, closePop,
     isOpen: () => !pop.hidden,
     openKind: () => (pop.hidden ? null : kind),
+    anchor: () => (pop.hidden ? null : anchorEl),
+    focusFirst,
     contains: (node) => pop.contains(node),
   };
 }
