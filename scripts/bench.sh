@@ -17,7 +17,9 @@
 #               first opening of its main window by a second start, against the
 #               bare view (bench/laterstart.py; BENCH_ROUNDS rounds, default 5;
 #               BENCH_BEFORE=<an older build's todo> measures that one alike)
-#   page        the main page's applyState and redraw of 5,000 tasks in Chromium
+#   page        in Chromium: the main page's applyState and redraw of 5,000 tasks,
+#               the review's row sets over 10,000 tasks and its redraw with 5,000
+#               in the quarter, a quarter report over 10,000 tasks
 #   edits       what a card edit costs the real program's interface thread at
 #               10,000 tasks, and ten tasks a second typed for a minute
 #               (bench/editcost.py; BENCH_BEFORE measures that build alike)
@@ -141,6 +143,7 @@ if wants page; then
   (cd "$ROOT/tests/web" && node bench/applystate.mjs) | awk '
     /^[a-z]+: [0-9]+ tasks/ { lang = $1; sub(":", "", lang); tasks = $2 }
     /applyState \+ redraw/ { printf "page: applyState and full redraw (%s tasks, %s, p90): %s ms (budget 30 ms)\n", tasks, lang, $8 }'
+  (cd "$ROOT/tests/web" && node bench/review.mjs && node bench/report.mjs) | grep '^page: '
 fi
 
 if wants edits; then

@@ -77,8 +77,8 @@ try {
     }, { runs: RUNS, warmup: WARMUP });
 
     const f = (x) => x.toFixed(2);
-    console.log(`review row sets, 10000 tasks, quarter (${lang}): ${f(median(rows))} ms (budget 50 ms)`);
-    console.log(`review full redraw, 5000 tasks in the quarter (${lang}): ${f(median(redraw))} ms (budget 30 ms)`);
+    console.log(`page: review row sets, 10000 tasks, quarter (${lang}): ${f(median(rows))} ms (budget 50 ms)`);
+    console.log(`page: review full redraw, 5000 tasks in the quarter (${lang}): ${f(median(redraw))} ms (budget 30 ms)`);
     if (p.errors.length) console.log('page errors: ' + p.errors.join('; '));
     await p.close();
   }
