@@ -36,10 +36,8 @@ async function listsPage(extra = {}, options = {}) {
 }
 
 const lastSaved = async (p) => (await p.saved()).at(-1);
-// The name field takes the keyboard a moment after the dialog opened.
+// The name field takes the keyboard as the dialog opens: no time passes.
 async function nameFocused(p) {
-  assert.notEqual(await p.page.evaluate(() => document.activeElement?.id), 'listNameInput', 'not before the moment');
-  await p.tick(60);
   assert.equal(await p.page.evaluate(() => document.activeElement?.id), 'listNameInput');
 }
 
@@ -188,6 +186,9 @@ test('a new list from the keyboard: focused field, Enter creates it with the nex
   await p.listButton('l10', 'deleteList').focus();
   await p.click('#newListBtn');
   await nameFocused(p);
+  await p.page.keyboard.type('x');   // typed at once: it lands in the field
+  assert.equal(await p.page.locator('#listNameInput').inputValue(), 'x');
+  await p.key('Backspace');
   assert.equal(await p.text('#listDialogTitle'), '新建清单');
   assert.equal(await p.text('#listDialog .ld-text'), '清单是唯一组织维度，不做标签。删除清单时任务会转移到默认清单。');
   assert.equal(await p.page.locator('#listNameInput').getAttribute('placeholder'), '例如：会议');
@@ -277,7 +278,6 @@ test('rename with the name selected; recolour; Escape and Cancel close', async (
   await p.listButton('l3', 'recolorList').click();
   assert.equal(await p.text('#listDialogTitle'), '换色');
   assert.equal(await p.page.locator('#listNameInput').count(), 0);
-  await p.tick(60);
   assert.equal(await p.page.evaluate(() => document.activeElement?.dataset.color), '#EFB057');
   await p.page.locator('.ld-swatch[data-color="#C99AE6"]').click();
   assert.equal(await p.page.evaluate(() => document.activeElement?.dataset.color), '#C99AE6');

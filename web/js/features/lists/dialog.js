@@ -6,7 +6,6 @@ import { escapeHtml } from '../../core/text.js';
 import { PALETTE, NAME_MAX, nextColor, checkName, createList, canDelete, deleteList } from '../../core/lists.js';
 import { nameHtml, defaultName, paintSwatches } from './view.js';
 
-const FOCUS_DELAY_MS = 60;
 export const NAME_FIELD = '#listNameInput';
 
 const TITLES = {
@@ -107,15 +106,13 @@ export function createListDialog(frame) {
     if (focus) focus(root, field);
   }
 
-  // The name field takes the keyboard with its text selected a moment after
-  // the card opened; without one, the chosen swatch or the safe button does.
+  // The name field takes the keyboard with its text selected as the card
+  // opens, so that nothing typed at once goes elsewhere; without one, the
+  // chosen swatch or the safe button does.
   function focusOnOpen(root, field) {
-    setTimeout(() => {
-      if (!root.isConnected) return;
-      if (field) { field.focus(); field.select(); return; }
-      const first = root.querySelector('.ld-swatch.is-on') || root.querySelector('#listCancel');
-      if (first) first.focus();
-    }, FOCUS_DELAY_MS);
+    if (field) { field.focus(); field.select(); return; }
+    const first = root.querySelector('.ld-swatch.is-on') || root.querySelector('#listCancel');
+    if (first) first.focus();
   }
 
   // mode "new" (optionally from a floating card: its id), "rename", "recolor".
