@@ -67,11 +67,13 @@ private:
     void onRevealed();
     void countHiddenTime();
     void onHiddenLongEnough();
+    void returnMemory();
 
     const std::function<bool()> m_stopped;
     std::unique_ptr<MainWindowView> m_window;
     FirstFrameReveal m_reveal;
     QTimer m_discardTimer;
+    QTimer m_freedMemoryTimer;   // hands back what the let-go page freed
     std::function<bool()> m_holdsUnsent;
     bool m_letGo = false;   // the page was let go and has not been brought back
 };
