@@ -42,6 +42,7 @@ MainSurface::~MainSurface() = default;
 void MainSurface::create(const QUrl &scene, const QList<QQmlContext::PropertyPair> &context,
                          bool compositing, bool closeHidesToTray)
 {
+    m_freedMemoryTimer.stop();   // brought back: the engine's code is in use again
     m_window = std::make_unique<MainWindowView>();
     MainWindowView *w = m_window.get();
     w->setInitialProperties({{QStringLiteral("surfaceName"), surfaces::name(Surface::Main)}});
@@ -121,8 +122,6 @@ void MainSurface::onHiddenLongEnough()
 // what the engine still runs maps them again from the file cache.
 void MainSurface::returnMemory()
 {
-    if (!m_letGo)
-        return;   // brought back meanwhile
     platform::returnFreedMemory();
     const qint64 returned = platform::returnFilePages(QString::fromLatin1(kEngineLibrary));
     qInfo() << "web engine code pages returned:" << returned / 1024 << "kB";
