@@ -271,18 +271,14 @@ def measure_let_go(args, builds):
     """Rounds of the bare view with a card and each build's let-go page, each in
     turn first; prints the figures."""
     bare, memory, counts, reopenings, loads = [], {}, {}, {}, [load()]
-    for r in range(1, args.rounds + 1):
-        steps = [("bare", None)] + builds
-        for name, binary in steps[r % len(steps):] + steps[:r % len(steps)]:
-            if binary is None:
-                bare.append(bare_idle(args.firstframe, args.idle, args.cache))
-                continue
-            mb, count, reopening = let_go(binary, args.cache, args.discard_ms, args.settle)
-            memory.setdefault(name, []).append(mb)
-            counts.setdefault(name, []).append(count)
-            reopenings.setdefault(name, []).append(reopening)
-        loads.append(load())
-        print(f"round {r}: {loads[-1]}", file=sys.stderr, flush=True)
+    for _, name, binary in interleaved(args.rounds, builds, loads):
+        if binary is None:
+            bare.append(bare_idle(args.firstframe, args.idle, args.cache))
+            continue
+        mb, count, reopening = let_go(binary, args.cache, args.discard_ms, args.settle)
+        memory.setdefault(name, []).append(mb)
+        counts.setdefault(name, []).append(count)
+        reopenings.setdefault(name, []).append(reopening)
     bare_mb = statistics.median(bare)
     print(f"idle memory of the bare view ({args.idle:g} s): {bare_mb:.1f} MB")
     for name, _ in builds:
@@ -295,6 +291,18 @@ def measure_let_go(args, builds):
               f"{statistics.median(reopenings[name]):.0f} ms (reference)")
     print(f"machine: {loads[0]} before, {loads[-1]} after; {args.rounds} rounds, "
           f"measured {args.settle:g} s after the let-go")
+
+
+def interleaved(rounds, builds, loads):
+    """(round, name, binary) of every step: in each round the bare view (binary
+    None) and each build, each in turn first; the machine's load is added to
+    loads and told after each round."""
+    steps = [("bare", None)] + builds
+    for r in range(1, rounds + 1):
+        for name, binary in steps[r % len(steps):] + steps[:r % len(steps)]:
+            yield r, name, binary
+        loads.append(load())
+        print(f"round {r}: {loads[-1]}", file=sys.stderr, flush=True)
 
 
 def load():
@@ -333,23 +341,18 @@ def main():
     memory = {"bare": []}
     frames, openings, counts, lost = [], {}, {}, {}
     loads = [load()]
-    for r in range(1, args.rounds + 1):
-        steps = [("bare", None)] + builds
-        steps = steps[r % len(steps):] + steps[:r % len(steps)]   # each in turn first
-        for name, binary in steps:
-            if binary is None:
-                memory["bare"].append(bare_idle(args.firstframe, args.idle, args.cache))
-                frames.append(bare_first_frame(args.firstframe, args.cache))
-                continue
-            mb, count, opening, kept = later_start(binary, args.idle, args.cache, r)
-            memory.setdefault(name, []).append(mb)
-            counts.setdefault(name, []).append(count)
-            if opening[0] is not None:
-                openings.setdefault(name, []).append(opening)
-            if not kept:
-                lost[name] = lost.get(name, 0) + 1
-        loads.append(load())
-        print(f"round {r}: {loads[-1]}", file=sys.stderr, flush=True)
+    for r, name, binary in interleaved(args.rounds, builds, loads):
+        if binary is None:
+            memory["bare"].append(bare_idle(args.firstframe, args.idle, args.cache))
+            frames.append(bare_first_frame(args.firstframe, args.cache))
+            continue
+        mb, count, opening, kept = later_start(binary, args.idle, args.cache, r)
+        memory.setdefault(name, []).append(mb)
+        counts.setdefault(name, []).append(count)
+        if opening[0] is not None:
+            openings.setdefault(name, []).append(opening)
+        if not kept:
+            lost[name] = lost.get(name, 0) + 1
 
     idle = f"{args.idle:g} s"
     bare_mb = statistics.median(memory["bare"])
