@@ -18,7 +18,9 @@ class MainWindowView;
 // shown, then revealed after its first frame; closed, minimised, dragged and
 // kept inside the screens as the pages and the display ask. Left hidden long
 // enough, it lets its page go (the window and its web view are destroyed, and
-// with them the page's render process); the next create() brings it back.
+// with them the page's render process) and, moments later, hands back what
+// the page held (the freed heap, the pages of the engine's code); the next
+// create() brings it back.
 class MainSurface : public QObject
 {
     Q_OBJECT
