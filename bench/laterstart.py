@@ -13,6 +13,13 @@ Each round starts, one after the other and in turn first:
     starts it, from that start to the log's "first frame revealed" of the main
     window, while a task typed into the card meanwhile must reach data.json.
 
+With --letgo each round measures instead, after the bare view with a card,
+each program's main page let go: a later start with the page's idle time
+shortened, its main window opened by a second start and closed (hidden to the
+tray) as its close button does, then, once the log says "main page let go"
+and the memory it freed has been handed back, the memory of its processes;
+then how long a second start takes to bring the main window back.
+
 Memory is the sum of Pss (/proc/<pid>/smaps_rollup) over the process and
 every process it started (the web engine's). Medians of the rounds; the load
 of the machine is printed with them.
@@ -32,9 +39,12 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import soak  # noqa: E402  (the throw-away HOME)
+import editcost  # noqa: E402  (the main window)
+import soak  # noqa: E402  (the throw-away HOME, the program)
 
 MEMORY_BUDGET = 1.3  # times the bare view's
+LETGO_BUDGET = 1.5  # times the bare view's, after the main page is let go
+LET_GO = "main page let go"
 OPENING_BUDGET = 2.0  # times the bare view's start to first frame
 REVEALED_MAIN = 'first frame revealed: "main"'
 ACTIVATION = "activation requested by second instance"
@@ -213,6 +223,88 @@ def later_start(binary, idle, cache, round_no):
         home.remove()
 
 
+def reveal_times(home):
+    """When the main window's first frames were revealed, in order."""
+    return [t for t in (soak.log_time(line) for line in home.log_lines() if REVEALED_MAIN in line)
+            if t is not None]
+
+
+def open_main(binary, home, timeout=60):
+    """A second start brings the main window up; ms from that start to its
+    first frame revealed."""
+    shown = len(reveal_times(home))
+    asked = time.time()
+    subprocess.run([binary], env=home.env(), stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL, timeout=timeout)
+    if not wait_until(lambda: len(reveal_times(home)) > shown, timeout):
+        raise RuntimeError(f"{binary}: the main window did not come up ({home.path})")
+    return (reveal_times(home)[shown] - asked) * 1000
+
+
+def let_go(binary, cache, discard_ms, settle):
+    """The main page let go after the window was opened and closed: (MB,
+    processes) `settle` seconds after the log's let-go, and the ms a second
+    start then takes to bring the main window back."""
+    home = soak.Home(cache=cache, prefix="todo-letgo-")
+    with open(home.data, "w", encoding="utf-8") as f:
+        json.dump(earlier_days_document(), f)
+    prog = soak.Program(binary, home, env=dict(home.env(), TESSARY_PAGE_DISCARD_MS=str(discard_ms)))
+    try:
+        if not prog.wait_log('first frame revealed: "overlay"', 30):
+            raise RuntimeError(f"{binary}: the card was not revealed ({home.path})")
+        open_main(binary, home)
+        time.sleep(2)   # the page draws the document
+        subprocess.run(["wmctrl", "-i", "-c", editcost.main_window(prog)])
+        if not prog.wait_log(LET_GO, 20 + discard_ms / 1000):
+            raise RuntimeError(f"{binary}: the main page was not let go ({home.path})")
+        time.sleep(settle)
+        mb, count = pss_mb(prog.proc.pid)
+        reopening = open_main(binary, home)
+        return mb, count, reopening
+    finally:
+        prog.end_group()
+        prog.proc.wait()
+        home.remove()
+
+
+def measure_let_go(args, builds):
+    """Rounds of the bare view with a card and each build's let-go page, each in
+    turn first; prints the figures."""
+    bare, memory, counts, reopenings, loads = [], {}, {}, {}, [load()]
+    for _, name, binary in interleaved(args.rounds, builds, loads):
+        if binary is None:
+            bare.append(bare_idle(args.firstframe, args.idle, args.cache))
+            continue
+        mb, count, reopening = let_go(binary, args.cache, args.discard_ms, args.settle)
+        memory.setdefault(name, []).append(mb)
+        counts.setdefault(name, []).append(count)
+        reopenings.setdefault(name, []).append(reopening)
+    bare_mb = statistics.median(bare)
+    print(f"idle memory of the bare view ({args.idle:g} s): {bare_mb:.1f} MB")
+    for name, _ in builds:
+        label = "" if name == "after" else f" [{name}]"
+        mb = statistics.median(memory[name])
+        print(f"memory after the page is let go{label}: {mb:.1f} MB "
+              f"(budget {LETGO_BUDGET:g}x bare, {mb / bare_mb:.2f}x bare)")
+        print(f"processes after the page is let go{label}: {statistics.median(counts[name]):g}")
+        print(f"main window brought back after the let-go{label}: "
+              f"{statistics.median(reopenings[name]):.0f} ms (reference)")
+    print(f"machine: {loads[0]} before, {loads[-1]} after; {args.rounds} rounds, "
+          f"measured {args.settle:g} s after the let-go")
+
+
+def interleaved(rounds, builds, loads):
+    """(round, name, binary) of every step: in each round the bare view (binary
+    None) and each build, each in turn first; the machine's load is added to
+    loads and told after each round."""
+    steps = [("bare", None)] + builds
+    for r in range(1, rounds + 1):
+        for name, binary in steps[r % len(steps):] + steps[:r % len(steps)]:
+            yield r, name, binary
+        loads.append(load())
+        print(f"round {r}: {loads[-1]}", file=sys.stderr, flush=True)
+
+
 def load():
     with open("/proc/loadavg") as f:
         one, five, fifteen = f.read().split()[:3]
@@ -228,6 +320,13 @@ def main():
     parser.add_argument("--idle", type=float, default=30, help="seconds after the start")
     parser.add_argument("--cache", default=tempfile.mkdtemp(prefix="todo-laterstart-cache-"),
                         help="XDG_CACHE_HOME every start shares")
+    parser.add_argument("--letgo", action="store_true",
+                        help="measure the memory after the main page is let go instead")
+    parser.add_argument("--discard-ms", type=int, default=15000,
+                        help="the main page's idle time (TESSARY_PAGE_DISCARD_MS) with --letgo")
+    parser.add_argument("--settle", type=float, default=30,
+                        help="seconds after the let-go to measure, with --letgo (past the "
+                             "handing back of what it freed, 5 s)")
     args = parser.parse_args()
 
     builds = [("after", args.program)] + ([("before", args.before)] if args.before else [])
@@ -235,27 +334,25 @@ def main():
     for _, binary in builds:
         later_start(binary, 0, args.cache, 0)
     bare_first_frame(args.firstframe, args.cache)
+    if args.letgo:
+        measure_let_go(args, builds)
+        return 0
 
     memory = {"bare": []}
     frames, openings, counts, lost = [], {}, {}, {}
     loads = [load()]
-    for r in range(1, args.rounds + 1):
-        steps = [("bare", None)] + builds
-        steps = steps[r % len(steps):] + steps[:r % len(steps)]   # each in turn first
-        for name, binary in steps:
-            if binary is None:
-                memory["bare"].append(bare_idle(args.firstframe, args.idle, args.cache))
-                frames.append(bare_first_frame(args.firstframe, args.cache))
-                continue
-            mb, count, opening, kept = later_start(binary, args.idle, args.cache, r)
-            memory.setdefault(name, []).append(mb)
-            counts.setdefault(name, []).append(count)
-            if opening[0] is not None:
-                openings.setdefault(name, []).append(opening)
-            if not kept:
-                lost[name] = lost.get(name, 0) + 1
-        loads.append(load())
-        print(f"round {r}: {loads[-1]}", file=sys.stderr, flush=True)
+    for r, name, binary in interleaved(args.rounds, builds, loads):
+        if binary is None:
+            memory["bare"].append(bare_idle(args.firstframe, args.idle, args.cache))
+            frames.append(bare_first_frame(args.firstframe, args.cache))
+            continue
+        mb, count, opening, kept = later_start(binary, args.idle, args.cache, r)
+        memory.setdefault(name, []).append(mb)
+        counts.setdefault(name, []).append(count)
+        if opening[0] is not None:
+            openings.setdefault(name, []).append(opening)
+        if not kept:
+            lost[name] = lost.get(name, 0) + 1
 
     idle = f"{args.idle:g} s"
     bare_mb = statistics.median(memory["bare"])

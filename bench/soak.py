@@ -90,10 +90,10 @@ def xdotool(*args):
 class Program:
     """One start of the real program in its own process group."""
 
-    def __init__(self, binary, home):
+    def __init__(self, binary, home, env=None):
         self.home = home
         self.stderr = open(os.path.join(home.path, "stderr.txt"), "wb")
-        self.proc = subprocess.Popen([binary], env=home.env(), stdout=subprocess.DEVNULL,
+        self.proc = subprocess.Popen([binary], env=env or home.env(), stdout=subprocess.DEVNULL,
                                      stderr=self.stderr, start_new_session=True)
 
     def wait_log(self, fragment, timeout):

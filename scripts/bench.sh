@@ -17,6 +17,11 @@
 #               first opening of its main window by a second start, against the
 #               bare view (bench/laterstart.py; BENCH_ROUNDS rounds, default 5;
 #               BENCH_BEFORE=<an older build's todo> measures that one alike)
+#   letgo       the memory of the real program after its main page was let go
+#               (opened, closed, the page's idle time shortened to 15 s, measured
+#               30 s after the log's "main page let go"), against the bare view
+#               with a card, and the main window brought back then
+#               (bench/laterstart.py --letgo; BENCH_ROUNDS, BENCH_BEFORE as above)
 #   page        in Chromium: the main page's applyState and redraw of 5,000 tasks,
 #               the review's row sets over 10,000 tasks and its redraw with 5,000
 #               in the quarter, a quarter report over 10,000 tasks
@@ -47,12 +52,12 @@ fi
 sections=() model_args=()
 for arg in "$@"; do
   case "$arg" in
-    model|firstframe|laterstart|page|edits) sections+=("$arg") ;;
+    model|firstframe|laterstart|letgo|page|edits) sections+=("$arg") ;;
     --benchmark_*) model_args+=("$arg") ;;
     *) echo "unknown section or option: $arg (see the head of $0)" >&2; exit 2 ;;
   esac
 done
-[ ${#sections[@]} -eq 0 ] && sections=(model firstframe laterstart page edits)
+[ ${#sections[@]} -eq 0 ] && sections=(model firstframe laterstart letgo page edits)
 wants() { [[ " ${sections[*]} " == *" $1 "* ]]; }
 
 load() { awk -v n="$(nproc)" '{ printf "load %s %s %s on %d CPUs", $1, $2, $3, n }' /proc/loadavg; }
@@ -64,8 +69,8 @@ failed=0
 install_packages
 targets=()
 wants model && targets+=(bench_model)
-wants firstframe || wants laterstart && targets+=(firstframe)
-wants laterstart || wants edits && targets+=(todo)
+wants firstframe || wants laterstart || wants letgo && targets+=(firstframe)
+wants laterstart || wants letgo || wants edits && targets+=(todo)
 wants page && targets+=(web_modules)
 build --target "${targets[@]}"
 echo "machine: $(load) at the start"
@@ -95,7 +100,7 @@ for run in json.load(sys.stdin)["benchmarks"]:
 '
 fi
 
-if wants firstframe || wants laterstart || wants edits; then
+if wants firstframe || wants laterstart || wants letgo || wants edits; then
   trap stop_display EXIT
   start_display desktop
 fi
@@ -135,6 +140,16 @@ if wants laterstart; then
   MESA_SHADER_CACHE_DIR="$cache/mesa" /usr/bin/python3 -u "$ROOT/bench/laterstart.py" \
     --program "$BUILD/todo" --firstframe "$BUILD/bench/firstframe" --cache "$cache/xdg" \
     --rounds "${BENCH_ROUNDS:-5}" "${before[@]}" || failed=1   # a typed task was lost
+  rm -rf "$cache"
+fi
+
+if wants letgo; then
+  before=()
+  [ -n "${BENCH_BEFORE:-}" ] && before=(--before "$BENCH_BEFORE")
+  cache=$(mktemp -d)
+  MESA_SHADER_CACHE_DIR="$cache/mesa" /usr/bin/python3 -u "$ROOT/bench/laterstart.py" --letgo \
+    --program "$BUILD/todo" --firstframe "$BUILD/bench/firstframe" --cache "$cache/xdg" \
+    --rounds "${BENCH_ROUNDS:-5}" "${before[@]}" || failed=1
   rm -rf "$cache"
 fi
 

@@ -14,6 +14,8 @@ namespace {
 const char kPageHostScene[] = "qrc:/ui/qml/WebHost.qml";
 // The engine frees the page's side over the moments after it was let go.
 constexpr int kReturnFreedMemoryMs = 5000;
+// Most of the engine's code only the page uses.
+const char kEngineLibrary[] = "libQt6WebEngineCore.so";
 }
 
 MainSurface::MainSurface(std::function<bool()> stopped, QObject *parent)
@@ -23,11 +25,16 @@ MainSurface::MainSurface(std::function<bool()> stopped, QObject *parent)
                {[this](bool on) { setMainInputTransparent(m_window.get(), on); }, m_stopped},
                this)
     , m_discardTimer(this)
+    , m_freedMemoryTimer(this)
 {
     connect(&m_reveal, &FirstFrameReveal::revealed, this, &MainSurface::onRevealed);
     m_discardTimer.setObjectName(QStringLiteral("pageDiscardTimer"));
     m_discardTimer.setSingleShot(true);
     connect(&m_discardTimer, &QTimer::timeout, this, &MainSurface::onHiddenLongEnough);
+    m_freedMemoryTimer.setObjectName(QStringLiteral("freedMemoryTimer"));
+    m_freedMemoryTimer.setSingleShot(true);
+    m_freedMemoryTimer.setInterval(kReturnFreedMemoryMs);
+    connect(&m_freedMemoryTimer, &QTimer::timeout, this, &MainSurface::returnMemory);
 }
 
 MainSurface::~MainSurface() = default;
@@ -35,6 +42,7 @@ MainSurface::~MainSurface() = default;
 void MainSurface::create(const QUrl &scene, const QList<QQmlContext::PropertyPair> &context,
                          bool compositing, bool closeHidesToTray)
 {
+    m_freedMemoryTimer.stop();   // brought back: the engine's code is in use again
     m_window = std::make_unique<MainWindowView>();
     MainWindowView *w = m_window.get();
     w->setInitialProperties({{QStringLiteral("surfaceName"), surfaces::name(Surface::Main)}});
@@ -107,7 +115,16 @@ void MainSurface::onHiddenLongEnough()
     m_reveal.rewind();
     m_letGo = true;
     qInfo() << "main page let go after" << m_discardTimer.interval() << "ms hidden";
-    QTimer::singleShot(kReturnFreedMemoryMs, this, &platform::returnFreedMemory);
+    m_freedMemoryTimer.start();
+}
+
+// The heap's free pages, and the pages of the engine's code the page ran on:
+// what the engine still runs maps them again from the file cache.
+void MainSurface::returnMemory()
+{
+    platform::returnFreedMemory();
+    const qint64 returned = platform::returnFilePages(QString::fromLatin1(kEngineLibrary));
+    qInfo() << "web engine code pages returned:" << returned / 1024 << "kB";
 }
 
 void MainSurface::onRevealed()

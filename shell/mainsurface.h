@@ -18,7 +18,9 @@ class MainWindowView;
 // shown, then revealed after its first frame; closed, minimised, dragged and
 // kept inside the screens as the pages and the display ask. Left hidden long
 // enough, it lets its page go (the window and its web view are destroyed, and
-// with them the page's render process); the next create() brings it back.
+// with them the page's render process) and, moments later, hands back what
+// the page held (the freed heap, the pages of the engine's code); the next
+// create() brings it back.
 class MainSurface : public QObject
 {
     Q_OBJECT
@@ -67,11 +69,13 @@ private:
     void onRevealed();
     void countHiddenTime();
     void onHiddenLongEnough();
+    void returnMemory();
 
     const std::function<bool()> m_stopped;
     std::unique_ptr<MainWindowView> m_window;
     FirstFrameReveal m_reveal;
     QTimer m_discardTimer;
+    QTimer m_freedMemoryTimer;   // hands back what the let-go page freed
     std::function<bool()> m_holdsUnsent;
     bool m_letGo = false;   // the page was let go and has not been brought back
 };

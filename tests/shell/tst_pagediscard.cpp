@@ -26,6 +26,7 @@ namespace {
 const QUrl kPage(QStringLiteral("qrc:/web/index.html"));
 const char kLetGo[] = "main page let go after";
 const char kBroughtBack[] = "main page brought back";
+const char kReturned[] = "web engine code pages returned:";
 
 QStringList pageTaskTexts(PageFixture &page)
 {
@@ -43,6 +44,18 @@ QList<qint64> renderers()
 QTimer *discardTimer(PageFixture &page)
 {
     return page.bridge().findChild<QTimer *>(QStringLiteral("pageDiscardTimer"));
+}
+
+QTimer *freedMemoryTimer(PageFixture &page)
+{
+    return page.bridge().findChild<QTimer *>(QStringLiteral("freedMemoryTimer"));
+}
+
+// The kB the log says the let-go handed back of the engine's code, or -1.
+qint64 returnedKb(const LogCapture &log)
+{
+    const int at = log.indexOf(kReturned);
+    return at < 0 ? -1 : log.lines().at(at).section(kReturned, 1).section(' ', 1, 1).toLongLong();
 }
 
 // A later start with the main window made hidden and its page running in a
@@ -72,8 +85,9 @@ class TestPageDiscard : public QObject
 
 private slots:
     // Hidden long enough with nothing unsent: the window and its page are
-    // gone with their render process; each way back makes them again on the
-    // document as it is now, with what the card took meanwhile.
+    // gone with their render process, and then the pages of the engine's code
+    // are handed back; each way back makes them again on the document as it
+    // is now, with what the card took meanwhile.
     void letGoAndBroughtBack_data()
     {
         QTest::addColumn<Way>("way");
@@ -101,6 +115,8 @@ private slots:
         QVERIFY(log.contains(kLetGo));
         QVERIFY(PageFixture::waitFor([] { return renderers().isEmpty(); }));
         QVERIFY(!log.contains("render process terminated"));   // no crash to recover from
+        QVERIFY(expire(freedMemoryTimer(page)));
+        QVERIFY2(returnedKb(log) > 0, qPrintable(log.lines().join('\n')));
 
         QVERIFY(page.bridge().model()->addTask(QStringLiteral("Typed while it was gone")));
         way(page.bridge());
