@@ -160,6 +160,8 @@ private slots:
         QTRY_VERIFY(platform::wm::isShown(w));
         rig.main.minimize();
         QTRY_VERIFY(w->windowStates().testFlag(Qt::WindowMinimized));
+        // Qt marks it minimised at once; the window manager hides it a moment later.
+        QTRY_VERIFY(!platform::wm::isShown(w));
         rig.main.bringToFront();
         QVERIFY(!w->windowStates().testFlag(Qt::WindowMinimized));
         QTRY_VERIFY(platform::wm::isShown(w));
