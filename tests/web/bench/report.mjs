@@ -5,42 +5,19 @@
 //   node tests/web/bench/report.mjs [tasks] [runs]
 
 import { launch, TodoPage } from '../browser/page.mjs';
+import { quarterDocument, median } from './quarterdoc.mjs';
 
 const TASKS = Number(process.argv[2] || 10000);
 const RUNS = Number(process.argv[3] || 30);
 const WARMUP = 5;
 const BUDGET = 50;
 
-// Every task created in the last whole quarter, two in three done in it, one
-// in nine of the open ones a priority: the quarter's report holds them all.
+// The last whole quarter: its report holds every task.
 function documentWith(n) {
   const today = new Date();
   const qStart = new Date(today.getFullYear(), today.getMonth() - (today.getMonth() % 3) - 3, 1).getTime();
   const qEnd = new Date(today.getFullYear(), today.getMonth() - (today.getMonth() % 3), 1).getTime();
-  const span = qEnd - qStart - 4 * 3600000;
-  const keys = ['work', 'l1', 'l2', 'l3', 'l4'];
-  const lists = {};
-  keys.forEach((key, i) => { lists[key] = { key, name: '清单' + i, color: '#FF7156', lastUsed: i + 1, tasks: [] }; });
-  for (let i = 0; i < n; i++) {
-    const created = qStart + Math.floor((i / n) * span);
-    const done = i % 3 !== 0;
-    lists[keys[i % keys.length]].tasks.push({
-      id: 't' + (i + 1), text: '任务 ' + i + ' 整理材料并回复邮件', done, prio: !done && i % 9 === 0,
-      prioAt: null, createdAt: created, planOn: null, completedAt: done ? created + 3 * 3600000 : null,
-      archivedAt: null, deferredOn: null, carriedOn: null, remindAt: null, remindedAt: null, anchor: '',
-    });
-  }
-  return {
-    lists, listOrder: keys, useTick: 5, defaultList: 'work', mainList: 'work', welcomeDone: true,
-    view: 'review', range: 'quarter', rangeAnchor: qStart, reportCat: 'all', revStatus: 'all', revPrio: 'all',
-    reports: [], win: { id: 'w1', listKey: 'work', mode: 'expanded', dock: 'top', capsule: true, opacity: 96 },
-    steps: {},
-  };
-}
-
-function median(samples) {
-  const s = [...samples].sort((a, b) => a - b);
-  return s[Math.floor(s.length / 2)];
+  return quarterDocument(n, qStart, qEnd);
 }
 
 const env = await launch();

@@ -5,40 +5,15 @@
 //   node tests/web/bench/review.mjs [runs]
 
 import { launch, TodoPage } from '../browser/page.mjs';
+import { quarterDocument, median } from './quarterdoc.mjs';
 
 const RUNS = Number(process.argv[2] || 40);
 const WARMUP = 5;
-const DAY = 86400000;
 
-// n tasks over five lists, created within the current quarter (so far), two in three done.
+// The current quarter so far.
 function documentWith(n, now) {
   const d = new Date(now);
-  const quarterStart = new Date(d.getFullYear(), d.getMonth() - (d.getMonth() % 3), 1).getTime();
-  const span = Math.max(1, now - quarterStart - 3600000);
-  const keys = ['work', 'l1', 'l2', 'l3', 'l4'];
-  const lists = {};
-  keys.forEach((key, i) => { lists[key] = { key, name: '清单' + i, color: '#FF7156', lastUsed: i + 1, tasks: [] }; });
-  for (let i = 0; i < n; i++) {
-    const created = quarterStart + Math.floor((i * 7919) % span);
-    const done = i % 3 !== 0;
-    const prio = !done && i % 11 === 0;
-    lists[keys[i % keys.length]].tasks.push({
-      id: 't' + (i + 1), text: '任务 ' + i + ' 整理材料并回复邮件', done, prio, prioAt: prio ? created : null,
-      createdAt: created, planOn: null, completedAt: done ? Math.min(now - 1, created + 3600000) : null,
-      archivedAt: null, deferredOn: null, carriedOn: null, remindAt: null, remindedAt: null, anchor: '',
-    });
-  }
-  return {
-    lists, listOrder: keys, useTick: 5, defaultList: 'work', mainList: 'work', welcomeDone: true,
-    view: 'review', range: 'quarter', rangeAnchor: quarterStart, page: 1, reports: [],
-    win: { id: 'w1', listKey: 'work', mode: 'expanded', dock: 'top', capsule: true, opacity: 96 },
-    steps: {},
-  };
-}
-
-function median(samples) {
-  const s = [...samples].sort((a, b) => a - b);
-  return s[Math.floor(s.length / 2)];
+  return quarterDocument(n, new Date(d.getFullYear(), d.getMonth() - (d.getMonth() % 3), 1).getTime(), now);
 }
 
 const env = await launch();
