@@ -11,9 +11,11 @@ before(async () => { env = await launch(); });
 after(async () => { await env.close(); });
 
 const MAIN = '?surface=main&shell=card';
+// The page's clock stands still: toasts stay until a test moves it, however slow the machine.
+const NOW = new Date(2026, 2, 18, 10, 0).getTime();
 
 async function mainPage(extra = {}, options = {}) {
-  const p = await TodoPage.open(env, { query: MAIN, bridge: 'direct', ...options });
+  const p = await TodoPage.open(env, { query: MAIN, bridge: 'direct', time: NOW, ...options });
   await p.receive('stateLoaded', JSON.stringify(nativeDoc(extra)));
   await p.clearCalls();
   return p;
