@@ -83,21 +83,48 @@ start_display() {
   if [ "${1:-}" = desktop ]; then
     eval "$(dbus-launch --sh-syntax)"
     SPAWNED+=("$DBUS_SESSION_BUS_PID")
-    openbox >"$dir/openbox.log" 2>&1 &
+    keep_window_manager "$dir/openbox.log" &
     SPAWNED+=($!)
-    for i in $(seq 1 50); do
-      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    for i in $(seq 1 300); do
+      wm_hosts && break
       sleep 0.1
     done
+    if ! wm_hosts; then
+      echo "The window manager did not start:"; cat "$dir/openbox.log"; return 1
+    fi
     # A notification area for the tray icon.
     trayer --edge bottom --align right --widthtype request --height 24 >"$dir/trayer.log" 2>&1 &
     SPAWNED+=($!)
   fi
 }
 
+# An EWMH window manager hosts the display: the root names its check window
+# and that window exists (one that ended leaves the name behind).
+wm_hosts() {
+  local id
+  id=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | sed -n 's/.*window id # *//p')
+  [ -n "$id" ] && xprop -id "$id" _NET_SUPPORTING_WM_CHECK >/dev/null 2>&1
+}
+
+# Runs openbox for as long as the display lives, and starts it again should it
+# end: the window tests need one for all their run, and say so when it went.
+keep_window_manager() {
+  local log=$1 wm=
+  trap '[ -n "$wm" ] && kill "$wm" 2>/dev/null; wait 2>/dev/null; exit 0' TERM
+  while true; do
+    openbox >>"$log" 2>&1 &
+    wm=$!
+    wait "$wm"
+    echo "The window manager ended (exit status $?) and is started again; its log:" >&2
+    tail -n 20 "$log" >&2
+    sleep 0.5
+  done
+}
+
 stop_display() {
-  local pid
-  for pid in "${SPAWNED[@]}"; do kill "$pid" 2>/dev/null || true; done
+  local i pid
+  # Last started first: the window manager goes before its display.
+  for ((i = ${#SPAWNED[@]} - 1; i >= 0; i--)); do kill "${SPAWNED[i]}" 2>/dev/null || true; done
   for pid in "${SPAWNED[@]}"; do wait "$pid" 2>/dev/null || true; done
   SPAWNED=()
 }

@@ -22,6 +22,11 @@ bool expectNoWm()
     return qEnvironmentVariableIntValue("TODO_EXPECT_NO_WM") == 1;
 }
 
+bool expectWm()
+{
+    return !expectNoWm() && qEnvironmentVariableIntValue("TODO_EXPECT_WM") == 1;
+}
+
 bool expectNoTray()
 {
     return qEnvironmentVariableIntValue("TODO_EXPECT_NO_TRAY") == 1;

@@ -25,12 +25,19 @@ bool expectNoTray();
 // skips); for Q_CONSTRUCTOR_FUNCTION.
 void useOffscreenWithoutDisplay();
 
-// Skips the calling test when no EWMH window manager runs on the display
-// (needs platform/windowmanager.h).
+// TODO_EXPECT_WM=1: the test command promised a window manager on this
+// display, so a test that needs one fails without it instead of skipping.
+bool expectWm();
+
+// Skips the calling test when no EWMH window manager runs on the display, or
+// fails it where one was promised (needs platform/windowmanager.h).
 #define REQUIRE_EWMH_MANAGER() \
     do { \
-        if (platform::wm::desktopHost() == 0) \
+        if (platform::wm::desktopHost() == 0) { \
+            if (expectWm()) \
+                QFAIL("the window manager the test command started is not running"); \
             QSKIP("no EWMH window manager runs on this display"); \
+        } \
     } while (false)
 
 // A window manager (openbox) started by the test on its private display.

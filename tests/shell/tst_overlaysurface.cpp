@@ -199,8 +199,8 @@ private slots:
             QSKIP("needs an X display");
         if (expectNoWm())
             QVERIFY2(platform::wm::desktopHost() == 0, "a window manager runs on the private display");
-        else if (platform::wm::desktopHost() == 0)
-            QSKIP("needs an EWMH window manager (the test command starts openbox)");
+        else
+            REQUIRE_EWMH_MANAGER();
     }
 
     void init()
