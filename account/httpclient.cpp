@@ -27,7 +27,6 @@ void HttpClient::get(const QString &pathOrUrl, Callback callback)
             [reply, callback = std::move(callback)]() {
                 reply->deleteLater();
                 const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-                const QByteArray body = reply->readAll();
                 if (reply->error() != QNetworkReply::NoError || status < 200 || status > 299) {
                     // Qt's error text names the address, so it is redacted too.
                     qWarning().noquote()
@@ -36,7 +35,8 @@ void HttpClient::get(const QString &pathOrUrl, Callback callback)
                     callback(false, {});
                     return;
                 }
-                const QJsonDocument document = QJsonDocument::fromJson(body);
+                // Read only now: an aborted reply has no body to read.
+                const QJsonDocument document = QJsonDocument::fromJson(reply->readAll());
                 if (!document.isObject()) {
                     qWarning().noquote() << "auth: response is not a JSON object";
                     callback(false, {});
