@@ -7,7 +7,6 @@
 #include <QtTest>
 
 #include <memory>
-#include <optional>
 
 using namespace authcore;
 
@@ -41,7 +40,7 @@ Envelope answerOf(Make make)
     Answers answers;
     make(answers.callback());
     if (!QTest::qWaitFor([&] { return answers.calls > 0; }, 30000))
-        qWarning("no answer");
+        QTest::qFail("the client did not answer", __FILE__, __LINE__);
     return answers.first;
 }
 
