@@ -132,6 +132,15 @@ QString dataDir(const Sources &s)
     return s.documentsDir + "/" + brand(s) + "/todo";
 }
 
+QString authBase(const QString &envOverride, const QString &language)
+{
+    const QString override = envOverride.trimmed();
+    if (!override.isEmpty())
+        return override;
+    return QString::fromLatin1(language == QLatin1String("en") ? kAuthBaseInternational
+                                                              : kAuthBaseDomestic);
+}
+
 } // namespace settingsrules
 
 void rememberProgramFile(const QString &path)
@@ -194,11 +203,8 @@ QString singleInstanceKey() { return QString::fromLatin1(kInstanceKeyPrefix) + a
 
 QString authBaseUrl()
 {
-    const QString override = envText("TESSARY_AUTH_BASE");
-    if (!override.isEmpty())
-        return override;
-    return QString::fromLatin1(appLanguage() == QLatin1String("en") ? kAuthBaseInternational
-                                                                     : kAuthBaseDomestic);
+    return settingsrules::authBase(QString::fromLocal8Bit(qgetenv("TESSARY_AUTH_BASE")),
+                                   appLanguage());
 }
 
 QString pickText(const QString &chinese, const QString &english)

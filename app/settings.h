@@ -53,5 +53,8 @@ QString brandFromPath(const QString &programDir);
 QString language(const Sources &s);   // reads install_param.ini under s.documentsDir
 QString brand(const Sources &s);
 QString dataDir(const Sources &s);
+// The account service root: the override trimmed when not empty, else the
+// international root for "en" and the domestic one for every other language.
+QString authBase(const QString &envOverride, const QString &language);
 
 } // namespace settingsrules
