@@ -36,13 +36,16 @@ QByteArray fromFile()
     if (read.status == platform::ReadStatus::Ok && isKey(read.bytes)) {
         // A key others could read is no secret of this user's: close it again.
         const auto ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
-        if ((QFile::permissions(path) & ~ownerOnly) != 0)
+        if ((QFile::permissions(path) & ~(ownerOnly | QFile::ReadUser | QFile::WriteUser)) != 0)
             QFile::setPermissions(path, ownerOnly);
         return read.bytes;
     }
-    // Made anew (a new file is the owner's only): what the lost one sealed now reads as empty.
+    // Only a missing or malformed key is made anew (a new file is the owner's
+    // only); one that cannot be read now is left for a later start.
     const QByteArray made = platform::secretbox::randomKey();
-    if (!made.isEmpty() && QDir().mkpath(QFileInfo(path).absolutePath()))
+    const bool replace = read.status == platform::ReadStatus::Missing
+        || read.status == platform::ReadStatus::Ok || read.status == platform::ReadStatus::TooLarge;
+    if (replace && !made.isEmpty() && QDir().mkpath(QFileInfo(path).absolutePath()))
         platform::replaceFileDurably(path, made, nullptr);
     return made;
 }
