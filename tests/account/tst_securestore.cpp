@@ -65,7 +65,10 @@ void TestSecureStore::masterKeyIsKeptWhereExpected()
 {
     LogCapture log;
     const authcore::SecureStore store = m_home.open();
-    QCOMPARE(store.masterKeyPlace(), StoreHome::expectedPlace());
+    QVERIFY2(store.masterKeyPlace() == StoreHome::expectedPlace(),
+             StoreHome::expectedPlace() == MasterKeyPlace::SecretService
+                 ? "no Secret Service answered: run under scripts/common.sh start_display desktop"
+                 : "a Secret Service answered where none should be reachable");
     const bool file = StoreHome::expectedPlace() == MasterKeyPlace::File;
     QCOMPARE(QFileInfo::exists(authcore::masterKeyFilePath()), file);
     QCOMPARE(log.lines().filter(kFallbackLine).size(), file ? 1 : 0);
