@@ -15,7 +15,7 @@ PACKAGES=(
   qml6-module-qttest
   libxcb1-dev libxcb-ewmh-dev libxcb-xfixes0-dev libsodium-dev qtkeychain-qt6-dev libqrcodegencpp-dev
   libbenchmark-dev clang libclang-rt-14-dev
-  xvfb xauth openbox trayer xcompmgr xdotool wmctrl x11-utils x11-xserver-utils dbus dbus-x11 fonts-noto-cjk util-linux
+  xvfb xauth openbox trayer xcompmgr xdotool wmctrl x11-utils x11-xserver-utils dbus dbus-x11 gnome-keyring fonts-noto-cjk util-linux
   chromium nodejs npm python3
 )
 
@@ -62,11 +62,14 @@ build_fuzz() {
   cmake --build "$FUZZ_BUILD" -j"$(nproc)" --target fuzz_model
 }
 
-# Starts a private X display (and, with "desktop", a session bus and a window
-# manager) for this script and its children; stop_display ends all of it.
+# Starts a private X display (and, with "desktop", a session bus with an
+# unlocked Secret Service, a window manager and a tray host) for this script
+# and its children; stop_display ends all of it.
 SPAWNED=()
+DISPLAY_DIR=
 start_display() {
   local dir; dir=$(mktemp -d)
+  DISPLAY_DIR=$dir
   Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$dir/display" >"$dir/xvfb.log" 2>&1 &
   SPAWNED+=($!)
   local i
@@ -119,6 +122,24 @@ keep_window_manager() {
     tail -n 20 "$log" >&2
     sleep 0.5
   done
+}
+
+# A Secret Service (gnome-keyring) on the display's session bus, its keyrings
+# in the display's own folder (never the user's), unlocked with a throwaway
+# password: for tests, whose secrets go with the display.
+start_keyring() {
+  local dir=$DISPLAY_DIR/keyring i
+  mkdir -p -m 0700 "$dir/data" "$dir/control"
+  printf 'test-desktop' | XDG_DATA_HOME="$dir/data" gnome-keyring-daemon --foreground --unlock \
+    --components=secrets --control-directory="$dir/control" >"$dir/daemon.log" 2>&1 &
+  SPAWNED+=($!)
+  for i in $(seq 1 50); do
+    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+      org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null \
+      | grep -q 'boolean true' && return 0
+    sleep 0.1
+  done
+  echo "The Secret Service did not start:"; cat "$dir/daemon.log"; return 1
 }
 
 stop_display() {

@@ -10,6 +10,7 @@ build_fuzz
 
 trap stop_display EXIT
 start_display desktop
+start_keyring
 # Window tests fail, not skip, should the window manager be missing.
 export TODO_EXPECT_WM=1
 echo "Running the tests on the virtual display $DISPLAY."

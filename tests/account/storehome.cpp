@@ -1,0 +1,70 @@
+#include "storehome.h"
+
+#include "account/identitysettings.h"
+#include "account/masterkey.h"
+#include "app/settings.h"
+#include "platform/secretservice.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+
+namespace {
+authcore::StoreContext context()
+{
+    return {appBrand(), QStringLiteral("todo"), QString::fromLatin1(authcore::settings::kEntropyPrefix)};
+}
+} // namespace
+
+StoreHome::StoreHome() { resetSettingsCache(); }
+
+authcore::SecureStore StoreHome::open() const { return openOn(machine); }
+
+authcore::SecureStore StoreHome::openOn(const QString &machineId) const
+{
+    return authcore::SecureStore(context(), [machineId] { return machineId; });
+}
+
+QString StoreHome::settingsPath() const
+{
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope, appBrand(), QStringLiteral("todo"))
+        .fileName();
+}
+
+QString StoreHome::storedText(const QString &key) const
+{
+    return QSettings(settingsPath(), QSettings::NativeFormat).value(key).toString();
+}
+
+void StoreHome::setStoredText(const QString &key, const QString &text) const
+{
+    QSettings(settingsPath(), QSettings::NativeFormat).setValue(key, text);
+}
+
+bool StoreHome::holds(const QString &key) const
+{
+    return QSettings(settingsPath(), QSettings::NativeFormat).contains(key);
+}
+
+QString StoreHome::dataDir() const { return ::dataDir(); }
+
+void StoreHome::reset() const
+{
+    QFile::remove(settingsPath());
+    QDir(dataDir()).removeRecursively();
+    forgetMasterKey();
+}
+
+void StoreHome::forgetMasterKey() const
+{
+    QFile::remove(authcore::masterKeyFilePath());
+    if (expectedPlace() == authcore::MasterKeyPlace::SecretService)
+        platform::removeSecret(authcore::masterKeyService(appBrand()), authcore::masterKeyName());
+}
+
+authcore::MasterKeyPlace StoreHome::expectedPlace()
+{
+    return qEnvironmentVariable("TODO_EXPECT_SECRET_SERVICE") == QLatin1String("0")
+        ? authcore::MasterKeyPlace::File
+        : authcore::MasterKeyPlace::SecretService;
+}
