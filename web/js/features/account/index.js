@@ -6,7 +6,8 @@
 import { signedOutAuth } from '../../core/state.js';
 import * as sync from '../../core/sync.js';
 import {
-  readAuth, readProgress, isPending, isSignedIn, chipLook, menuLook, dialogBody, frameAddress,
+  QR_CHANNEL, readAuth, readProgress, isPending, isSignedIn, isBrowserChannel, chipLook, menuLook, dialogBody,
+  frameAddress,
 } from './model.js';
 import { dialogHtml, dialogInnerHtml, loadingHtml, stalledHtml, chipInnerHtml, accountMenuHtml } from './markup.js';
 
@@ -72,7 +73,7 @@ export function install(frame) {
   }
 
   function view() {
-    const body = dialogBody({ en, auth: auth(), channel: loginChannel, progress, ended });
+    const body = dialogBody({ en, auth: auth(), channel: loginChannel, progress, ended: ended && ended.kind });
     return { body, channel: loginChannel, brand: env.BRAND, frameSrc: frameAddress(loginChannel, progress), ended };
   }
 
@@ -92,7 +93,13 @@ export function install(frame) {
       frame.openAuthLayer(dialogHtml(t, en, v), { focus });
     }
     const frameEl = frame.authQuery('#wxLoginFrame');
-    if (frameEl && frameEl.getAttribute('src')) revealOnLoad(frameEl);
+    if (frameEl && frameEl.getAttribute('src')) guardFrame(frameEl);
+  }
+
+  // However the frame got its address, a page that never comes is caught.
+  function guardFrame(frameEl) {
+    if (watchdog === null) startWatchdog();
+    revealOnLoad(frameEl);
   }
 
   // A new address for the frame, without rebuilding the dialog.
@@ -114,7 +121,7 @@ export function install(frame) {
     }
     layer.classList.remove('is-stalled');
     layer.innerHTML = loadingHtml(t);
-    revealOnLoad(frameEl);
+    guardFrame(frameEl);
     frameEl.setAttribute('src', address);
   }
 
@@ -161,8 +168,9 @@ export function install(frame) {
       return;
     }
     // A fresh code every time, also over a stale "pending".
-    if (!en) startLogin(loginChannel || 'wechat');
+    if (!en) startLogin(loginChannel || QR_CHANNEL);
     else {
+      loginChannel = null;
       ended = null;
       renderLoginDialog();
     }
@@ -199,7 +207,7 @@ export function install(frame) {
   function renewLogin() {
     progress = null;
     ended = null;
-    if (en && loginChannel !== 'wechat') {
+    if (en && isBrowserChannel(loginChannel)) {
       auth().state = 'pending';
       syncUserChip();
     }
@@ -227,6 +235,8 @@ export function install(frame) {
     const p = readProgress(json);
     if (!p) return;
     if (p.status === 'expired') {
+      // A renewal restarts this channel.
+      if (p.channel) loginChannel = p.channel;
       endAttempt('expired', p.error || t('登录失败', 'Sign-in failed'));
       return;
     }
@@ -282,7 +292,7 @@ export function install(frame) {
   frame.registerAction('loginGoogle', () => startLogin('google'));
   frame.registerAction('closeLogin', () => frame.closeModal());
   frame.registerAction('cancelLogin', () => cancelLoginFlow());
-  frame.registerAction('retryLogin', () => startLogin(loginChannel || 'wechat'));
+  frame.registerAction('retryLogin', () => startLogin(loginChannel || QR_CHANNEL));
   frame.registerAction('renewLogin', () => renewLogin());
   frame.registerAction('logout', () => doLogout());
   frame.hook('chrome', syncUserChip);

@@ -4,6 +4,7 @@
 
 import { parseIncoming } from '../../core/state.js';
 
+export const QR_CHANNEL = 'wechat';
 // Channels whose sign-in runs in the system browser: nothing to show in a frame.
 export const BROWSER_CHANNELS = Object.freeze(['microsoft', 'google']);
 
@@ -91,10 +92,13 @@ export function menuLook(auth, t) {
 
 // Which body the sign-in dialog draws: "choose" (the English providers),
 // "browser" (waiting for the browser sign-in), "qr" (the sign-in page in its
-// frame), or what the dialog was left at: "expired" or "error".
+// frame), or ended: what an attempt ended at while the dialog stayed open
+// ("expired" or "error").
+// English offers the providers until a channel runs; the QR channel, once
+// started, shows its frame in both languages.
 export function dialogBody({ en, auth, channel, progress, ended }) {
   if (ended) return ended;
-  if (en && !hasQrContent(channel, progress)) return isPending(auth) ? 'browser' : 'choose';
+  if (en && channel !== QR_CHANNEL && !hasQrContent(channel, progress)) return isPending(auth) ? 'browser' : 'choose';
   return 'qr';
 }
 
