@@ -112,7 +112,7 @@ test('English: the providers, then the wait for the browser naming the chosen on
     assert.equal(await p.text('#authTitle'), 'Sign in');
     assert.equal(await p.text('.auth-welcome'), 'Welcome to Plintock Todo');
     assert.deepEqual(await p.page.locator('.auth-provider').allInnerTexts(), ['Sign in with Microsoft', 'Sign in with Google']);
-    assert.equal(await p.page.locator('.auth-provider .brand-mark').count(), 2);
+    assert.equal(await p.page.locator('.auth-provider .auth-mark').count(), 2);
     assert.equal(await p.page.locator('#loginDialog .auth-note').textContent(), 'iYour browser will open for secure sign-in. This window updates automatically.');
     assert.equal(await p.focused(), 'authMicrosoft');
 

@@ -5,15 +5,15 @@ import { escapeHtml } from '../../core/text.js';
 
 const PERSON = '<svg viewBox="0 0 20 20" aria-hidden="true"><circle cx="10" cy="7" r="3.2"/>'
   + '<path d="M3.8 17c.8-3.3 3.3-5 6.2-5s5.4 1.7 6.2 5"/></svg>';
-const MICROSOFT = '<svg class="brand-mark" viewBox="0 0 20 20" aria-hidden="true">'
+const MICROSOFT = '<svg class="auth-mark" viewBox="0 0 20 20" aria-hidden="true">'
   + '<rect x="1" y="1" width="8.5" height="8.5" fill="#F25022"/><rect x="10.5" y="1" width="8.5" height="8.5" fill="#7FBA00"/>'
   + '<rect x="1" y="10.5" width="8.5" height="8.5" fill="#00A4EF"/><rect x="10.5" y="10.5" width="8.5" height="8.5" fill="#FFB900"/></svg>';
-const GOOGLE = '<svg class="brand-mark" viewBox="0 0 20 20" aria-hidden="true">'
+const GOOGLE = '<svg class="auth-mark" viewBox="0 0 20 20" aria-hidden="true">'
   + '<path d="M18.6 10.2c0-.6-.1-1.2-.2-1.8H10v3.4h4.8a4.1 4.1 0 0 1-1.8 2.7v2.2h2.9c1.7-1.6 2.7-3.9 2.7-6.5z" fill="#4285F4"/>'
   + '<path d="M10 19c2.4 0 4.5-.8 5.9-2.2l-2.9-2.2c-.8.5-1.8.9-3 .9-2.3 0-4.3-1.6-5-3.7H2v2.3A9 9 0 0 0 10 19z" fill="#34A853"/>'
   + '<path d="M5 11.8a5.4 5.4 0 0 1 0-3.5V6H2a9 9 0 0 0 0 8.1l3-2.3z" fill="#FBBC05"/>'
   + '<path d="M10 4.6c1.3 0 2.5.5 3.4 1.3L16 3.4A9 9 0 0 0 2 6l3 2.3c.7-2.1 2.7-3.7 5-3.7z" fill="#EA4335"/></svg>';
-const WECHAT = '<svg class="brand-mark" viewBox="0 0 20 20" aria-hidden="true">'
+const WECHAT = '<svg class="auth-mark" viewBox="0 0 20 20" aria-hidden="true">'
   + '<path d="M7.6 3C4 3 1 5.4 1 8.4c0 1.7 1 3.3 2.5 4.3L3 14.6l2.3-1.2c.7.2 1.5.3 2.3.3h.5a4.6 4.6 0 0 1-.2-1.3'
   + 'c0-2.9 2.8-5.2 6.3-5.2h.4C13.9 4.7 11 3 7.6 3z" fill="#07C160"/>'
   + '<path d="M19 12.3c0-2.5-2.4-4.4-5.3-4.4s-5.3 2-5.3 4.4 2.4 4.4 5.3 4.4c.6 0 1.2-.1 1.8-.3l1.9 1-.5-1.6'
