@@ -53,10 +53,17 @@ const TEXTS = {
 };
 
 // Opens the QR dialog: in Chinese the button does it; in English the QR
-// channel is what a renewal or the floating window's request starts.
+// page comes when the native side hands one out.
 async function openQrDialog(p, lang) {
   if (lang === 'zh') await p.click('#accountChip');
   else await p.page.evaluate(() => window.todoPage.openDialog('signIn'));
+}
+
+// The QR dialog of an attempt under way; shown: its page was handed out.
+async function pendingQrDialog(p, lang, { shown = false } = {}) {
+  await openQrDialog(p, lang);
+  await p.receive('applyAuth', authJson({ state: 'pending' }));
+  if (shown) await p.receive('applyLoginQr', progressJson());
 }
 
 test('Chinese: the button starts the QR sign-in; the dialog loads the page the native side hands out', async () => {
@@ -131,18 +138,27 @@ test('English: the providers, then the wait for the browser naming the chosen on
   }
 });
 
-test('a code that ran out: the dialog offers a fresh one, which the native side renews', async () => {
-  for (const lang of ['zh', 'en']) {
+// lang, the channel, its run-out text, what the renewal shows
+const RUN_OUT = [
+  ['zh', 'wechat', TEXTS.zh.expired, TEXTS.zh.loading],
+  ['en', 'wechat', TEXTS.en.expired, TEXTS.en.loading],
+  ['en', 'google', 'Sign-in timed out, please try again',
+    'Your web browser is opening the Google sign-in page. Complete sign-in there and this window will update automatically.'],
+];
+
+test('an attempt whose time ran out: the dialog offers a fresh one, which the native side renews', async () => {
+  for (const [lang, channel, text, renewed] of RUN_OUT) {
     const w = TEXTS[lang];
     const p = await signInPage(lang);
-    await openQrDialog(p, lang);
-    await p.receive('applyAuth', authJson({ state: 'pending' }));
-    await p.receive('applyLoginQr', progressJson());
-    await p.receive('applyLoginQr', progressJson({ status: 'expired', error: w.expired }));
+    if (channel === 'google') {
+      await p.click('#accountChip');
+      await p.click('#authGoogle');
+    } else await pendingQrDialog(p, lang, { shown: true });
+    await p.receive('applyLoginQr', progressJson({ channel, status: 'expired', error: text }));
     // The account state that follows carries the same text.
-    await p.receive('applyAuth', authJson({ error: w.expired }));
-    assert.equal(await p.loginOpen(), true, lang);
-    assert.equal(await p.text('#authMessage'), w.expired);
+    await p.receive('applyAuth', authJson({ error: text }));
+    assert.equal(await p.loginOpen(), true, channel);
+    assert.equal(await p.text('#authMessage'), text);
     assert.equal(await p.text('#authAgain'), w.renew);
     assert.equal(await p.focused(), 'authAgain');
     assert.deepEqual(await p.chip(), { label: w.guest, tip: w.guest, initial: null });
@@ -150,9 +166,11 @@ test('a code that ran out: the dialog offers a fresh one, which the native side 
     await p.clearCalls();
     await p.click('#authAgain');
     assert.deepEqual(await slotCalls(p), [['loginRefreshQr']]);
-    assert.equal(await p.text('#wxLoginLoading'), w.loading);
-    await p.receive('applyLoginQr', progressJson({ url: QR_URL_2 }));
-    assert.equal(await p.frameSrc(), QR_URL_2);
+    assert.equal(await p.text('#authBody'), renewed);
+    if (channel === 'wechat') {
+      await p.receive('applyLoginQr', progressJson({ url: QR_URL_2 }));
+      assert.equal(await p.frameSrc(), QR_URL_2);
+    } else assert.equal((await p.chip()).initial, '…', 'the browser sign-in runs again');
     assert.deepEqual(p.errors, []);
     await p.close();
   }
@@ -162,8 +180,7 @@ test('a failed attempt: the open dialog shows the error and tries again; a close
   for (const lang of ['zh', 'en']) {
     const w = TEXTS[lang];
     const p = await signInPage(lang);
-    await openQrDialog(p, lang);
-    await p.receive('applyAuth', authJson({ state: 'pending' }));
+    await pendingQrDialog(p, lang);
     await p.receive('applyAuth', authJson({ error: 'Sign-in failed. Check your connection and try again.' }));
     assert.equal(await p.loginOpen(), true);
     assert.equal(await p.text('#authMessage'), 'Sign-in failed. Check your connection and try again.');
@@ -208,8 +225,7 @@ test('signing in closes the dialog; the menu offers sign-out, which keeps the ta
   for (const lang of ['zh', 'en']) {
     const w = TEXTS[lang];
     const p = await signInPage(lang);
-    await openQrDialog(p, lang);
-    await p.receive('applyAuth', authJson({ state: 'pending' }));
+    await pendingQrDialog(p, lang);
     await p.receive('applyAuth', authJson({ userId: 'wx_0001233456', nickname: '' }));
     assert.equal(await p.loginOpen(), false, 'signed in: the dialog has done its work');
     assert.deepEqual(await p.chip(), { label: w.user, tip: w.user, initial: lang === 'zh' ? '用' : 'U' });
