@@ -66,8 +66,8 @@ export function install(frame) {
         frame.authQuery('#wxLoginLoading')?.remove();
         stopWatchdog();
       };
-      const raf = doc.defaultView.requestAnimationFrame;
-      raf(() => raf(reveal));
+      const win = doc.defaultView;
+      win.requestAnimationFrame(() => win.requestAnimationFrame(reveal));
       timers.setTimeout(reveal, REVEAL_MS);
     }, { once: true });
   }
@@ -270,9 +270,8 @@ export function install(frame) {
 
   function refreshAccountPop() {
     if (frame.openPopKind() !== 'account') return;
-    const anchor = chip;
     frame.closePop({ restoreFocus: false });
-    openAccountCard(anchor);
+    openAccountCard(chip);
   }
 
   function doLogout() {
@@ -284,7 +283,7 @@ export function install(frame) {
   }
 
   frame.registerAction('account', (el) => {
-    if (isSignedIn(auth()) && !isPending(auth())) openAccountCard(el);
+    if (signedInIdle()) openAccountCard(el);
     else openLoginDialog();
   }, { ownPopover: true });
   frame.registerAction('signIn', () => openLoginDialog());
