@@ -11,6 +11,9 @@ namespace authcore {
 
 namespace {
 
+constexpr int kQrModulePixels = 6;
+constexpr int kQrQuietModules = 4;
+
 QImage drawSymbol(const qrcodegen::QrCode &code)
 {
     const int size = code.getSize();

@@ -9,11 +9,13 @@
 
 #include <qrcodegen.hpp>
 
-using authcore::kQrModulePixels;
-using authcore::kQrQuietModules;
 using authcore::qrRenderer;
 
 namespace {
+
+// The picture's geometry: pixels a module, modules of quiet zone on every side.
+constexpr int kModulePixels = 6;
+constexpr int kQuiet = 4;
 
 const QString kPrefix = QStringLiteral("data:image/png;base64,");
 
@@ -60,20 +62,22 @@ void TestQrImage::drawsTheLibrarysSymbol_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("modules");
+    QTest::addColumn<int>("side");
 
-    QTest::newRow("short text, version 1") << QStringLiteral("hello") << 21;
-    QTest::newRow("twenty bytes, version 2") << QStringLiteral("https://a.example/q1") << 25;
+    QTest::newRow("short text, version 1") << QStringLiteral("hello") << 21 << 174;
+    QTest::newRow("twenty bytes, version 2") << QStringLiteral("https://a.example/q1") << 25 << 198;
     QTest::newRow("sign-in address") << QStringLiteral(
         "https://open.example.com/connect/qrconnect?appid=wx01&redirect_uri=https%3A%2F%2Faccount.example"
         "%2Fwechat%2Foauthcallback&response_type=code&scope=snsapi_login&state=Zk29&self_redirect=true#wechat_redirect")
-                                    << 57;
-    QTest::newRow("non-ASCII, as UTF-8") << QStringLiteral("登录 ✓ café") << 25;
+                                    << 57 << 390;
+    QTest::newRow("non-ASCII, as UTF-8") << QStringLiteral("登录 ✓ café") << 25 << 198;
 }
 
 void TestQrImage::drawsTheLibrarysSymbol()
 {
     QFETCH(QString, text);
     QFETCH(int, modules);
+    QFETCH(int, side);
 
     const qrcodegen::QrCode symbol = librarySymbol(text);
     QCOMPARE(symbol.getSize(), modules);
@@ -83,19 +87,18 @@ void TestQrImage::drawsTheLibrarysSymbol()
     const QImage image = pictureOf(url);
     QVERIFY(!image.isNull());
     QVERIFY(!image.hasAlphaChannel());
-    const int side = (modules + 2 * kQrQuietModules) * kQrModulePixels;
     QCOMPARE(image.size(), QSize(side, side));
 
     // Every module cell of the picture, quiet zone included, is one colour:
     // black exactly where the library's module is dark.
-    const int cells = modules + 2 * kQrQuietModules;
+    const int cells = modules + 2 * kQuiet;
     for (int row = 0; row < cells; ++row) {
         for (int col = 0; col < cells; ++col) {
-            const int x = col - kQrQuietModules;
-            const int y = row - kQrQuietModules;
+            const int x = col - kQuiet;
+            const int y = row - kQuiet;
             const bool inSymbol = x >= 0 && y >= 0 && x < modules && y < modules;
             const bool dark = inSymbol && symbol.getModule(x, y);
-            const int colour = squareColour(image, col * kQrModulePixels, row * kQrModulePixels, kQrModulePixels);
+            const int colour = squareColour(image, col * kModulePixels, row * kModulePixels, kModulePixels);
             if (colour != (dark ? 0x000000 : 0xffffff))
                 QFAIL(qPrintable(QStringLiteral("cell %1,%2 is %3, want %4").arg(col).arg(row)
                                      .arg(colour, 0, 16).arg(dark ? "black" : "white")));
