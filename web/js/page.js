@@ -418,7 +418,7 @@ export function createPage({ win, doc, clock, env, timers = win }) {
     toast, showPop: pop.showPop, showPopAt: pop.showPopAt, closePop: pop.closePop, openPopKind: pop.openKind,
     openModal: modal.openModal, closeModal: modal.closeModal, onModalClose: modal.onBeforeClose,
     modalOpen: modal.isOpen, modalQuery: modal.query,
-    openAuthLayer: modal.openAuthLayer, authQuery: modal.authQuery, authOpen: modal.authOpen,
+    openAuthLayer: modal.openAuthLayer, authQuery: modal.authQuery,
     showMain, quitApp, openExternalUrl, openCapture, holdsUnsent,
     init,
   };
