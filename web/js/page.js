@@ -410,7 +410,7 @@ export function createPage({ win, doc, clock, env, timers = win }) {
 
   const api = {
     get state() { return state; },
-    book, env, t, receivers, clock, timers,
+    book, env, t, receivers, clock, timers, doc,
     nativeBridge: link.nativeBridge, hasNative: link.hasNative, callNative: link.callNative,
     renderAll, renderMain, renderChrome, persistState,
     registerView: views.register, registerAction, registerReceiver, registerDialog: contract.registerDialog,
@@ -418,6 +418,7 @@ export function createPage({ win, doc, clock, env, timers = win }) {
     toast, showPop: pop.showPop, showPopAt: pop.showPopAt, closePop: pop.closePop, openPopKind: pop.openKind,
     openModal: modal.openModal, closeModal: modal.closeModal, onModalClose: modal.onBeforeClose,
     modalOpen: modal.isOpen, modalQuery: modal.query,
+    openAuthLayer: modal.openAuthLayer, authQuery: modal.authQuery,
     showMain, quitApp, openExternalUrl, openCapture, holdsUnsent,
     init,
   };

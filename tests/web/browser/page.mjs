@@ -196,6 +196,35 @@ export class TodoPage {
     if (release) await this.page.mouse.up();
   }
 
+  // sign-in -----------------------------------------------------------------
+  // Serves the account sites' pages from here (nothing reaches the network);
+  // hold: the QR page's requests wait until release() answers them.
+  async serveAccountSites({ hold = false } = {}) {
+    const held = [];
+    this.accountRequests = [];
+    const answer = (route) => route.fulfill({
+      contentType: 'text/html',
+      body: '<!doctype html><body style="margin:0;height:100vh;display:grid;place-items:center;font:14px sans-serif">'
+        + '<div id="officialQr">QR</div></body>',
+    });
+    await this.context.route(/^https:\/\/account\.(morvanta|plintock)\.com\//, (route) => {
+      this.accountRequests.push(route.request().url());
+      if (hold) held.push(route);
+      else answer(route);
+    });
+    this.release = () => Promise.all(held.splice(0).map(answer));
+  }
+  loginOpen() { return this.page.locator('#authModalRoot #loginDialog').isVisible(); }
+  // The account button as a user meets it: its tip and what it shows.
+  chip() {
+    return this.page.locator('#accountChip').evaluate((el) => ({
+      label: el.getAttribute('aria-label'), tip: el.title,
+      initial: el.querySelector('.acct-avatar')?.textContent ?? null,
+    }));
+  }
+  frameSrc() { return this.page.locator('#wxLoginFrame').getAttribute('src'); }
+  loading() { return this.page.locator('#wxLoginLoading').count().then((n) => n > 0); }
+
   // settings ----------------------------------------------------------------
   async openSettingsFromMenu() { await this.more(); await this.menuItem('settings'); }
   settingsOpen() { return this.page.locator('#modalCard .settings-panel').isVisible(); }

@@ -199,9 +199,9 @@ export const SUBSTRINGS = [
 // when it was made and may carry a user's list or task name.
 export const SKIP_TEXT = 'input,textarea,[contenteditable="true"],.toast-msg,.task-text,.done-text,.tl-text,'
   + '.report-paper,.rep-doc,.gl-row .txt,.carry-row .txt,.list-name,.tab-label,.float-list-name,'
-  + '.bar-name,code,pre,script,style';
+  + '.bar-name,.acct-name,code,pre,script,style';
 export const SKIP_ATTR = '.task-text,.done-text,.tl-text,.report-paper,.rep-doc,.gl-row .txt,'
-  + '.carry-row .txt,code,pre,script,style';
+  + '.carry-row .txt,.acct-name,code,pre,script,style';
 export const ATTRIBUTES = Object.freeze(['title', 'aria-label', 'placeholder', 'data-tip']);
 
 const HAN = /[\u3400-\u9fff\uf900-\ufaff]/;

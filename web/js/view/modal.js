@@ -23,6 +23,21 @@ export function createModal({ veil, card, authRoot, opener = (el) => el }) {
     if (focus) ((typeof focus === 'string' && card.querySelector(focus)) || card).focus();
   }
 
+  // Fills the sign-in layer (above the card); focus: a selector of the
+  // control that takes the keyboard.
+  function openAuthLayer(html, { focus = null } = {}) {
+    const active = authRoot.ownerDocument.activeElement;
+    if (!isOpen() && active && !authRoot.contains(active)) returnTo = opener(active);
+    authRoot.innerHTML = html;
+    const first = focus && authRoot.querySelector(focus);
+    if (first) first.focus();
+  }
+
+  // The element in the sign-in layer that matches selector, or null.
+  function authQuery(selector) {
+    return authRoot.querySelector(selector);
+  }
+
   function authOpen() {
     return authRoot.childElementCount > 0;
   }
@@ -74,7 +89,7 @@ export function createModal({ veil, card, authRoot, opener = (el) => el }) {
   }
 
   return {
-    openModal, closeModal, isOpen, authOpen, keepTab, query, contains,
+    openModal, closeModal, isOpen, authOpen, keepTab, query, contains, openAuthLayer, authQuery,
     onBeforeClose: (fn) => beforeClose.push(fn),
   };
 }

@@ -23,13 +23,14 @@ export function createPopover(pop, win) {
     pop.style.visibility = '';
   }
 
-  // kind names what is shown, so that its opener can toggle it.
-  function showPop(html, anchor, align = 'left', cls = '', popKind = null) {
+  // kind names what is shown, so that its opener can toggle it; rect, when
+  // given, is placed against instead of the anchor's own rectangle.
+  function showPop(html, anchor, align = 'left', cls = '', popKind = null, rect = null) {
     pop.className = 'pop' + (cls ? ' ' + cls : '');
     pop.innerHTML = html;
     kind = popKind;
     anchorEl = anchor;
-    const r = anchor.getBoundingClientRect();
+    const r = rect || anchor.getBoundingClientRect();
     place({ left: r.left, top: r.top, right: r.right, bottom: r.bottom }, align);
   }
 
