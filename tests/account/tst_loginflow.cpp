@@ -175,6 +175,7 @@ private:
         return logCount("auth: GET " + m_service->base() + path);
     }
 
+    // Requests of path the service saw.
     int requestCount(const QString &path)
     {
         const QStringList all = m_service->requests();
