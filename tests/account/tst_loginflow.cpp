@@ -15,6 +15,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
 #include <QtTest>
 
 #include <memory>
@@ -771,6 +772,26 @@ private slots:
         next.core.start();
         QCOMPARE(next.told.value(0).json["userId"].toString(), user);
         QCOMPARE(next.told.value(0).json["nickname"].toString(), nickname);
+    }
+
+    void signOutWhileTheCheckIsUnderWay()
+    {
+        {
+            auto first = started();
+            QVERIFY(signInByBrowser(*first, "c1"));
+        }
+        m_service->fault("/wechat/checklogin", "slow", 1, {}, 100);
+        Core core(config());
+        auto *network = core.core.findChild<QNetworkAccessManager *>();
+        QVERIFY(network);
+        QSignalSpy answered(network, &QNetworkAccessManager::finished);
+        core.core.start();
+        core.core.logout();
+        // The check's confirmation comes after the sign-out and brings nobody back.
+        QVERIFY(answered.wait(kWaitMs));
+        QCOMPARE(core.told.last().json["userId"].toString(), "");
+        QCOMPARE(core.core.flow()->userId(), "");
+        QCOMPARE(keptUser(), "");
     }
 
     void signOutForgetsTheSession()
