@@ -455,20 +455,34 @@ private slots:
         QVERIFY(core->core.flow()->active());
     }
 
+    void renewWhileShowingStaysPending_data()
+    {
+        QTest::addColumn<QString>("channel");
+        QTest::addColumn<QString>("startPath");
+        QTest::newRow("QR code") << "wechat" << "/wechat/getqrcode";
+        QTest::newRow("browser page") << "microsoft" << "/oauth/microsoft/authorize";
+    }
+
     void renewWhileShowingStaysPending()
     {
+        QFETCH(QString, channel);
+        QFETCH(QString, startPath);
         auto core = started();
-        core->core.loginStart("wechat");
+        core->core.loginStart(channel);
         const int first = core->waitForProgress(QStringLiteral("ready"));
         QVERIFY(first >= 0);
         const int states = core->accountStates();
         core->core.loginRefreshQr();
         const int second = core->waitForProgress(QStringLiteral("ready"), first + 1);
         QVERIFY(second >= 0);
+        QCOMPARE(core->told[second].json["channel"].toString(), channel);
         QVERIFY(core->told[second].json["url"] != core->told[first].json["url"]);
         QCOMPARE(core->accountStates(), states);
-        QCOMPARE(logCount("auth: refresh qr channel=wechat"), 1);
-        QCOMPARE(requestCount("/wechat/getqrcode"), 2);
+        QVERIFY(core->core.flow()->active());
+        QCOMPARE(logCount("auth: refresh qr channel=" + channel), 1);
+        QCOMPARE(sentCount(startPath), 2);
+        // A browser page is opened again; a QR code is never opened.
+        QCOMPARE(m_opened.size(), channel == "wechat" ? 0 : 2);
     }
 
     void cancelWithNothingRunningSaysNothing_data()
