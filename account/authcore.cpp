@@ -12,9 +12,14 @@
 namespace authcore {
 
 AuthCore::AuthCore(const AuthConfig &config, QObject *parent)
+    : AuthCore(config, std::make_unique<SecureStore>(config.store), parent)
+{
+}
+
+AuthCore::AuthCore(const AuthConfig &config, std::unique_ptr<SecureStore> store, QObject *parent)
     : QObject(parent)
     , m_config(config)
-    , m_store(std::make_unique<SecureStore>(config.store))
+    , m_store(std::move(store))
     , m_client(new HttpClient(config.baseUrl, config.userAgent, this))
     , m_flow(new LoginFlow(config, m_client, m_store.get(), this))
 {

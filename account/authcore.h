@@ -21,6 +21,8 @@ class AuthCore : public QObject
 
 public:
     explicit AuthCore(const AuthConfig &config, QObject *parent = nullptr);
+    // With the protected store made beforehand (its master key loaded without waiting).
+    AuthCore(const AuthConfig &config, std::unique_ptr<SecureStore> store, QObject *parent = nullptr);
     ~AuthCore() override;
 
     void start();      // once, after creation: the kept session, then its check

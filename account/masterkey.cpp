@@ -50,6 +50,13 @@ QByteArray fromFile()
     return made;
 }
 
+MasterKey inFile()
+{
+    qInfo().noquote() << "auth: no Secret Service, secrets are protected by file permissions only";
+    const QByteArray file = fromFile();
+    return file.isEmpty() ? MasterKey{} : MasterKey{file, MasterKeyPlace::File};
+}
+
 } // namespace
 
 QString masterKeyService(const QString &organization)
@@ -69,9 +76,26 @@ MasterKey loadMasterKey(const QString &organization)
     const QByteArray kept = fromSecretService(masterKeyService(organization));
     if (!kept.isEmpty())
         return {kept, MasterKeyPlace::SecretService};
-    qInfo().noquote() << "auth: no Secret Service, secrets are protected by file permissions only";
-    const QByteArray file = fromFile();
-    return file.isEmpty() ? MasterKey{} : MasterKey{file, MasterKeyPlace::File};
+    return inFile();
+}
+
+void loadMasterKeyLater(const QString &organization, QObject *context,
+                        std::function<void(const MasterKey &)> done)
+{
+    const QString service = masterKeyService(organization);
+    platform::readSecretLater(service, masterKeyName(), context,
+        [service, context, done](const platform::SecretRead &read) {
+            if (read.status == platform::SecretStatus::Unavailable)
+                return done(inFile());
+            if (read.status == platform::SecretStatus::Found && isKey(read.bytes))
+                return done({read.bytes, MasterKeyPlace::SecretService});
+            const QByteArray made = platform::secretbox::randomKey();
+            if (made.isEmpty())
+                return done(inFile());
+            platform::writeSecretLater(service, masterKeyName(), made, context, [made, done](bool kept) {
+                done(kept ? MasterKey{made, MasterKeyPlace::SecretService} : inFile());
+            });
+        });
 }
 
 } // namespace authcore

@@ -3,6 +3,10 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
+class QObject;
+
 namespace authcore {
 
 // Where this user's master key was found or made.
@@ -19,6 +23,11 @@ struct MasterKey
 // no Secret Service answers, kept in a file only the user may read in the
 // user's data folder, and the log says so once per load.
 MasterKey loadMasterKey(const QString &organization);
+// The same without waiting for the Secret Service (which may first ask the
+// user for a new keyring's password): done runs once, later, unless context
+// is gone by then.
+void loadMasterKeyLater(const QString &organization, QObject *context,
+                        std::function<void(const MasterKey &)> done);
 
 // The Secret Service entry that keeps the key: its service name and key name.
 QString masterKeyService(const QString &organization);

@@ -21,10 +21,15 @@ struct Settings : QSettings
 } // namespace
 
 SecureStore::SecureStore(StoreContext context, MachineIdentity machineIdentity)
+    : SecureStore(context, loadMasterKey(context.organization), std::move(machineIdentity))
+{
+}
+
+SecureStore::SecureStore(StoreContext context, MasterKey masterKey, MachineIdentity machineIdentity)
     : m_context(std::move(context))
     , m_machineIdentity(machineIdentity ? std::move(machineIdentity)
                                         : MachineIdentity(platform::machineIdentity))
-    , m_masterKey(loadMasterKey(m_context.organization))
+    , m_masterKey(std::move(masterKey))
 {
 }
 

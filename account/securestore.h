@@ -27,6 +27,8 @@ public:
     // Loads the master key once (see loadMasterKey); the machine identity is
     // asked again for every read and write.
     explicit SecureStore(StoreContext context, MachineIdentity machineIdentity = {});
+    // With a master key loaded beforehand (loadMasterKeyLater).
+    SecureStore(StoreContext context, MasterKey masterKey, MachineIdentity machineIdentity = {});
 
     // Seals text under label and keeps it at key, flushed at once; an empty
     // text or a failed seal removes key instead. False when nothing was kept.

@@ -9,14 +9,12 @@
 #include <QFile>
 #include <QSettings>
 
-namespace {
-authcore::StoreContext context()
+StoreHome::StoreHome() { resetSettingsCache(); }
+
+authcore::StoreContext StoreHome::context() const
 {
     return {appBrand(), QStringLiteral("todo"), QString::fromLatin1(authcore::settings::kEntropyPrefix)};
 }
-} // namespace
-
-StoreHome::StoreHome() { resetSettingsCache(); }
 
 authcore::SecureStore StoreHome::open() const { return openOn(machine); }
 

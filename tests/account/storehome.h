@@ -18,6 +18,7 @@ public:
     authcore::SecureStore openOn(const QString &machine) const;
 
     QString machine = QStringLiteral("4c4c4544004d3510804bb4c04f563232");
+    authcore::StoreContext context() const;   // the program's own
 
     QString settingsPath() const;             // the settings file the store writes
     QString storedText(const QString &key) const;   // a value as kept there

@@ -8,6 +8,7 @@
 #include "account/masterkey.h"
 #include "account/securestore.h"
 #include "account/sessionrecord.h"
+#include "app/settings.h"
 #include "common/logcapture.h"
 #include "storehome.h"
 
@@ -17,6 +18,8 @@
 #include <QJsonObject>
 #include <QSettings>
 #include <QtTest>
+
+#include <optional>
 
 using authcore::MasterKeyPlace;
 using authcore::Session;
@@ -41,6 +44,7 @@ private slots:
     void init() { m_home.reset(); }
     void masterKeyIsKeptWhereExpected();
     void keyFileIsTheUsersOnly();
+    void keyLoadedWithoutWaitingIsTheSame();
     void roundTripAcrossRestart_data();
     void roundTripAcrossRestart();
     void readsOnlyWithItsLabel();
@@ -88,6 +92,27 @@ void TestSecureStore::keyFileIsTheUsersOnly()
     QVERIFY(QFile::setPermissions(path, ownerOnly | QFile::ReadGroup | QFile::ReadOther));
     QCOMPARE(m_home.open().read(kSessionKey, kSessionLabel), QStringLiteral("kept"));
     QCOMPARE(QFile::permissions(path), ownerOnly);
+}
+
+// The program loads the key without waiting for the Secret Service: made
+// there on first use, found again by either way of loading.
+void TestSecureStore::keyLoadedWithoutWaitingIsTheSame()
+{
+    QObject context;
+    std::optional<authcore::MasterKey> first, second;
+    authcore::loadMasterKeyLater(appBrand(), &context, [&](const authcore::MasterKey &key) { first = key; });
+    QVERIFY(!first);   // never answered within the call
+    QTRY_VERIFY(first.has_value());
+    QCOMPARE(first->place, StoreHome::expectedPlace());
+    QCOMPARE(first->bytes.size(), 32);
+    authcore::loadMasterKeyLater(appBrand(), &context, [&](const authcore::MasterKey &key) { second = key; });
+    QTRY_VERIFY(second.has_value());
+    QCOMPARE(second->bytes, first->bytes);
+
+    const auto machine = [this] { return m_home.machine; };
+    QVERIFY(authcore::SecureStore(m_home.context(), *first, machine)
+                .write(kSessionKey, QStringLiteral("kept"), kSessionLabel));
+    QCOMPARE(m_home.open().read(kSessionKey, kSessionLabel), QStringLiteral("kept"));
 }
 
 void TestSecureStore::roundTripAcrossRestart_data()
