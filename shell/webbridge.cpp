@@ -1,5 +1,6 @@
 #include "webbridge.h"
 
+#include "account/authcore.h"
 #include "pagerequests.h"
 
 #include <QDesktopServices>
@@ -180,13 +181,55 @@ void WebBridge::reportSnapshot(const QString &json)
         m_controller->onPageSnapshot(m_surface, json);
 }
 
-// This build has no account service: the sign-in requests do nothing.
-void WebBridge::loginStart(const QString &) {}
-void WebBridge::loginCancel() {}
-void WebBridge::loginRefreshQr() {}
-void WebBridge::logout() {}
-void WebBridge::loginCallback(const QString &) {}
-bool WebBridge::isLoginCallback(const QString &) const { return false; }
+authcore::AuthCore *WebBridge::accountCore() const
+{
+    return m_controller ? m_controller->accountCore() : nullptr;
+}
+
+void WebBridge::loginStart(const QString &channel)
+{
+    if (authcore::AuthCore *auth = accountCore()) {
+        qInfo() << "bridge:" << surface() << "loginStart" << channel;
+        auth->loginStart(channel);
+    }
+}
+
+void WebBridge::loginCancel()
+{
+    if (authcore::AuthCore *auth = accountCore()) {
+        qInfo() << "bridge:" << surface() << "loginCancel";
+        auth->loginCancel();
+    }
+}
+
+void WebBridge::loginRefreshQr()
+{
+    if (authcore::AuthCore *auth = accountCore()) {
+        qInfo() << "bridge:" << surface() << "loginRefreshQr";
+        auth->loginRefreshQr();
+    }
+}
+
+void WebBridge::logout()
+{
+    if (authcore::AuthCore *auth = accountCore()) {
+        qInfo() << "bridge:" << surface() << "logout";
+        auth->logout();
+    }
+}
+
+// Not logged: the address carries the sign-in's code and state.
+void WebBridge::loginCallback(const QString &url)
+{
+    if (authcore::AuthCore *auth = accountCore())
+        auth->loginCallback(url);
+}
+
+bool WebBridge::isLoginCallback(const QString &url) const
+{
+    const authcore::AuthCore *auth = accountCore();
+    return auth && auth->isLoginCallback(url);
+}
 
 void WebBridge::openExternal(const QString &url)
 {
