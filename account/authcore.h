@@ -49,6 +49,7 @@ private:
     std::unique_ptr<SecureStore> m_store;
     HttpClient *m_client = nullptr;   // children of this object
     LoginFlow *m_flow = nullptr;
+    bool m_started = false;   // the sign-in slots wait for the kept session
 };
 
 } // namespace authcore

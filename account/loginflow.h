@@ -1,6 +1,7 @@
 #pragma once
 
 #include "account/authconfig.h"
+#include "account/envelope.h"
 #include "account/sessionrecord.h"
 
 #include <QObject>
@@ -75,7 +76,24 @@ private:
     void startOAuthLogin(const QString &channel);
     void pollOauth();
     void publishProgress(const QString &status, const QString &error);
+    void publishProgress(const QString &status, const QString &error, const QString &channel);
     QString text(const char *english, const char *chinese) const;
+
+    void saveSession();
+    void clearSession();
+    void sessionChecked(const Envelope &reply);
+    void qrPageAnswered(const Envelope &reply);
+    void callbackAnswered(const Envelope &reply);
+    void browserPageAnswered(const Envelope &reply);
+    void pollAnswered(const Envelope &reply);
+    void qrExpired();
+    void pollTick();
+    QString qrFailedText() const;
+    QString timedOutText() const;
+    QString signInFailedText() const;
+    // The handler of an answer, run only while an attempt is under way.
+    template<typename Handler>
+    std::function<void(const Envelope &)> whileActive(Handler handler);
 
     AuthConfig m_config;
     HttpClient *m_client;

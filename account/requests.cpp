@@ -49,6 +49,15 @@ bool isCallbackUrl(const QString &baseUrl, const QString &url)
         && url.startsWith(baseUrl + QLatin1String("/wechat/oauthcallback"), Qt::CaseInsensitive);
 }
 
+QString selfRedirectUrl(const QString &qrPageUrl)
+{
+    const qsizetype hash = qrPageUrl.indexOf(QLatin1Char('#'));
+    QString address = hash >= 0 ? qrPageUrl.left(hash) : qrPageUrl;
+    const QString fragment = hash >= 0 ? qrPageUrl.mid(hash) : QString();
+    address += address.contains(QLatin1Char('?')) ? QLatin1Char('&') : QLatin1Char('?');
+    return address + QLatin1String("self_redirect=true") + fragment;
+}
+
 QString callbackExchangeUrl(const QString &callbackUrl, const QString &deviceId)
 {
     QString rest = callbackUrl;

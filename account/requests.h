@@ -31,6 +31,10 @@ QNetworkRequest makeRequest(const QUrl &url, const QString &userAgent,
 // scheme and host in any letter case.
 bool isCallbackUrl(const QString &baseUrl, const QString &url);
 
+// The QR page address that redirects inside its frame: "self_redirect=true"
+// added to the query, before any fragment.
+QString selfRedirectUrl(const QString &qrPageUrl);
+
 // The callback address with every "did" removed and one "did" = deviceId added
 // last; the other items keep their order and their encoding.
 QString callbackExchangeUrl(const QString &callbackUrl, const QString &deviceId);
