@@ -167,9 +167,11 @@ void AppBridge::start()
         connect(m_compositor.get(), &platform::wm::CompositorWatch::runningChanged, this,
                 &AppBridge::followCompositor);
         createSurfaces();
-        // The account core's start asks the Secret Service, waiting in a local
-        // event loop: begun once the card's window is up, that wait draws the
-        // card's first frame instead of holding it back.
+        // The account core asks the Secret Service and waits for it in a local
+        // event loop: queued behind the card's window, that wait holds back
+        // neither the card's first frame (drawn first, or during the wait)
+        // nor, as a running keyring answers within the card's reveal delay,
+        // the first keys typed on it.
         QTimer::singleShot(0, this, &AppBridge::createAuth);
         scheduleStartupChecks();
         watchDisplayChanges();

@@ -17,10 +17,10 @@ public:
 
     bool allows(const QString &address) const;
 
+private:
     // "scheme://host:port" of an http or https address, else empty.
     static QString originOf(const QString &address);
 
-private:
     QString m_base;
     QString m_signInPage;
 };

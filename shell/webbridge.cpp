@@ -3,6 +3,7 @@
 #include "account/authcore.h"
 #include "pagerequests.h"
 
+#include <QDebug>
 #include <QDesktopServices>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -186,36 +187,40 @@ authcore::AuthCore *WebBridge::accountCore() const
     return m_controller ? m_controller->accountCore() : nullptr;
 }
 
+authcore::AuthCore *WebBridge::loggedAccountCore(const char *request, const QString &argument) const
+{
+    authcore::AuthCore *auth = accountCore();
+    if (auth) {
+        QDebug line = qInfo();
+        line << "bridge:" << surface() << request;
+        if (!argument.isNull())
+            line << argument;
+    }
+    return auth;
+}
+
 void WebBridge::loginStart(const QString &channel)
 {
-    if (authcore::AuthCore *auth = accountCore()) {
-        qInfo() << "bridge:" << surface() << "loginStart" << channel;
+    if (authcore::AuthCore *auth = loggedAccountCore("loginStart", channel))
         auth->loginStart(channel);
-    }
 }
 
 void WebBridge::loginCancel()
 {
-    if (authcore::AuthCore *auth = accountCore()) {
-        qInfo() << "bridge:" << surface() << "loginCancel";
+    if (authcore::AuthCore *auth = loggedAccountCore("loginCancel"))
         auth->loginCancel();
-    }
 }
 
 void WebBridge::loginRefreshQr()
 {
-    if (authcore::AuthCore *auth = accountCore()) {
-        qInfo() << "bridge:" << surface() << "loginRefreshQr";
+    if (authcore::AuthCore *auth = loggedAccountCore("loginRefreshQr"))
         auth->loginRefreshQr();
-    }
 }
 
 void WebBridge::logout()
 {
-    if (authcore::AuthCore *auth = accountCore()) {
-        qInfo() << "bridge:" << surface() << "logout";
+    if (authcore::AuthCore *auth = loggedAccountCore("logout"))
         auth->logout();
-    }
 }
 
 // Not logged: the address carries the sign-in's code and state.

@@ -89,6 +89,9 @@ private:
     // surface" and none for any other name.
     static std::optional<Surface> requested(const char *request, const QString &name);
     authcore::AuthCore *accountCore() const;
+    // The account core for a sign-in request, which is logged with its
+    // argument (when not null) only when there is one to take it.
+    authcore::AuthCore *loggedAccountCore(const char *request, const QString &argument = {}) const;
 
     PageRequests *m_controller;
     const Surface m_surface;
