@@ -208,19 +208,8 @@ void LoginFlow::startWechatLogin()
 
 void LoginFlow::qrPageAnswered(const Envelope &reply)
 {
-    switch (reply.kind) {
-    case Envelope::Kind::NetworkFailure:
-        fail(qrFailedText());
+    if (endedBy(reply, qrFailedText(), qrFailedText()))
         return;
-    case Envelope::Kind::KickedOut:
-        kickedOut();
-        return;
-    case Envelope::Kind::Refused:
-        fail(reply.messageOr(qrFailedText()));
-        return;
-    case Envelope::Kind::Success:
-        break;
-    }
     const QString page = reply.field("url");
     if (page.isEmpty()) {
         fail(qrFailedText());
@@ -265,19 +254,9 @@ void LoginFlow::finishWechatCallback(const QString &url)
 
 void LoginFlow::callbackAnswered(const Envelope &reply)
 {
-    switch (reply.kind) {
-    case Envelope::Kind::NetworkFailure:
-        fail(text("Sign-in failed. Check your connection and try again.", "登录失败，请检查网络后重试"));
+    if (endedBy(reply, text("Sign-in failed. Check your connection and try again.", "登录失败，请检查网络后重试"),
+                signInFailedText()))
         return;
-    case Envelope::Kind::KickedOut:
-        kickedOut();
-        return;
-    case Envelope::Kind::Refused:
-        fail(reply.messageOr(signInFailedText()));
-        return;
-    case Envelope::Kind::Success:
-        break;
-    }
     const QString id = reply.field("id");
     if (id.isEmpty())
         fail(text("Sign-in failed, please try again.", "登录失败，请重试"));
@@ -330,12 +309,10 @@ void LoginFlow::pollTick()
         m_poll.stop();
         return;
     }
-    if (++m_pollCount > kMaxPolls) {
-        m_poll.stop();
-        fail(timedOutText());
-        return;
-    }
-    pollOauth();
+    if (++m_pollCount > kMaxPolls)
+        fail(timedOutText());   // 150 polls went unanswered; the reset stops the timer
+    else
+        pollOauth();
 }
 
 void LoginFlow::pollOauth()
@@ -347,28 +324,34 @@ void LoginFlow::pollOauth()
 
 void LoginFlow::pollAnswered(const Envelope &reply)
 {
-    switch (reply.kind) {
-    case Envelope::Kind::NetworkFailure:
-        return;   // the next tick asks again
-    case Envelope::Kind::KickedOut:
-        m_poll.stop();
-        kickedOut();
+    // A lost poll is asked again at the next tick; the end of the attempt stops the timer.
+    if (reply.kind == Envelope::Kind::NetworkFailure || endedBy(reply, {}, signInFailedText()))
         return;
-    case Envelope::Kind::Refused:
-        m_poll.stop();
-        fail(reply.messageOr(signInFailedText()));
-        return;
-    case Envelope::Kind::Success:
-        break;
-    }
     const QString id = reply.field("id");
-    if (id.isEmpty())
-        return;   // not finished in the browser yet
-    m_poll.stop();
-    loginOk(id, reply.field("nickname"), reply.field("avatarUrl"));
+    if (!id.isEmpty())
+        loginOk(id, reply.field("nickname"), reply.field("avatarUrl"));
+    // An empty id: not finished in the browser yet.
 }
 
 // --- how an attempt ends ------------------------------------------------------
+
+bool LoginFlow::endedBy(const Envelope &reply, const QString &offline, const QString &refused)
+{
+    switch (reply.kind) {
+    case Envelope::Kind::Success:
+        return false;
+    case Envelope::Kind::NetworkFailure:
+        fail(offline);
+        break;
+    case Envelope::Kind::KickedOut:
+        kickedOut();
+        break;
+    case Envelope::Kind::Refused:
+        fail(reply.messageOr(refused));
+        break;
+    }
+    return true;
+}
 
 void LoginFlow::loginOk(const QString &id, const QString &nickname, const QString &avatar)
 {

@@ -82,6 +82,10 @@ private:
     void saveSession();
     void clearSession();
     void sessionChecked(const Envelope &reply);
+    // Ends the attempt on an answer other than a success (offline's text for a
+    // lost answer, 1004 signed out, the service's reason or refused's text for a
+    // refusal); false for a success.
+    bool endedBy(const Envelope &reply, const QString &offline, const QString &refused);
     void qrPageAnswered(const Envelope &reply);
     void callbackAnswered(const Envelope &reply);
     void browserPageAnswered(const Envelope &reply);

@@ -78,6 +78,8 @@ QString callbackExchangeUrl(const QString &callbackUrl, const QString &deviceId)
         }
     }
     items << QLatin1String("did=") + encoded(deviceId);
+    // Recognised in any letter case, but sent only as a complete "http..." address.
+    address = QUrl(address).toString(QUrl::FullyEncoded);
     return address + QLatin1Char('?') + items.join(QLatin1Char('&')) + fragment;
 }
 

@@ -36,7 +36,8 @@ bool isCallbackUrl(const QString &baseUrl, const QString &url);
 QString selfRedirectUrl(const QString &qrPageUrl);
 
 // The callback address with every "did" removed and one "did" = deviceId added
-// last; the other items keep their order and their encoding.
+// last; the other items keep their order and their encoding; scheme and host
+// in lower case.
 QString callbackExchangeUrl(const QString &callbackUrl, const QString &deviceId);
 
 } // namespace authcore

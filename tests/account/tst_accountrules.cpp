@@ -124,6 +124,28 @@ private slots:
                  expected);
     }
 
+    void selfRedirectUrl_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("expected");
+        const QString page = QStringLiteral("https://open.example/connect/qrconnect");
+        QTest::newRow("query and fragment") << page + "?appid=a1&state=s#wechat_redirect"
+                                            << page + "?appid=a1&state=s&self_redirect=true#wechat_redirect";
+        QTest::newRow("query only") << page + "?appid=a1" << page + "?appid=a1&self_redirect=true";
+        QTest::newRow("fragment only") << page + "#wechat_redirect"
+                                       << page + "?self_redirect=true#wechat_redirect";
+        QTest::newRow("neither") << page << page + "?self_redirect=true";
+        QTest::newRow("a \"?\" inside the fragment is not a query")
+            << page + "#a?b" << page + "?self_redirect=true#a?b";
+    }
+
+    void selfRedirectUrl()
+    {
+        QFETCH(QString, url);
+        QFETCH(QString, expected);
+        QCOMPARE(authcore::selfRedirectUrl(url), expected);
+    }
+
     void callbackExchangeUrl_data()
     {
         QTest::addColumn<QString>("url");
@@ -139,6 +161,9 @@ private slots:
             << cb + "?%64id=a&code=c1" << cb + "?code=c1&did=dev%2B1";
         QTest::newRow("didx is another item")
             << cb + "?didx=1&code=c1" << cb + "?didx=1&code=c1&did=dev%2B1";
+        QTest::newRow("scheme and host in lower case, path as it came")
+            << "HTTP://LocalHost:8123/wechat/OAuthCallback?code=c1"
+            << "http://localhost:8123/wechat/OAuthCallback?code=c1&did=dev%2B1";
         QTest::newRow("fragment stays at the end")
             << cb + "?code=c1#frag" << cb + "?code=c1&did=dev%2B1#frag";
     }
