@@ -1,5 +1,6 @@
 #include "appbridge.h"
 
+#include "account/authcore.h"
 #include "app/logfile.h"
 #include "app/renderrecovery.h"
 #include "app/settings.h"
@@ -78,6 +79,8 @@ AppBridge::AppBridge(const Clock &clock, QObject *parent)
 AppBridge::~AppBridge()
 {
     flushPendingState();
+    if (m_auth)
+        m_auth->shutdown();   // its timers and requests end before anything goes
     m_keeper->logCounters("shutdown");
     m_mainPush.reset();   // first: its sending asks the main surface and the keeper
     m_tray.reset();
@@ -88,6 +91,7 @@ AppBridge::~AppBridge()
     m_main.reset();
     m_card.reset();
     m_compositor.reset();
+    m_auth.reset();
     m_mainBridge.reset();
     m_overlayBridge.reset();
     m_model.reset();
@@ -163,8 +167,16 @@ void AppBridge::start()
         connect(m_compositor.get(), &platform::wm::CompositorWatch::runningChanged, this,
                 &AppBridge::followCompositor);
         createSurfaces();
+        // The account core asks the Secret Service and waits for it in a local
+        // event loop: queued behind the card's window, that wait holds back
+        // neither the card's first frame (drawn first, or during the wait)
+        // nor, as a running keyring answers within the card's reveal delay,
+        // the first keys typed on it.
+        QTimer::singleShot(0, this, &AppBridge::createAuth);
         scheduleStartupChecks();
         watchDisplayChanges();
+    } else {
+        createAuth();
     }
 
     m_snapshotTimer = std::make_unique<QTimer>();
@@ -192,6 +204,8 @@ void AppBridge::quit()
     saveNativeState();
     m_keeper->logCounters("quit");
     flushPendingState();
+    if (m_auth)
+        m_auth->shutdown();
     if (m_tray)
         m_tray->hide();
     QCoreApplication::quit();

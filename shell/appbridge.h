@@ -4,6 +4,7 @@
 #include "model/cardcommands.h"
 #include "model/documenthost.h"
 #include "pagerequests.h"
+#include "signinframes.h"
 #include "storenotice.h"
 #include "window/geometry.h"
 
@@ -28,6 +29,7 @@ class QTimer;
 class StartupChecks;
 class TerminationWatcher;
 class WebBridge;
+namespace authcore { class AuthCore; }
 namespace core { class StateStore; }
 namespace platform::wm { class CompositorWatch; }
 
@@ -115,6 +117,8 @@ public:
     core::StateStore *store() const { return m_store.get(); }
     TrayController *tray() const { return m_tray.get(); }
     OverlayController *model() const { return m_model.get(); }
+    // The account core; none until the start has made it.
+    authcore::AuthCore *accountCore() const override { return m_auth.get(); }
     ShellSwitches *switches() const { return m_switches.get(); }
 
     // CardCommands: the window and application commands the card forwards.
@@ -160,6 +164,10 @@ public:
     // The page host's report that its page's render process ended. Not on the
     // web channel: a page cannot make the program restart in software mode.
     Q_INVOKABLE void onRenderCrash(const QString &surface, int status, int code);
+    // The page host asks whether a child frame may show this web address: the
+    // account service's pages and the sign-in page under way only. Not on the
+    // web channel: the page cannot widen it.
+    Q_INVOKABLE bool frameAllowed(const QString &url) const { return m_signInFrames.allows(url); }
 
     using StateCounters = DocumentKeeper::Counters;
     StateCounters stateCounters() const { return m_keeper->counters(); }
@@ -191,6 +199,9 @@ private:
 
     // The main window and the pages (appbridge_main.cpp).
     void createBridges();
+    // The account core, its news delivered to the pages that are up.
+    void createAuth();
+    void tellPages(void (WebBridge::*call)(const QString &), const QString &json);
     std::unique_ptr<MainSurface> makeMainSurface();
     void createMainSurface();
     // The surface's page (or the card's scene) reported itself complete.
@@ -241,6 +252,7 @@ private:
     std::unique_ptr<OverlayController> m_model;
     std::unique_ptr<WebBridge> m_overlayBridge;
     std::unique_ptr<WebBridge> m_mainBridge;
+    std::unique_ptr<authcore::AuthCore> m_auth;
     std::unique_ptr<PagePush> m_mainPush;   // the document's road to the main page
     std::unique_ptr<CardSurface> m_card;   // from construction on: it holds the window memory
     std::unique_ptr<MainSurface> m_main;
@@ -267,6 +279,7 @@ private:
     bool m_welcomePending = false;   // a first run shows the main window once
     StoreNotice m_storeNotice;       // data.json could not be used: told on the page and the tray
     StoreNotice m_saveNotice;        // writes fail: told on the card, the page and the tray
+    SignInFrames m_signInFrames;     // what the pages' child frames may show
     bool m_surfacesEnabled = true;
     bool m_mainSurfaceEnabled = true;
     bool m_softwareRenderActive = false;

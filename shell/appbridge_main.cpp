@@ -4,6 +4,7 @@
 
 #include "appbridge.h"
 
+#include "account/authcore.h"
 #include "app/renderrecovery.h"
 #include "app/settings.h"
 #include "cardsurface.h"
@@ -265,7 +266,8 @@ void AppBridge::surfaceLoaded(Surface surface)
     bridge->stateLoaded(text);
     bridge->applyDockMode(dockMode());
     bridge->applyOpacity(m_overlayOpacity);
-    // The account state follows once there is an account core.
+    if (m_auth)
+        bridge->applyAuth(m_auth->authJson());
     // Whenever the main page loads in this run it is told about data.json.
     if (!overlay && !m_storeNotice.isEmpty())
         bridge->applyNotice(m_storeNotice.pageJson());

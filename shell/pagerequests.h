@@ -4,6 +4,8 @@
 
 #include <QString>
 
+namespace authcore { class AuthCore; }
+
 // What a page may ask of the controller through its bridge, with surface
 // names already turned into surfaces.
 class PageRequests
@@ -26,4 +28,6 @@ public:
     virtual void surfaceLoaded(Surface surface) = 0;
     // The window preferences a page reports every 400 ms.
     virtual void onPageSnapshot(Surface surface, const QString &json) = 0;
+    // The account core the sign-in requests go to; none while there is none.
+    virtual authcore::AuthCore *accountCore() const = 0;
 };

@@ -1,7 +1,9 @@
 #include "webbridge.h"
 
+#include "account/authcore.h"
 #include "pagerequests.h"
 
+#include <QDebug>
 #include <QDesktopServices>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -180,13 +182,59 @@ void WebBridge::reportSnapshot(const QString &json)
         m_controller->onPageSnapshot(m_surface, json);
 }
 
-// This build has no account service: the sign-in requests do nothing.
-void WebBridge::loginStart(const QString &) {}
-void WebBridge::loginCancel() {}
-void WebBridge::loginRefreshQr() {}
-void WebBridge::logout() {}
-void WebBridge::loginCallback(const QString &) {}
-bool WebBridge::isLoginCallback(const QString &) const { return false; }
+authcore::AuthCore *WebBridge::accountCore() const
+{
+    return m_controller ? m_controller->accountCore() : nullptr;
+}
+
+authcore::AuthCore *WebBridge::loggedAccountCore(const char *request, const QString &argument) const
+{
+    authcore::AuthCore *auth = accountCore();
+    if (auth) {
+        QDebug line = qInfo();
+        line << "bridge:" << surface() << request;
+        if (!argument.isNull())
+            line << argument;
+    }
+    return auth;
+}
+
+void WebBridge::loginStart(const QString &channel)
+{
+    if (authcore::AuthCore *auth = loggedAccountCore("loginStart", channel))
+        auth->loginStart(channel);
+}
+
+void WebBridge::loginCancel()
+{
+    if (authcore::AuthCore *auth = loggedAccountCore("loginCancel"))
+        auth->loginCancel();
+}
+
+void WebBridge::loginRefreshQr()
+{
+    if (authcore::AuthCore *auth = loggedAccountCore("loginRefreshQr"))
+        auth->loginRefreshQr();
+}
+
+void WebBridge::logout()
+{
+    if (authcore::AuthCore *auth = loggedAccountCore("logout"))
+        auth->logout();
+}
+
+// Not logged: the address carries the sign-in's code and state.
+void WebBridge::loginCallback(const QString &url)
+{
+    if (authcore::AuthCore *auth = accountCore())
+        auth->loginCallback(url);
+}
+
+bool WebBridge::isLoginCallback(const QString &url) const
+{
+    const authcore::AuthCore *auth = accountCore();
+    return auth && auth->isLoginCallback(url);
+}
 
 void WebBridge::openExternal(const QString &url)
 {

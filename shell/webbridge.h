@@ -9,6 +9,7 @@
 #include <optional>
 
 class PageRequests;
+namespace authcore { class AuthCore; }
 
 // One surface's end of the page bridge. The page host publishes it on the web
 // channel as "brisklet"; its slots are what the page may ask of the native
@@ -68,22 +69,29 @@ public slots:
     void saveState(const QString &json);
     void surfaceLoaded(const QString &surface);
     void reportSnapshot(const QString &json);
-    // Sign-in and updates: this build has neither service, so each does nothing.
+    // Sign-in goes to the controller's account core, while there is one.
     void loginStart(const QString &channel);
     void loginCancel();
     void loginRefreshQr();
     void logout();
     void openExternal(const QString &url);
+    // Updates: this build has no updater, so each does nothing.
     void checkUpdate();
     void downloadUpdate();
     void installUpdate();
+    // The QR sign-in page's redirect, which the page host refused to load.
     void loginCallback(const QString &url);
+    // The page host asks this of every address: false without an account core.
     bool isLoginCallback(const QString &url) const;
 
 private:
     // The surface a window request names; a warning "<request>: unknown
     // surface" and none for any other name.
     static std::optional<Surface> requested(const char *request, const QString &name);
+    authcore::AuthCore *accountCore() const;
+    // The account core for a sign-in request, which is logged with its
+    // argument (when not null) only when there is one to take it.
+    authcore::AuthCore *loggedAccountCore(const char *request, const QString &argument = {}) const;
 
     PageRequests *m_controller;
     const Surface m_surface;

@@ -382,7 +382,8 @@ void TestMainPage::saveFailureIsToldUntilAWriteSucceeds()
 }
 
 // The page runs only its own scripts and styles, shows images only of its own
-// and data addresses, connects nowhere and frames only the account service:
+// and data addresses, connects nowhere and frames only secure sites and a local
+// account service (the page host keeps frames to the account service's own):
 // whatever gets into the page cannot run or reach out, while the page itself
 // keeps working through its bridge.
 void TestMainPage::foreignContentIsKeptOut_data()
@@ -402,9 +403,10 @@ void TestMainPage::foreignContentIsKeptOut_data()
                                          << "script-src-elem";
     QTest::newRow("image from the web") << "new Image().src=%1;" << "img-src";
     QTest::newRow("connection") << "fetch(%1).catch(function(){});" << "connect-src";
-    QTest::newRow("frame of another site") << "var f=document.createElement('iframe');f.src=%1;"
-                                              "document.body.appendChild(f);"
-                                           << "frame-src";
+    QTest::newRow("frame of a plain web site")
+        << "var f=document.createElement('iframe');f.src=%1.replace('//127.0.0.1:','//localhost:');"
+           "document.body.appendChild(f);"
+        << "frame-src";
     QTest::newRow("inline style") << "var s=document.createElement('style');"
                                      "s.textContent='.toast-wrap{position:static}';"
                                      "document.head.appendChild(s);"

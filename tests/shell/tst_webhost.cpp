@@ -229,7 +229,8 @@ private slots:
     void navigationPolicy_data()
     {
         QTest::addColumn<QString>("action");
-        QTest::addColumn<QString>("target");     // "<frame>" for the local web page
+        // "<frame>" for the local web page, framed as the account service's, or as another site's
+        QTest::addColumn<QString>("target");
         QTest::addColumn<bool>("toBrowser");
         QTest::addColumn<bool>("blocked");
         QTest::newRow("https link in the main frame")
@@ -248,10 +249,11 @@ private slots:
         QTest::newRow("the page as another surface") << "location.search='?surface=overlay'"
                                                      << "qrc:/fixtures/bridgepage.html?surface=overlay"
                                                      << false << true;
-        QTest::newRow("web page in a child frame")
-            << "(function(f){f.onload=function(){f.dataset.loaded='1';};f.src=%1;})"
-               "(document.getElementById('frame'))"
-            << "<frame>" << false << false;
+        const QString frame = "(function(f){f.onload=function(){f.dataset.loaded='1';};f.src=%1;})"
+                              "(document.getElementById('frame'))";
+        QTest::newRow("account service page in a child frame") << frame << "<frame>" << false << false;
+        // Not even to the browser: a frame is no user's choice.
+        QTest::newRow("another site's page in a child frame") << frame << "<frame>" << false << true;
     }
 
     void navigationPolicy()
@@ -262,13 +264,19 @@ private slots:
         QFETCH(bool, blocked);
         LocalWebServer server;
         BrowserRecorder browser;
+        const bool framed = target == QLatin1String("<frame>");
+        if (framed) {
+            target = server.address("/framed");
+            action = action.arg(WebBridge::jsString(target));
+        }
+        // The account service is this server, or one on another port.
+        const QString accountBase = blocked ? QStringLiteral("http://127.0.0.1:9") : server.address({});
+        qputenv("TESSARY_AUTH_BASE", accountBase.toUtf8());
+        const auto unsetBase = qScopeGuard([] { qunsetenv("TESSARY_AUTH_BASE"); });
         PageFixture page;
         QVERIFY(page.start(kDocument));
         LogCapture log;
         page.eval("window.__stay='here'");
-        const bool framed = target == QLatin1String("<frame>");
-        if (framed)
-            action = action.arg(WebBridge::jsString(server.address("/framed")));
         page.eval(action);
 
         const QString warning = "[web:main] blocked navigation: \"" + target + '"';
@@ -276,7 +284,7 @@ private slots:
             QVERIFY(PageFixture::waitFor([&] { return !browser.opened.isEmpty(); }));
         if (blocked)
             QVERIFY(PageFixture::waitFor([&] { return log.contains(warning); }));
-        if (framed) {
+        if (framed && !blocked) {
             QVERIFY(PageFixture::waitFor([&] {
                 return page.eval("document.getElementById('frame').dataset.loaded") == QJsonValue("1");
             }));
@@ -287,7 +295,7 @@ private slots:
         QCOMPARE(page.eval("window.__stay").toString(), QString("here"));
         QCOMPARE(page.eval("location.href").toString(),
                  page.bridge().pageUrl(QStringLiteral("main")).toString());
-        if (!framed)
+        if (blocked)
             QVERIFY(server.requests.isEmpty());
         // Its bridge still answers.
         callFromPage(page, "'requestDockMode','desktop'");

@@ -57,6 +57,8 @@ Item {
     // The main frame shows the page and nothing else, not even another of the
     // program's own resources (its scenes' sources are among them); web
     // addresses go to the system browser the way the page's own links do.
+    // Frames show only the account service's pages and the sign-in page under
+    // way (the native side knows both); the sign-in's callback is never loaded.
     function decideNavigation(request) {
         const target = request.url.toString()
         if (webBridge && webBridge.isLoginCallback(target)) {
@@ -64,15 +66,15 @@ Item {
             webBridge.loginCallback(target)
             return
         }
-        if (!request.isMainFrame && isWebAddress(target)) {
-            request.accept()   // sign-in pages inside frames
+        if (!request.isMainFrame && isWebAddress(target) && appBridge.frameAllowed(target)) {
+            request.accept()
             return
         }
         if (request.isMainFrame ? mayShow(target)
                                 : target.startsWith("qrc:") || target.startsWith("about:"))
             return
         request.reject()
-        if (isWebAddress(target) && webBridge)
+        if (request.isMainFrame && isWebAddress(target) && webBridge)
             webBridge.openExternal(target)
         console.warn(log("blocked navigation: " + JSON.stringify(target)))
     }
