@@ -167,11 +167,8 @@ void AppBridge::start()
         connect(m_compositor.get(), &platform::wm::CompositorWatch::runningChanged, this,
                 &AppBridge::followCompositor);
         createSurfaces();
-        // The account core asks the Secret Service and waits for it in a local
-        // event loop: queued behind the card's window, that wait holds back
-        // neither the card's first frame (drawn first, or during the wait)
-        // nor, as a running keyring answers within the card's reveal delay,
-        // the first keys typed on it.
+        // Behind the card's window: the account core's first question to the
+        // Secret Service costs its first frame nothing.
         QTimer::singleShot(0, this, &AppBridge::createAuth);
         scheduleStartupChecks();
         watchDisplayChanges();

@@ -29,7 +29,7 @@ class QTimer;
 class StartupChecks;
 class TerminationWatcher;
 class WebBridge;
-namespace authcore { class AuthCore; }
+namespace authcore { class AuthCore; struct MasterKey; }
 namespace core { class StateStore; }
 namespace platform::wm { class CompositorWatch; }
 
@@ -199,8 +199,9 @@ private:
 
     // The main window and the pages (appbridge_main.cpp).
     void createBridges();
-    // The account core, its news delivered to the pages that are up.
+    // The account core once the master key is there, its news delivered to the pages that are up.
     void createAuth();
+    void makeAuth(const authcore::MasterKey &key);
     void tellPages(void (WebBridge::*call)(const QString &), const QString &json);
     std::unique_ptr<MainSurface> makeMainSurface();
     void createMainSurface();

@@ -7,6 +7,7 @@
 #include "account/authcore.h"
 #include "account/deviceidentity.h"
 #include "account/identitysettings.h"
+#include "account/masterkey.h"
 #include "account/qrimage.h"
 #include "account/securestore.h"
 #include "app/settings.h"
@@ -26,8 +27,6 @@ authcore::AuthConfig authConfig()
     config.userAgent = userAgent();
     config.store = {appBrand(), QStringLiteral("todo"),
                     QString::fromLatin1(authcore::settings::kEntropyPrefix)};
-    config.deviceId = authcore::resolveDeviceId(authcore::SecureStore(config.store));
-    config.legacyDeviceId = authcore::takeLegacyDeviceId(dataDir());
     config.qrRenderer = authcore::qrRenderer;
     config.openUrl = [](const QString &url) { QDesktopServices::openUrl(QUrl(url)); };
     return config;
@@ -35,11 +34,25 @@ authcore::AuthConfig authConfig()
 
 } // namespace
 
+// The Secret Service may first ask the user for a new keyring's password,
+// for as long as the user takes: nothing waits for it. The pages show the
+// signed-out state until the account core is there.
 void AppBridge::createAuth()
 {
-    const authcore::AuthConfig config = authConfig();
+    authcore::loadMasterKeyLater(appBrand(), this, [this](const authcore::MasterKey &key) {
+        if (!m_shuttingDown)
+            makeAuth(key);
+    });
+}
+
+void AppBridge::makeAuth(const authcore::MasterKey &key)
+{
+    authcore::AuthConfig config = authConfig();
+    auto store = std::make_unique<authcore::SecureStore>(config.store, key);
+    config.deviceId = authcore::resolveDeviceId(*store);
+    config.legacyDeviceId = authcore::takeLegacyDeviceId(dataDir());
     m_signInFrames.setAccountBase(config.baseUrl);
-    auto auth = std::make_unique<authcore::AuthCore>(config);
+    auto auth = std::make_unique<authcore::AuthCore>(config, std::move(store));
     connect(auth.get(), &authcore::AuthCore::authChanged, this, [this](const QString &json) {
         m_signInFrames.followAccount(json);
         tellPages(&WebBridge::applyAuth, json);
