@@ -3,9 +3,9 @@
 // of tests/fixtures on 127.0.0.1: the QR page shown in the dialog's frame and
 // its redirect handed to native code, the session kept by the next start and
 // checked there, signed out by the check's "another device" and from the
-// menu, and the browser sign-in opening the authorisation page in the system
-// browser (a recorder here) and polling to success. No run logs what
-// identifies the sign-in.
+// menu, kept by a start without the service, and the browser sign-in opening
+// the authorisation page in the system browser (a recorder here) and polling
+// to success or to its last poll. No run logs what identifies the sign-in.
 
 #include "account/accountservice.h"
 #include "account/authcore.h"
@@ -261,6 +261,54 @@ private slots:
         QCOMPARE(accountState(page).value("error").toString(), otherDevice);
         QVERIFY(log.contains(QStringLiteral("auth: kicked out by another device")));
         QCOMPARE(lineHolding(log, secrets), QString());
+    }
+
+    // A start without the service (offline): the kept session stays, the
+    // page shows the account.
+    void offlineStartKeepsTheSession()
+    {
+        LogCapture log;
+        PageFixture page(QStringLiteral("zh"));
+        QCOMPARE(signInByQr(page, log).size(), 3);
+        page.stop();
+        m_service.reset();   // its port now refuses connections
+
+        QVERIFY(startWithPage(page));
+        QVERIFY(PageFixture::waitFor([&] {
+            return log.contains(QStringLiteral("auth: checklogin network fail, keep local state"));
+        }));
+        QCOMPARE(accountState(page).value("userId").toString(), kUser);
+        QVERIFY(PageFixture::waitFor([&] { return chipShowsAccount(page); }));
+    }
+
+    // Nobody finishes in the browser: after its last poll the attempt ends
+    // with the open dialog saying so (and offering another try), and no poll
+    // follows.
+    void browserSignInEndsAfterItsPolls()
+    {
+        LogCapture log;
+        BrowserRecorder browser;
+        PageFixture page(QStringLiteral("en"));
+        QVERIFY(startWithPage(page));
+        authcore::AuthCore *auth = page.bridge().accountCore();
+        QVERIFY(auth);
+        auth->flow()->setTimings(authcore::LoginFlow::kQrLifetimeMs, 10);
+
+        page.eval(QStringLiteral("document.getElementById('accountChip').click()"));
+        QVERIFY(PageFixture::waitFor([&] { return page.eval("!!document.getElementById('authMicrosoft')").toBool(); }));
+        page.eval(QStringLiteral("document.getElementById('authMicrosoft').click()"));
+        const QString timedOut = QStringLiteral("Sign-in timed out, please try again");
+        QVERIFY(PageFixture::waitFor([&] {
+            return page.eval("(document.getElementById('authMessage')||{}).textContent").toString() == timedOut;
+        }));
+        QVERIFY(page.eval("!!document.getElementById('authAgain')").toBool());
+        QCOMPARE(browser.opened.size(), 1);
+        QCOMPARE(accountState(page), (QJsonObject{{"state", "guest"}, {"userId", ""},
+                                                  {"nickname", ""}, {"error", timedOut}}));
+        QVERIFY(chipIsGuest(page));
+        QTest::qWait(200);   // time for twenty more polls, were any still asked
+        QCOMPARE(requestsOf(*m_service, QStringLiteral("/oauth/microsoft/checklogin")).size(),
+                 authcore::LoginFlow::kMaxPolls);
     }
 
     // "Sign in with Google" opens the service's authorisation page in the
