@@ -136,7 +136,7 @@ start_keyring() {
   for i in $(seq 1 50); do
     dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
       org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null \
-      | grep -q 'boolean true' && return 0
+      | grep -q 'boolean true' && export TODO_TEST_KEYRING=1 && return 0
     sleep 0.1
   done
   echo "The Secret Service did not start:"; cat "$dir/daemon.log"; return 1

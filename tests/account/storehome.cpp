@@ -53,10 +53,16 @@ void StoreHome::reset() const
     forgetMasterKey();
 }
 
+bool StoreHome::mayForgetMasterKey()
+{
+    return expectedPlace() == authcore::MasterKeyPlace::File
+        || qEnvironmentVariableIntValue("TODO_TEST_KEYRING") == 1;
+}
+
 void StoreHome::forgetMasterKey() const
 {
     QFile::remove(authcore::masterKeyFilePath());
-    if (expectedPlace() == authcore::MasterKeyPlace::SecretService)
+    if (expectedPlace() == authcore::MasterKeyPlace::SecretService && mayForgetMasterKey())
         platform::removeSecret(authcore::masterKeyService(appBrand()), authcore::masterKeyName());
 }
 

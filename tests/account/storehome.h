@@ -8,6 +8,13 @@
 // A throw-away user for the protected store: its own HOME, settings file and
 // data folder, and its master key (in the test desktop's Secret Service, or in
 // the key file when none runs). The machine identity is the test's to set.
+// Skips a test whose resets would forget the master key of a person's own keyring.
+#define REQUIRE_TEST_KEYRING() \
+    do { \
+        if (!StoreHome::mayForgetMasterKey()) \
+            QSKIP("runs only on the test desktop's own keyring (scripts/test.sh)"); \
+    } while (false)
+
 class StoreHome
 {
 public:
@@ -33,6 +40,10 @@ public:
 
     // The master key's place this run must find (TODO_EXPECT_SECRET_SERVICE=0: the file).
     static authcore::MasterKeyPlace expectedPlace();
+    // Whether this user's master key may be forgotten: only in the key file
+    // or in the test desktop's own keyring (TODO_TEST_KEYRING=1, set by
+    // scripts/common.sh start_keyring), never in a person's own.
+    static bool mayForgetMasterKey();
 
 private:
     TestHome m_home;

@@ -24,6 +24,7 @@ class TestDeviceIdentity : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase() { REQUIRE_TEST_KEYRING(); }
     void init() { m_home.reset(); }
     void derivedId_data();
     void derivedId();

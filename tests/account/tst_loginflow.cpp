@@ -220,6 +220,7 @@ private:
     }
 
 private slots:
+    void initTestCase() { REQUIRE_TEST_KEYRING(); }
     void init()
     {
         m_home.reset();

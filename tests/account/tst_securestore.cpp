@@ -41,6 +41,7 @@ class TestSecureStore : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase() { REQUIRE_TEST_KEYRING(); }
     void init() { m_home.reset(); }
     void masterKeyIsKeptWhereExpected();
     void keyFileIsTheUsersOnly();
