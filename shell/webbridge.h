@@ -9,6 +9,9 @@
 #include <optional>
 
 class PageRequests;
+namespace updatecore {
+class Updater;
+}
 
 // One surface's end of the page bridge. The page host publishes it on the web
 // channel as "brisklet"; its slots are what the page may ask of the native
@@ -46,6 +49,10 @@ public:
     // The script of applyState(json); safe on any thread.
     static QString applyStateScript(const QString &json);
 
+    // This bridge's updater, made on the first update request; its results
+    // go to this bridge's page only, and a started installer quits the program.
+    updatecore::Updater *updater();
+
 signals:
     void runScriptRequested(const QString &surface, const QString &script);
     void reloadRequested(const QString &surface);
@@ -68,7 +75,7 @@ public slots:
     void saveState(const QString &json);
     void surfaceLoaded(const QString &surface);
     void reportSnapshot(const QString &json);
-    // Sign-in and updates: this build has neither service, so each does nothing.
+    // Sign-in: this build has no account service, so each does nothing.
     void loginStart(const QString &channel);
     void loginCancel();
     void loginRefreshQr();
@@ -85,6 +92,9 @@ private:
     // surface" and none for any other name.
     static std::optional<Surface> requested(const char *request, const QString &name);
 
+    void connectUpdater();
+
     PageRequests *m_controller;
     const Surface m_surface;
+    updatecore::Updater *m_updater = nullptr;   // a child, made by updater()
 };
