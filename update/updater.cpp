@@ -224,6 +224,8 @@ bool Updater::acceptsBody(QNetworkReply *reply) const
 
 void Updater::writeArrived(QNetworkReply *reply)
 {
+    if (!reply->isReadable())
+        return;   // aborted
     const QByteArray bytes = reply->readAll();
     if (bytes.isEmpty() || !m_file || m_writeFailed || !acceptsBody(reply))
         return;
