@@ -160,11 +160,16 @@ private slots:
         QCOMPARE(fetch(m_site->manifestUrl(), 0).status, 200);   // only the next answer
     }
 
-    // The key the wrapper hands out verifies what the site publishes.
+    // The key the wrapper hands out verifies what the site publishes, under
+    // the name a download saves it as.
     void testKeyVerifiesTheRelease()
     {
-        const QJsonObject published = m_site->publish(QStringLiteral("2.0.1"), 5000);
+        const QJsonObject published = m_site->publish(QStringLiteral("2.0.1"), 5000, QStringLiteral("a:b&c.RUN"));
         QCOMPARE(published[QLatin1String("version")].toString(), QStringLiteral("2.0.1"));
+        QCOMPARE(published[QLatin1String("name")].toString(), QStringLiteral("a_b&c.RUN"));
+        const Answer served = fetch(published[QLatin1String("url")].toString(), 0);
+        QCOMPARE(served.status, 200);
+        QCOMPARE(served.body, fileBytes(published[QLatin1String("path")].toString()));
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         QFile signature(dir.filePath(QStringLiteral("installer.minisig")));
