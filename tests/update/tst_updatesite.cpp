@@ -164,9 +164,9 @@ private slots:
     // the name a download saves it as.
     void testKeyVerifiesTheRelease()
     {
-        const QJsonObject published = m_site->publish(QStringLiteral("2.0.1"), 5000, QStringLiteral("a:b&c.RUN"));
+        const QJsonObject published = m_site->publish(QStringLiteral("2.0.1"), 5000, QStringLiteral("a:b&c%41.RUN"));
         QCOMPARE(published[QLatin1String("version")].toString(), QStringLiteral("2.0.1"));
-        QCOMPARE(published[QLatin1String("name")].toString(), QStringLiteral("a_b&c.RUN"));
+        QCOMPARE(published[QLatin1String("name")].toString(), QStringLiteral("a_b&c%41.RUN"));
         const Answer served = fetch(published[QLatin1String("url")].toString(), 0);
         QCOMPARE(served.status, 200);
         QCOMPARE(served.body, fileBytes(published[QLatin1String("path")].toString()));
