@@ -20,8 +20,9 @@ struct Answer
     QByteArray body;   // every byte that arrived, also before an error
 };
 
-// A GET as the updater makes it, from offset on when offset > 0.
-Answer fetch(const QString &url, qint64 offset)
+// A GET as the updater makes it, from offset on when offset > 0, given up
+// after timeoutMs without data.
+Answer fetch(const QString &url, qint64 offset, int timeoutMs = 30000)
 {
     QNetworkAccessManager network;
     network.setProxy(QNetworkProxy::NoProxy);
@@ -30,14 +31,15 @@ Answer fetch(const QString &url, qint64 offset)
     request.setRawHeader("Cache-Control", "no-cache");
     if (offset > 0)
         request.setRawHeader("Range", "bytes=" + QByteArray::number(offset) + "-");
-    request.setTransferTimeout(30000);
+    request.setTransferTimeout(timeoutMs);
     QNetworkReply *reply = network.get(request);
     Answer answer;
     QObject::connect(reply, &QNetworkReply::readyRead, [&] { answer.body += reply->readAll(); });
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     loop.exec();
-    answer.body += reply->readAll();
+    if (reply->isOpen())   // an aborted reply is closed
+        answer.body += reply->readAll();
     answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     answer.error = reply->error();
     delete reply;
@@ -123,6 +125,17 @@ private slots:
         QCOMPARE(seen[0].status, status);
     }
 
+    // A stalled answer sends its first bytes, then nothing until the client gives up.
+    void stalled()
+    {
+        m_site->fault(QStringLiteral("installer"), QStringLiteral("stall"), 1,
+                      QUrlQuery{{QStringLiteral("after"), QStringLiteral("65537")}});
+        const Answer answer = fetch(m_site->release()[QLatin1String("url")].toString(), 1000, 1000);
+        QCOMPARE(answer.status, 206);
+        QCOMPARE(answer.error, QNetworkReply::OperationCanceledError);
+        QCOMPARE(answer.body, m_installer.mid(1000, 65537));
+    }
+
     void beyondTheEnd()
     {
         const Answer answer = fetch(m_site->release()[QLatin1String("url")].toString(), m_installer.size());
@@ -147,11 +160,16 @@ private slots:
         QCOMPARE(fetch(m_site->manifestUrl(), 0).status, 200);   // only the next answer
     }
 
-    // The key the wrapper hands out verifies what the site publishes.
+    // The key the wrapper hands out verifies what the site publishes, under
+    // the name a download saves it as.
     void testKeyVerifiesTheRelease()
     {
-        const QJsonObject published = m_site->publish(QStringLiteral("2.0.1"), 5000);
+        const QJsonObject published = m_site->publish(QStringLiteral("2.0.1"), 5000, QStringLiteral("a:b&c%41.RUN"));
         QCOMPARE(published[QLatin1String("version")].toString(), QStringLiteral("2.0.1"));
+        QCOMPARE(published[QLatin1String("name")].toString(), QStringLiteral("a_b&c%41.RUN"));
+        const Answer served = fetch(published[QLatin1String("url")].toString(), 0);
+        QCOMPARE(served.status, 200);
+        QCOMPARE(served.body, fileBytes(published[QLatin1String("path")].toString()));
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         QFile signature(dir.filePath(QStringLiteral("installer.minisig")));

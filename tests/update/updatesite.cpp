@@ -57,7 +57,11 @@ QJsonDocument UpdateSite::control(const QString &path, const QUrlQuery &query)
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     loop.exec();
     reply->deleteLater();
-    return QJsonDocument::fromJson(reply->readAll());
+    const QByteArray body = reply->readAll();
+    // A misspelt kind or option is refused: say so rather than go on unnoticed.
+    if (reply->error() != QNetworkReply::NoError)
+        qWarning("update site: %s refused: %s", qPrintable(url.toString()), body.constData());
+    return QJsonDocument::fromJson(body);
 }
 
 QJsonObject UpdateSite::release()

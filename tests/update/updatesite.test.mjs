@@ -5,6 +5,7 @@ import { test, before, after, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn, execFileSync, spawnSync } from 'node:child_process';
 import { chmodSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { once } from 'node:events';
 import http from 'node:http';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -22,11 +23,9 @@ before(async () => {
   scratch = mkdtempSync(join(tmpdir(), 'updatesite-test-'));
   site = spawn(process.execPath, [join(fixtures, 'updatesite.mjs'), '--exit-on-stdin-close',
     '--version', '3.1.4', '--size', '200000'], { stdio: ['pipe', 'pipe', 'inherit'] });
-  const [line] = await createInterface({ input: site.stdout })[Symbol.asyncIterator]().next()
-    .then(({ value }) => [value]);
+  const [line] = await once(createInterface({ input: site.stdout }), 'line');
   assert.match(line, /^TESSARY_UPDATE_BASE=http:\/\/127\.0\.0\.1:\d+$/);
   base = line.slice('TESSARY_UPDATE_BASE='.length);
-  site.stdout.resume();
 });
 after(() => {
   site.stdin.end();
