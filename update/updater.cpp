@@ -76,6 +76,11 @@ void Updater::fail(const char *phase, const QString &message)
     emit failed(QString::fromLatin1(phase), message);
 }
 
+void Updater::failWrite()
+{
+    fail("download", pick("Cannot write the installer to the local folder.", "无法写入安装包到本地目录。"));
+}
+
 void Updater::check(const QUrl &address)
 {
     if (m_inFlight || m_taskRunning)
@@ -168,8 +173,7 @@ void Updater::download()
     const bool folderReady = !folder.isEmpty() && QDir().mkpath(QFileInfo(folder).absolutePath())
         && !platform::makePrivateDir(folder).isEmpty();
     if (!folderReady) {
-        fail("download", pick("Cannot write the installer to the local folder.",
-                              "无法写入安装包到本地目录。"));
+        failWrite();
         return;
     }
     const QString path = QDir(folder).filePath(fileName);
@@ -191,8 +195,7 @@ void Updater::startAttempt(int attempt)
     if (!m_file->open(mode)) {
         m_file.reset();
         endTask();
-        fail("download", pick("Cannot write the installer to the local folder.",
-                              "无法写入安装包到本地目录。"));
+        failWrite();
         return;
     }
 
@@ -257,8 +260,7 @@ void Updater::onAttemptFinished(QNetworkReply *reply)
     if (m_writeFailed) {
         QFile::remove(path);
         endTask();
-        fail("download", pick("Cannot write the installer to the local folder.",
-                              "无法写入安装包到本地目录。"));
+        failWrite();
         return;
     }
     const int status = httpStatus(reply);

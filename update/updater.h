@@ -84,6 +84,7 @@ private:
     void onAttemptFinished(QNetworkReply *reply);
     void endTask();
     void fail(const char *phase, const QString &message);
+    void failWrite();
 
     const UpdaterSettings m_settings;
     const QList<PublicKey> m_trusted;
