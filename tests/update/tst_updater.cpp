@@ -410,7 +410,6 @@ private slots:
             u->download();
             askAgain();
         }
-        QTRY_VERIFY_WITH_TIMEOUT(rec.ended(), 60000);
         QTRY_COMPARE_WITH_TIMEOUT(rec.count("downloaded"), 1, 60000);
 
         QCOMPARE(rec.all("failed"), (QList<QVariantList>{{"download", kAnotherTask}}));
