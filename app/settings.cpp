@@ -16,6 +16,9 @@ const char kInstanceKeyPrefix[] = "todo-single-instance-";
 // Account service roots of the two markets; TESSARY_AUTH_BASE overrides both.
 const char kAuthBaseInternational[] = "https://account.plintock.com";
 const char kAuthBaseDomestic[] = "https://account.morvanta.com";
+// Update sites of the two markets (each serves /update.json); TESSARY_UPDATE_BASE overrides both.
+const char kUpdateBaseInternational[] = "https://update.plintock.com";
+const char kUpdateBaseDomestic[] = "https://update.morvanta.com";
 constexpr int kPageDiscardMs = 10 * 60 * 1000;
 
 QString &storedProgramFile()
@@ -141,6 +144,15 @@ QString authBase(const QString &envOverride, const QString &language)
                                                               : kAuthBaseDomestic);
 }
 
+QString updateBase(const QString &override, const QString &language)
+{
+    const QString trimmed = override.trimmed();
+    if (!trimmed.isEmpty())
+        return trimmed;
+    return QString::fromLatin1(language == QLatin1String("en") ? kUpdateBaseInternational
+                                                                : kUpdateBaseDomestic);
+}
+
 } // namespace settingsrules
 
 void rememberProgramFile(const QString &path)
@@ -205,6 +217,12 @@ QString authBaseUrl()
 {
     return settingsrules::authBase(QString::fromLocal8Bit(qgetenv("TESSARY_AUTH_BASE")),
                                    appLanguage());
+}
+
+QString updateBaseUrl()
+{
+    return settingsrules::updateBase(QString::fromLocal8Bit(qgetenv("TESSARY_UPDATE_BASE")),
+                                     appLanguage());
 }
 
 QString pickText(const QString &chinese, const QString &english)

@@ -26,6 +26,9 @@ QString logDir();                                  // dataDir()/log
 QString softwareRenderFlagPath();                  // dataDir()/render-software.flag
 QString singleInstanceKey();                       // "todo-single-instance-" + brand
 QString authBaseUrl();
+// The update site the manifest is read from: TESSARY_UPDATE_BASE (trimmed)
+// when set, else the market's own site of the interface language.
+QString updateBaseUrl();
 QString pickText(const QString &chinese, const QString &english);
 bool isWindows11();
 bool demoSeedEnabled();
@@ -56,5 +59,8 @@ QString dataDir(const Sources &s);
 // The account service root: the override trimmed when not empty, else the
 // international root for "en" and the domestic one for every other language.
 QString authBase(const QString &envOverride, const QString &language);
+// The override (TESSARY_UPDATE_BASE as decoded) trimmed when it is not empty,
+// else the international update site for "en" and the domestic one otherwise.
+QString updateBase(const QString &override, const QString &language);
 
 } // namespace settingsrules

@@ -1,12 +1,12 @@
 #include "platform/runtimedir.h"
 
+#include "platform/privatedir.h"
+
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
 
-#include <cerrno>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -20,39 +20,19 @@ bool leavesRoomForSocket(const QByteArray &folder)
     return folder.size() + 1 + kRuntimeNameRoom <= limit;
 }
 
-// A real directory (not a symlink), owned by us, closed to group and others.
-bool isPrivateDir(const QByteArray &path, bool followLinks)
+// A private folder (made 0700 unless it exists) that leaves room for sockets.
+QString makeRuntimeDir(const QString &path)
 {
-    struct stat st {};
-    const int rc = followLinks ? ::stat(path.constData(), &st) : ::lstat(path.constData(), &st);
-    return rc == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid()
-        && (st.st_mode & (S_IRWXG | S_IRWXO)) == 0;
-}
-
-// Creates <path> as 0700 unless it exists, then accepts it only when it passes
-// the check: a name someone else planted (or left open) is refused, not repaired.
-QString makePrivateDir(const QString &path)
-{
-    if (!QDir::isAbsolutePath(path))
+    if (!QDir::isAbsolutePath(path)
+        || !leavesRoomForSocket(QFile::encodeName(QDir::cleanPath(path))))
         return {};
-    const QByteArray native = QFile::encodeName(QDir::cleanPath(path));
-    if (!leavesRoomForSocket(native))
-        return {};
-    if (::mkdir(native.constData(), S_IRWXU) != 0 && errno != EEXIST)
-        return {};
-    return isPrivateDir(native, false) ? QFile::decodeName(native) : QString();
+    return makePrivateDir(path);
 }
 
 QString fromXdgRuntimeDir()
 {
-    const QByteArray value = qgetenv("XDG_RUNTIME_DIR");
-    if (value.isEmpty() || !QDir::isAbsolutePath(QFile::decodeName(value)))
-        return {};
-    const QByteArray native = QFile::encodeName(QDir::cleanPath(QFile::decodeName(value)));
-    // The session's own folder: set by the login manager, so links in it are trusted.
-    if (!leavesRoomForSocket(native) || !isPrivateDir(native, true))
-        return {};
-    return QFile::decodeName(native);
+    const QString dir = sessionRuntimeDir();
+    return !dir.isEmpty() && leavesRoomForSocket(QFile::encodeName(dir)) ? dir : QString();
 }
 
 QString fromTempDir()
@@ -61,7 +41,7 @@ QString fromTempDir()
     const QString temp = QDir::tempPath();
     if (temp.isEmpty())
         return {};
-    return makePrivateDir(temp + QStringLiteral("/todo-runtime-") + QString::number(::geteuid()));
+    return makeRuntimeDir(temp + QStringLiteral("/todo-runtime-") + QString::number(::geteuid()));
 }
 
 QString fromCacheDir()
@@ -69,7 +49,7 @@ QString fromCacheDir()
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
     if (cache.isEmpty() || !QDir().mkpath(cache))
         return {};
-    return makePrivateDir(cache + QStringLiteral("/todo-runtime"));
+    return makeRuntimeDir(cache + QStringLiteral("/todo-runtime"));
 }
 
 } // namespace

@@ -14,7 +14,7 @@ PACKAGES=(
   qml6-module-qtqml-workerscript qml6-module-qtwebengine qml6-module-qtwebchannel
   qml6-module-qttest
   libxcb1-dev libxcb-ewmh-dev libxcb-xfixes0-dev libsodium-dev qtkeychain-qt6-dev libqrcodegencpp-dev
-  libbenchmark-dev clang libclang-rt-14-dev
+  libbenchmark-dev clang libclang-rt-14-dev minisign
   xvfb xauth openbox trayer xcompmgr xdotool wmctrl x11-utils x11-xserver-utils dbus dbus-x11 gnome-keyring fonts-noto-cjk util-linux
   chromium nodejs npm python3
 )

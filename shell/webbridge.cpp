@@ -3,10 +3,18 @@
 #include "account/authcore.h"
 #include "pagerequests.h"
 
+#include "app/settings.h"
+#include "platform/privatedir.h"
+#include "update/updater.h"
+#include "update/updaterules.h"
+
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDesktopServices>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
+#include <QTimer>
 #include <QUrl>
 
 namespace {
@@ -14,6 +22,13 @@ namespace {
 const char kCallTemplate[] =
     "(function(){var r=window.briskletReceive;if(r&&typeof r.%1==='function'){r.%1(%2);}})();";
 const char kOpenAuthScript[] = "window.briskletReceive.openAuth();";
+// Long enough for the page to show that the installer is starting.
+constexpr int kQuitAfterInstallerMs = 800;
+
+QString compactJson(const QJsonObject &object)
+{
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
 
 } // namespace
 
@@ -248,7 +263,71 @@ void WebBridge::openExternal(const QString &url)
     QDesktopServices::openUrl(address);
 }
 
-// This build has no updater: an update request does nothing.
-void WebBridge::checkUpdate() {}
-void WebBridge::downloadUpdate() {}
-void WebBridge::installUpdate() {}
+updatecore::Updater *WebBridge::updater()
+{
+    if (m_updater)
+        return m_updater;
+    updatecore::UpdaterSettings settings;
+    settings.currentVersion = QCoreApplication::applicationVersion().isEmpty()
+        ? appVersion() : QCoreApplication::applicationVersion();
+    settings.downloadFolder = platform::userPrivateDirPath(QStringLiteral("todo-update"));
+    settings.userAgent = userAgent();
+    settings.installerName = QStringLiteral("Todo_Setup.run");
+    settings.english = appLanguage() == QLatin1String("en");
+    m_updater = new updatecore::Updater(settings, updatecore::builtInTrustedKeys(), this);
+    connectUpdater();
+    return m_updater;
+}
+
+void WebBridge::connectUpdater()
+{
+    using updatecore::Updater;
+    connect(m_updater, &Updater::checked, this, [this](const QString &payload) {
+        callPage(QStringLiteral("updateChecked"), jsString(payload));
+    });
+    connect(m_updater, &Updater::progress, this, [this](qint64 received, qint64 total) {
+        const qint64 percent = total < 1 ? -1 : received * 100 / total;
+        callPage(QStringLiteral("updateProgress"),
+                 jsString(compactJson({{QLatin1String("percent"), percent},
+                                       {QLatin1String("received"), received},
+                                       {QLatin1String("total"), total}})));
+    });
+    connect(m_updater, &Updater::retrying, this, [this](int attempt, qint64 received) {
+        callPage(QStringLiteral("updateRetrying"),
+                 jsString(compactJson({{QLatin1String("attempt"), attempt},
+                                       {QLatin1String("received"), received}})));
+    });
+    connect(m_updater, &Updater::downloaded, this,
+            [this](const QString &, const QString &version, qint64 size) {
+                callPage(QStringLiteral("updateDownloaded"),
+                         jsString(compactJson({{QLatin1String("version"), version},
+                                               {QLatin1String("size"), size}})));
+            });
+    connect(m_updater, &Updater::failed, this, [this](const QString &phase, const QString &message) {
+        callPage(QStringLiteral("updateDownloadFailed"),
+                 jsString(compactJson({{QLatin1String("phase"), phase},
+                                       {QLatin1String("message"), message}})));
+    });
+    // The installer replaces the program: quit the orderly way once it runs.
+    connect(m_updater, &Updater::started, this, [this] {
+        QTimer::singleShot(kQuitAfterInstallerMs, this, [this] {
+            if (m_controller)
+                m_controller->quit();
+        });
+    });
+}
+
+void WebBridge::checkUpdate()
+{
+    updater()->check(updatecore::manifestAddress(updateBaseUrl()));
+}
+
+void WebBridge::downloadUpdate()
+{
+    updater()->download();
+}
+
+void WebBridge::installUpdate()
+{
+    updater()->install();
+}

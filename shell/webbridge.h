@@ -10,6 +10,9 @@
 
 class PageRequests;
 namespace authcore { class AuthCore; }
+namespace updatecore {
+class Updater;
+}
 
 // One surface's end of the page bridge. The page host publishes it on the web
 // channel as "brisklet"; its slots are what the page may ask of the native
@@ -46,6 +49,10 @@ public:
     static QString pageCallScript(const QString &function, const QString &argumentText);
     // The script of applyState(json); safe on any thread.
     static QString applyStateScript(const QString &json);
+
+    // This bridge's updater, made on the first update request; its results
+    // go to this bridge's page only, and a started installer quits the program.
+    updatecore::Updater *updater();
 
 signals:
     void runScriptRequested(const QString &surface, const QString &script);
@@ -93,6 +100,9 @@ private:
     // argument (when not null) only when there is one to take it.
     authcore::AuthCore *loggedAccountCore(const char *request, const QString &argument = {}) const;
 
+    void connectUpdater();
+
     PageRequests *m_controller;
     const Surface m_surface;
+    updatecore::Updater *m_updater = nullptr;   // a child, made by updater()
 };

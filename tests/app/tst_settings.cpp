@@ -148,6 +148,36 @@ private slots:
         QVERIFY(authBaseUrl().startsWith(QLatin1String("https://")));
     }
 
+    void updateBase_data()
+    {
+        QTest::addColumn<QString>("override");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("base");
+        QTest::newRow("international") << "" << "en" << "https://update.plintock.com";
+        QTest::newRow("domestic") << "" << "zh" << "https://update.morvanta.com";
+        QTest::newRow("override trimmed") << "  http://127.0.0.1:8124/ \n" << "zh" << "http://127.0.0.1:8124/";
+        QTest::newRow("blank override ignored") << "   " << "en" << "https://update.plintock.com";
+    }
+
+    void updateBase()
+    {
+        QFETCH(QString, override);
+        QFETCH(QString, language);
+        QFETCH(QString, base);
+        QCOMPARE(settingsrules::updateBase(override, language), base);
+    }
+
+    void updateBaseOverride()
+    {
+        qputenv("TESSARY_LANG", "en");
+        resetSettingsCache();
+        qputenv("TESSARY_UPDATE_BASE", "  http://127.0.0.1:8124  ");
+        QCOMPARE(updateBaseUrl(), QStringLiteral("http://127.0.0.1:8124"));
+        qunsetenv("TESSARY_UPDATE_BASE");
+        QCOMPARE(updateBaseUrl(), QStringLiteral("https://update.plintock.com"));
+        qunsetenv("TESSARY_LANG");
+    }
+
     void demoSeed_data()
     {
         QTest::addColumn<QByteArray>("value");
