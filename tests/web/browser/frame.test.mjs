@@ -145,7 +145,8 @@ test('More menu entries in the program', async () => {
     await p.more();
     await p.menuItem(act);
     assert.equal(await p.menuOpen(), false, act);
-    if (act === 'settings') await p.key('Escape');   // its dialog covers the title bar
+    // Their dialogs cover the title bar.
+    if (act === 'settings' || act === 'goCheckUpdate') await p.key('Escape');
   }
   const calls = (await p.calls()).map((c) => [c.name, c.argc, ...c.args]);
   const feedback = new URL(calls[0][2]);
@@ -155,6 +156,7 @@ test('More menu entries in the program', async () => {
   assert.deepEqual(calls.slice(1), [
     ['openExternal', 1, 'https://www.morvanta.com/'],
     ['requestShow', 1, 'main'],
+    ['checkUpdate', 0],
     ['requestShow', 1, 'main'],
     ['requestQuit', 0],
   ]);

@@ -196,10 +196,11 @@ export const SUBSTRINGS = [
 ].sort((a, b) => b[0].length - a[0].length);
 
 // User content is never translated, nor a toast: its text chose its language
-// when it was made and may carry a user's list or task name.
+// when it was made and may carry a user's list or task name. Release notes and
+// the native side's failure texts come in the interface's language.
 export const SKIP_TEXT = 'input,textarea,[contenteditable="true"],.toast-msg,.task-text,.done-text,.tl-text,'
   + '.report-paper,.rep-doc,.gl-row .txt,.carry-row .txt,.list-name,.tab-label,.float-list-name,'
-  + '.bar-name,.acct-name,code,pre,script,style';
+  + '.bar-name,.acct-name,.upd-notes,.upd-msg,code,pre,script,style';
 export const SKIP_ATTR = '.task-text,.done-text,.tl-text,.report-paper,.rep-doc,.gl-row .txt,'
   + '.carry-row .txt,.acct-name,code,pre,script,style';
 export const ATTRIBUTES = Object.freeze(['title', 'aria-label', 'placeholder', 'data-tip']);

@@ -7,5 +7,6 @@ import * as reports from './reports/index.js';
 import * as more from './more/index.js';
 import * as settings from './settings/index.js';
 import * as account from './account/index.js';
+import * as update from './update/index.js';
 
-export const FEATURES = Object.freeze([welcome, review, lists, reports, more, settings, account]);
+export const FEATURES = Object.freeze([welcome, review, lists, reports, more, settings, account, update]);
