@@ -39,6 +39,7 @@ public:
     void acceptFromPage(Surface, const QString &) override {}
     void surfaceLoaded(Surface) override {}
     void onPageSnapshot(Surface, const QString &) override {}
+    authcore::AuthCore *accountCore() const override { return nullptr; }
 };
 
 struct PageCall
