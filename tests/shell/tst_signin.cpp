@@ -180,6 +180,21 @@ private:
                 callback.queryItemValue(QStringLiteral("did"))};
     }
 
+    // A later start in English, its polls every pollMs, and the dialog's
+    // provider button (its id) pressed.
+    bool startBrowserSignIn(PageFixture &page, const QString &provider, int pollMs)
+    {
+        if (!startWithPage(page) || !page.bridge().accountCore())
+            return false;
+        page.bridge().accountCore()->flow()->setTimings(authcore::LoginFlow::kQrLifetimeMs, pollMs);
+        page.eval(QStringLiteral("document.getElementById('accountChip').click()"));
+        const QString button = QStringLiteral("document.getElementById('%1')").arg(provider);
+        if (!PageFixture::waitFor([&] { return page.eval("!!" + button).toBool(); }))
+            return false;
+        page.eval(button + QStringLiteral(".click()"));
+        return true;
+    }
+
 private slots:
     void init()
     {
@@ -289,14 +304,7 @@ private slots:
         LogCapture log;
         BrowserRecorder browser;
         PageFixture page(QStringLiteral("en"));
-        QVERIFY(startWithPage(page));
-        authcore::AuthCore *auth = page.bridge().accountCore();
-        QVERIFY(auth);
-        auth->flow()->setTimings(authcore::LoginFlow::kQrLifetimeMs, 10);
-
-        page.eval(QStringLiteral("document.getElementById('accountChip').click()"));
-        QVERIFY(PageFixture::waitFor([&] { return page.eval("!!document.getElementById('authMicrosoft')").toBool(); }));
-        page.eval(QStringLiteral("document.getElementById('authMicrosoft').click()"));
+        QVERIFY(startBrowserSignIn(page, QStringLiteral("authMicrosoft"), 10));
         const QString timedOut = QStringLiteral("Sign-in timed out, please try again");
         QVERIFY(PageFixture::waitFor([&] {
             return page.eval("(document.getElementById('authMessage')||{}).textContent").toString() == timedOut;
@@ -318,14 +326,7 @@ private slots:
         LogCapture log;
         BrowserRecorder browser;
         PageFixture page(QStringLiteral("en"));
-        QVERIFY(startWithPage(page));
-        authcore::AuthCore *auth = page.bridge().accountCore();
-        QVERIFY(auth);
-        auth->flow()->setTimings(authcore::LoginFlow::kQrLifetimeMs, 50);
-
-        page.eval(QStringLiteral("document.getElementById('accountChip').click()"));
-        QVERIFY(PageFixture::waitFor([&] { return page.eval("!!document.getElementById('authGoogle')").toBool(); }));
-        page.eval(QStringLiteral("document.getElementById('authGoogle').click()"));
+        QVERIFY(startBrowserSignIn(page, QStringLiteral("authGoogle"), 50));
         QVERIFY(PageFixture::waitFor([&] { return !browser.opened.isEmpty(); }));
         QCOMPARE(browser.opened.size(), 1);
         const QUrl opened = browser.opened.first();
