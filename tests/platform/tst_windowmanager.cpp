@@ -205,10 +205,11 @@ void TestWindowManager::visibilityReadBack()
     QVERIFY(wm::isShown(&card));
     QVERIFY(!wm::isHiddenByWindowManager(&card));
 
-    // Hidden by the program: withdrawn, which is not hidden by the manager.
+    // Hidden by the program: withdrawn, which is not hidden by the manager
+    // once the manager has let the window go (it unmaps before that).
     card.hide();
     QTRY_VERIFY(!wm::isShown(&card));
-    QVERIFY(!wm::isHiddenByWindowManager(&card));
+    QTRY_VERIFY(!wm::isHiddenByWindowManager(&card));
 
     card.show();
     QTRY_VERIFY(wm::isShown(&card));
