@@ -189,6 +189,7 @@ void Updater::startAttempt(int attempt)
     m_attempt = attempt;
     m_offset = fileSize(m_task.path);
     m_writeFailed = false;
+    m_written = 0;
     m_file = std::make_unique<QFile>(m_task.path);
     const QIODevice::OpenMode mode = m_offset > 0 ? QIODevice::WriteOnly | QIODevice::Append
                                                   : QIODevice::WriteOnly | QIODevice::Truncate;
@@ -205,6 +206,8 @@ void Updater::startAttempt(int attempt)
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     request.setTransferTimeout(m_settings.downloadTimeoutMs);
     request.setHeader(QNetworkRequest::UserAgentHeader, m_settings.userAgent);
+    // The bytes as stored: a compressed transfer would not match its length or its ranges.
+    request.setRawHeader("Accept-Encoding", "identity");
     if (m_offset > 0)
         request.setRawHeader("Range", "bytes=" + QByteArray::number(m_offset) + "-");
     QNetworkReply *reply = network()->get(request);
@@ -222,7 +225,11 @@ void Updater::startAttempt(int attempt)
 bool Updater::acceptsBody(QNetworkReply *reply) const
 {
     const int status = httpStatus(reply);
-    return status == 206 || (status == 200 && m_offset == 0);
+    if (status == 206) {
+        const ContentRange range = parseContentRange(reply->rawHeader("Content-Range"));
+        return range.valid && range.first == m_offset;
+    }
+    return status == 200 && m_offset == 0;
 }
 
 void Updater::writeArrived(QNetworkReply *reply)
@@ -235,7 +242,9 @@ void Updater::writeArrived(QNetworkReply *reply)
     if (m_file->write(bytes) != bytes.size()) {
         m_writeFailed = true;
         reply->abort();
+        return;
     }
+    m_written += bytes.size();
 }
 
 void Updater::onAttemptProgress(QNetworkReply *reply, qint64 received, qint64 total)
@@ -265,10 +274,16 @@ void Updater::onAttemptFinished(QNetworkReply *reply)
     }
     const int status = httpStatus(reply);
     const qint64 size = fileSize(path);
-    const bool rangeIgnored = m_offset > 0 && status == 200;
+    // Nothing of the answer was kept: the next attempt starts from zero.
+    const bool rangeIgnored = m_offset > 0 && (status == 200 || (status == 206 && !acceptsBody(reply)));
+    // The network layer may read a connection closed mid-body as the end of
+    // the answer, without an error: the body must be as long as it said.
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    const qint64 declared = length.isValid() ? length.toLongLong() : -1;
+    const bool complete = declared < 0 || m_written == declared;
     const QNetworkReply::NetworkError error = reply->error();
     if (error == QNetworkReply::NoError && (status == 200 || status == 206) && size > 0
-        && !rangeIgnored) {
+        && !rangeIgnored && complete) {
         m_downloaded = m_task;
         qInfo() << "updater: download finished" << path << size;
         endTask();
@@ -279,7 +294,9 @@ void Updater::onAttemptFinished(QNetworkReply *reply)
 
     qWarning() << "updater: download failed" << "status" << status << "size" << size << "offset"
                << m_offset << QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(error)
-               << reply->errorString();
+               << (error == QNetworkReply::NoError && !complete
+                       ? QStringLiteral("received %1 of %2 bytes").arg(m_written).arg(declared)
+                       : reply->errorString());
     if (rangeIgnored)
         QFile::remove(path);   // the next attempt starts from zero
     if (m_attempt < kLastAttempt) {

@@ -98,6 +98,7 @@ private:
     Download m_task;
     int m_attempt = 0;
     qint64 m_offset = 0;
+    qint64 m_written = 0;   // bytes of the running attempt's answer kept
     bool m_writeFailed = false;
     std::unique_ptr<QFile> m_file;
     QTimer m_pause;

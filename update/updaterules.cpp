@@ -1,5 +1,7 @@
 #include "update/updaterules.h"
 
+#include <QRegularExpression>
+
 #include <limits>
 
 namespace updatecore {
@@ -68,6 +70,20 @@ QUrl manifestAddress(const QString &base)
     while (root.endsWith(QLatin1Char('/')))
         root.chop(1);
     return QUrl(root + QLatin1String("/update.json"));
+}
+
+ContentRange parseContentRange(const QByteArray &header)
+{
+    static const QRegularExpression form(QStringLiteral("^bytes (\\d{1,18})-(\\d{1,18})/(\\d{1,18}|\\*)$"));
+    const QRegularExpressionMatch m = form.match(QString::fromLatin1(header.trimmed()));
+    ContentRange range;
+    if (!m.hasMatch())
+        return range;
+    range.first = m.captured(1).toLongLong();
+    range.last = m.captured(2).toLongLong();
+    range.total = m.captured(3) == QLatin1String("*") ? -1 : m.captured(3).toLongLong();
+    range.valid = range.first <= range.last && (range.total < 0 || range.last < range.total);
+    return range;
 }
 
 QString releaseComment(const QString &version, const QString &fileName)

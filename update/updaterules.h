@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QUrl>
@@ -25,6 +26,17 @@ QString installerFileName(const QUrl &address, const QString &fallbackName);
 
 // "<base>/update.json", a trailing slash of the base not doubled.
 QUrl manifestAddress(const QString &base);
+
+// A Content-Range header of a 206 answer, "bytes FIRST-LAST/TOTAL" (TOTAL may
+// be "*"); total is -1 when unknown. valid is false for anything else.
+struct ContentRange
+{
+    bool valid = false;
+    qint64 first = 0;
+    qint64 last = 0;
+    qint64 total = -1;
+};
+ContentRange parseContentRange(const QByteArray &header);
 
 // The trusted comment a release signature carries: "version=<v> file=<name>".
 QString releaseComment(const QString &version, const QString &fileName);

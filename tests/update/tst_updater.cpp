@@ -101,6 +101,32 @@ QList<UpdateSite::Request> requestsFor(const QList<UpdateSite::Request> &request
 
 QString rangeFrom(qint64 offset) { return QStringLiteral("bytes=%1-").arg(offset); }
 
+// The Range header each download attempt asked for, from the updater's own
+// "attempt N offset X" lines: the site may see more requests than attempts,
+// as the network layer repeats a request on its own after a dropped connection.
+QStringList attemptRanges(const LogCapture &log)
+{
+    static const QRegularExpression line(QStringLiteral("updater: download \".*\" attempt \\d+ offset (\\d+)$"));
+    QStringList out;
+    for (const QString &l : log.lines()) {
+        const QRegularExpressionMatch m = line.match(l);
+        if (m.hasMatch())
+            out.append(m.captured(1) == QLatin1String("0") ? QString() : rangeFrom(m.captured(1).toLongLong()));
+    }
+    return out;
+}
+
+// The ranges the site saw, a repeat of the one before left out.
+QStringList withoutRepeats(const QStringList &ranges)
+{
+    QStringList out;
+    for (const QString &r : ranges) {
+        if (out.isEmpty() || out.last() != r)
+            out.append(r);
+    }
+    return out;
+}
+
 } // namespace
 
 class TestUpdater : public QObject
@@ -272,10 +298,11 @@ private slots:
         QCOMPARE(rec.count("checked"), 1);
     }
 
-    // Broken twice, resumed from the bytes on disk each time, to the same file.
+    // Broken twice (every answer is cut after kCut bytes; the third holds
+    // fewer), resumed from the bytes on disk each time, to the same file.
     void resumesABrokenDownload()
     {
-        m_site->fault(QStringLiteral("installer"), QStringLiteral("drop"), 2,
+        m_site->fault(QStringLiteral("installer"), QStringLiteral("drop"), 0,
                       QUrlQuery{{QStringLiteral("after"), QString::number(kCut)}});
         const auto u = updater(settings());
         Recorder rec(u.get());
@@ -285,13 +312,13 @@ private slots:
         const QJsonObject release = m_site->release();
         const qint64 size = release["size"].toInteger();
         const QList<UpdateSite::Request> seen = requestsFor(m_site->requests(), installerUrlPath());
-        QCOMPARE(ranges(seen), (QStringList{QString(), rangeFrom(kCut), rangeFrom(2 * kCut)}));
+        const QStringList asked{QString(), rangeFrom(kCut), rangeFrom(2 * kCut)};
+        QCOMPARE(attemptRanges(log), asked);
+        QCOMPARE(withoutRepeats(ranges(seen)), asked);
         QCOMPARE(rec.all("retrying"), (QList<QVariantList>{{2, kCut}, {3, 2 * kCut}}));
         QCOMPARE(rec.all("downloaded"),
                  (QList<QVariantList>{{installerPath(), release["version"].toString(), size}}));
         QCOMPARE(fileBytes(installerPath()), fileBytes(release["path"].toString()));
-        QVERIFY(log.contains(QStringLiteral("updater: download \"%1\" attempt 2 offset %2")
-                                 .arg(release["url"].toString()).arg(2 * kCut)));
 
         // After a resume the progress counts the bytes already on disk.
         bool afterSecondRetry = false;
@@ -309,19 +336,28 @@ private slots:
         QCOMPARE(rec.all("progress").last(), (QVariantList{size, size}));
     }
 
-    // A server that answers a range with the whole file: that attempt fails,
-    // the partial file goes, and the next attempt starts from zero.
-    void startsAgainWhenTheRangeIsIgnored()
+    // A server that answers a range with the whole file, or with a part that
+    // does not start where the file ends: nothing of it is appended, that
+    // attempt fails, the partial file goes and the next one starts from zero.
+    void startsAgainWhenTheRangeIsNotKept_data()
     {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("range ignored") << "ignorerange";
+        QTest::newRow("part shifted") << "shiftedrange";
+    }
+
+    void startsAgainWhenTheRangeIsNotKept()
+    {
+        QFETCH(QString, fault);
         m_site->fault(QStringLiteral("installer"), QStringLiteral("drop"), 1,
                       QUrlQuery{{QStringLiteral("after"), QString::number(kCut)}});
-        m_site->fault(QStringLiteral("installer"), QStringLiteral("ignorerange"), 1);
+        m_site->fault(QStringLiteral("installer"), fault, 1);
         const auto u = updater(settings());
         Recorder rec(u.get());
         QVERIFY(checkAndDownload(u.get(), rec));
 
         const QList<UpdateSite::Request> seen = requestsFor(m_site->requests(), installerUrlPath());
-        QCOMPARE(ranges(seen), (QStringList{QString(), rangeFrom(kCut), QString()}));
+        QCOMPARE(withoutRepeats(ranges(seen)), (QStringList{QString(), rangeFrom(kCut), QString()}));
         QCOMPARE(rec.all("retrying"), (QList<QVariantList>{{2, kCut}, {3, 0}}));
         QCOMPARE(fileBytes(installerPath()), fileBytes(m_site->release()["path"].toString()));
     }
@@ -365,9 +401,12 @@ private slots:
         s.downloadTimeoutMs = 1000;   // the stalled rows
         const auto u = updater(s);
         Recorder rec(u.get());
+        LogCapture log;
         QVERIFY(!checkAndDownload(u.get(), rec));
 
-        QCOMPARE(::ranges(requestsFor(m_site->requests(), installerUrlPath())), ranges);
+        QCOMPARE(attemptRanges(log), ranges);
+        const QStringList seen = ::ranges(requestsFor(m_site->requests(), installerUrlPath()));
+        QCOMPARE(QSet<QString>(seen.begin(), seen.end()), QSet<QString>(ranges.begin(), ranges.end()));
         QList<QVariantList> attempts;
         for (const QVariantList &r : rec.all("retrying"))
             attempts.append({r.at(0)});

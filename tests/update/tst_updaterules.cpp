@@ -132,6 +132,39 @@ private slots:
         QFETCH(QString, manifest);
         QCOMPARE(updatecore::manifestAddress(base).toString(), manifest);
     }
+
+    void contentRanges_data()
+    {
+        QTest::addColumn<QByteArray>("header");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<qint64>("first");
+        QTest::addColumn<qint64>("last");
+        QTest::addColumn<qint64>("total");
+        QTest::newRow("part") << QByteArray("bytes 786432-2097151/2097152") << true << 786432LL << 2097151LL << 2097152LL;
+        QTest::newRow("unknown total") << QByteArray(" bytes 0-9/* ") << true << 0LL << 9LL << -1LL;
+        QTest::newRow("last before first") << QByteArray("bytes 10-9/20") << false << 0LL << 0LL << -1LL;
+        QTest::newRow("past the total") << QByteArray("bytes 0-20/20") << false << 0LL << 0LL << -1LL;
+        QTest::newRow("unsatisfied") << QByteArray("bytes */20") << false << 0LL << 0LL << -1LL;
+        QTest::newRow("other unit") << QByteArray("items 0-9/20") << false << 0LL << 0LL << -1LL;
+        QTest::newRow("negative") << QByteArray("bytes -5-9/20") << false << 0LL << 0LL << -1LL;
+        QTest::newRow("empty") << QByteArray() << false << 0LL << 0LL << -1LL;
+    }
+
+    void contentRanges()
+    {
+        QFETCH(QByteArray, header);
+        QFETCH(bool, valid);
+        const updatecore::ContentRange range = updatecore::parseContentRange(header);
+        QCOMPARE(range.valid, valid);
+        if (valid) {
+            QFETCH(qint64, first);
+            QFETCH(qint64, last);
+            QFETCH(qint64, total);
+            QCOMPARE(range.first, first);
+            QCOMPARE(range.last, last);
+            QCOMPARE(range.total, total);
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TestUpdateRules)

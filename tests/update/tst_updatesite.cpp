@@ -17,7 +17,14 @@ struct Answer
 {
     int status = 0;
     QNetworkReply::NetworkError error = QNetworkReply::NoError;
-    QByteArray body;   // every byte that arrived, also before an error
+    qint64 declared = -1;   // Content-Length, -1 without
+    QByteArray body;        // every byte that arrived, also before an error
+
+    // Qt's client may end a body cut short without an error: the length tells.
+    bool complete() const
+    {
+        return error == QNetworkReply::NoError && (declared < 0 || body.size() == declared);
+    }
 };
 
 // A GET as the updater makes it, from offset on when offset > 0, given up
@@ -42,6 +49,8 @@ Answer fetch(const QString &url, qint64 offset, int timeoutMs = 30000)
         answer.body += reply->readAll();
     answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     answer.error = reply->error();
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    answer.declared = length.isValid() ? length.toLongLong() : -1;
     delete reply;
     return answer;
 }
@@ -81,21 +90,21 @@ private slots:
         QTest::addColumn<qint64>("after");
         QTest::addColumn<qint64>("offset");
         QTest::addColumn<int>("status");
-        QTest::addColumn<QNetworkReply::NetworkError>("error");
+        QTest::addColumn<bool>("complete");
         QTest::addColumn<qint64>("from");     // the body is the installer's bytes [from, from + length)
         QTest::addColumn<qint64>("length");   // -1: to its end
 
         const qint64 size = m_installer.size();
-        QTest::newRow("whole") << "" << 0LL << 0LL << 200 << QNetworkReply::NoError << 0LL << -1LL;
-        QTest::newRow("resumed") << "" << 0LL << 123457LL << 206 << QNetworkReply::NoError << 123457LL << -1LL;
-        QTest::newRow("last byte") << "" << 0LL << size - 1 << 206 << QNetworkReply::NoError << size - 1 << -1LL;
-        QTest::newRow("range ignored") << "ignorerange" << 0LL << 123457LL << 200 << QNetworkReply::NoError
-                                       << 0LL << -1LL;
-        QTest::newRow("dropped") << "drop" << 100000LL << 0LL << 200
-                                 << QNetworkReply::RemoteHostClosedError << 0LL << 100000LL;
-        QTest::newRow("dropped after resuming") << "drop" << 100000LL << 123457LL << 206
-                                                << QNetworkReply::RemoteHostClosedError << 123457LL << 100000LL;
-        QTest::newRow("no length") << "nolength" << 0LL << 0LL << 200 << QNetworkReply::NoError << 0LL << -1LL;
+        QTest::newRow("whole") << "" << 0LL << 0LL << 200 << true << 0LL << -1LL;
+        QTest::newRow("resumed") << "" << 0LL << 123457LL << 206 << true << 123457LL << -1LL;
+        QTest::newRow("last byte") << "" << 0LL << size - 1 << 206 << true << size - 1 << -1LL;
+        QTest::newRow("range ignored") << "ignorerange" << 0LL << 123457LL << 200 << true << 0LL << -1LL;
+        QTest::newRow("part shifted") << "shiftedrange" << 0LL << 123457LL << 206 << true << 123458LL << -1LL;
+        QTest::newRow("dropped") << "drop" << 100000LL << 0LL << 200 << false << 0LL << 100000LL;
+        QTest::newRow("dropped after resuming") << "drop" << 100000LL << 123457LL << 206 << false
+                                                << 123457LL << 100000LL;
+        QTest::newRow("dropped past the end") << "drop" << size << 123457LL << 206 << true << 123457LL << -1LL;
+        QTest::newRow("no length") << "nolength" << 0LL << 0LL << 200 << true << 0LL << -1LL;
     }
 
     void installer()
@@ -104,7 +113,7 @@ private slots:
         QFETCH(qint64, after);
         QFETCH(qint64, offset);
         QFETCH(int, status);
-        QFETCH(QNetworkReply::NetworkError, error);
+        QFETCH(bool, complete);
         QFETCH(qint64, from);
         QFETCH(qint64, length);
 
@@ -113,15 +122,21 @@ private slots:
                           QUrlQuery{{QStringLiteral("after"), QString::number(after)}});
         const Answer answer = fetch(m_site->release()[QLatin1String("url")].toString(), offset);
         QCOMPARE(answer.status, status);
-        QCOMPARE(answer.error, error);
+        QCOMPARE(answer.complete(), complete);
         QCOMPARE(answer.body, m_installer.mid(from, length));
 
+        // After a drop Qt's client may repeat the request on its own; the
+        // answer to that repeat is not passed on.
         const QList<UpdateSite::Request> seen = m_site->requests();
-        QCOMPARE(seen.size(), 1);
-        QCOMPARE(seen[0].path, QUrl(m_site->release()[QLatin1String("url")].toString()).path());
-        QCOMPARE(seen[0].range, offset > 0 ? "bytes=" + QString::number(offset) + "-" : QString());
-        QCOMPARE(seen[0].userAgent, QString::fromLatin1(kUserAgent));
-        QCOMPARE(seen[0].cacheControl, QStringLiteral("no-cache"));
+        QVERIFY(!seen.isEmpty());
+        if (complete)
+            QCOMPARE(seen.size(), 1);
+        for (const UpdateSite::Request &r : seen) {
+            QCOMPARE(r.path, QUrl(m_site->release()[QLatin1String("url")].toString()).path());
+            QCOMPARE(r.range, offset > 0 ? "bytes=" + QString::number(offset) + "-" : QString());
+            QCOMPARE(r.userAgent, QString::fromLatin1(kUserAgent));
+            QCOMPARE(r.cacheControl, QStringLiteral("no-cache"));
+        }
         QCOMPARE(seen[0].status, status);
     }
 
