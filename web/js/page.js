@@ -254,6 +254,7 @@ export function createPage({ win, doc, clock, env, timers = win }) {
       return;
     }
     if (e.key === 'Tab' && modal.keepTab(e)) return;
+    if (pop.isOpen() && pop.contains(e.target) && pop.moveInMenu(e.key)) { e.preventDefault(); return; }
     if (e.key !== 'Enter' || e.isComposing || e.keyCode === 229 || !e.target.matches) return;
     const dialog = contract.confirmedBy(e.target);
     if (dialog) {

@@ -118,6 +118,25 @@ test('a press on the title bar starts the native window drag, but not on its but
   await p.close();
 });
 
+test('a menu opened from the keyboard is walked with the arrow keys, Home and End', async () => {
+  const p = await mainPage();
+  await p.page.focus('#moreBtn');
+  await p.key('Enter');
+  const focused = () => p.page.evaluate(() => document.activeElement.textContent);
+  assert.equal(await focused(), '建议反馈');
+  const walk = [['ArrowDown', '检查更新'], ['ArrowDown', '查看官网'], ['End', '退出软件'], ['ArrowDown', '建议反馈'],
+    ['ArrowUp', '退出软件'], ['ArrowUp', '基本设置'], ['Home', '建议反馈']];
+  for (const [key, item] of walk) {
+    await p.key(key);
+    assert.equal(await focused(), item, key);
+  }
+  await p.key('ArrowDown');
+  await p.key('Enter');
+  assert.equal(await p.menuOpen(), false);
+  assert.ok(await p.page.locator('#modalCard.is-open #updDialog').isVisible(), 'Enter on "Check for updates" opens its dialog');
+  await p.close();
+});
+
 test('the More menu: toggled by its button, closed by a click outside, kept by a click inside', async () => {
   const p = await mainPage();
   await p.more();

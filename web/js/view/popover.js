@@ -60,8 +60,23 @@ export function createPopover(pop, win) {
     if (first) first.focus();
   }
 
+  // In a menu, Up and Down move the keyboard through its items (round at the
+  // ends), Home and End to the first and last. False for other keys.
+  function moveInMenu(key) {
+    const items = [...pop.querySelectorAll('[role="menu"] [role="menuitem"]:not([disabled])')];
+    const steps = { ArrowDown: 1, ArrowUp: -1 };
+    if (!items.length || !(key in steps || key === 'Home' || key === 'End')) return false;
+    const at = items.indexOf(pop.ownerDocument.activeElement);
+    let next;
+    if (key === 'Home') next = 0;
+    else if (key === 'End') next = items.length - 1;
+    else next = at < 0 ? (steps[key] > 0 ? 0 : items.length - 1) : (at + steps[key] + items.length) % items.length;
+    items[next].focus();
+    return true;
+  }
+
   return {
-    showPop, showPopAt, closePop,
+    showPop, showPopAt, closePop, moveInMenu,
     isOpen: () => !pop.hidden,
     openKind: () => (pop.hidden ? null : kind),
     anchor: () => (pop.hidden ? null : anchorEl),
