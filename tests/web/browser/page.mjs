@@ -76,7 +76,9 @@ export class TodoPage {
       viewport: options.viewport || { width: 1100, height: 720 },
       timezoneId: options.timezoneId,
     });
-    context.setDefaultTimeout(5000);
+    // Generous waits: on a loaded machine a page load alone has taken over 5 s.
+    context.setDefaultTimeout(15000);
+    context.setDefaultNavigationTimeout(30000);
     if (options.entry) {
       const body = await readFile(options.entry);
       await context.route('**/js/main.js', (route) => route.fulfill({ contentType: 'text/javascript', body }));
