@@ -70,9 +70,10 @@ std::vector<char *> withInstanceName(int argc, char *argv[], char *name)
     const bool chosen = std::any_of(out.begin(), out.end(), [](const char *a) {
         return std::strcmp(a, "-name") == 0 || std::strcmp(a, "--name") == 0;
     });
-    if (!chosen) {
+    // Qt reads options after the program's path only, so without one there is no place.
+    if (!chosen && argc > 0) {
         static char option[] = "-name";
-        out.insert(out.begin() + std::min(argc, 1), {option, name});
+        out.insert(out.begin() + 1, {option, name});
     }
     out.push_back(nullptr);
     return out;

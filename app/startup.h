@@ -32,7 +32,7 @@ void prepareEnvironment(bool softwareRender, const QStringList &args);
 bool platformChosen(const QStringList &args);
 
 // The arguments for the application object with "-name <name>" after the
-// program's path (unless a -name is given), null-terminated: the windows'
+// program's path (unless a -name is given or there is no path), null-terminated: the windows'
 // WM_CLASS instance is then the launcher entry's id, its StartupWMClass, so
 // docks group them under the launcher. Unlike RESOURCE_NAME, nothing the
 // program starts inherits it. The application object takes the option out.
