@@ -8,12 +8,12 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR Plintock)
 set(CPACK_PACKAGE_CONTACT "Plintock <support@plintock.com>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "to-do list on a small card on the desktop")
+# The summary above is the synopsis; CPack indents this, the extended part.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-  "to-do list on a small card on the desktop
- A to-do list that lives on the desktop as a small floating card: type a task
- and press Enter, tick it off, mark priorities, split it into steps, set a
- reminder for later today and plan tasks for the days ahead. A main window
- holds the lists, a review of past work with reports, and the settings.")
+  "A to-do list that lives on the desktop as a small floating card: type a task
+and press Enter, tick it off, mark priorities, split it into steps, set a
+reminder for later today and plan tasks for the days ahead. A main window
+holds the lists, a review of past work with reports, and the settings.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
