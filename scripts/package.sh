@@ -18,7 +18,13 @@ fi
 install_packages
 # A build of the program alone (no tests), apart from the development build.
 dir=$ROOT/build-package
-cmake -S "$ROOT" -B "$dir" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=Release -DTODO_BUILD_TESTS=OFF
+# The build just made is what CPack installs: it need not build it again.
+# Debian's hardening flags, as a Debian build of the package would use them.
+export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+cmake -S "$ROOT" -B "$dir" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=Release -DTODO_BUILD_TESTS=OFF \
+  -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON \
+  -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
+  -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)"
 cmake --build "$dir" -j"${JOBS:-$(nproc)}"
 rm -rf "$dir/cpack"
 (cd "$dir" && cpack -G DEB -B "$dir/cpack")
@@ -33,6 +39,6 @@ run=$("$ROOT/packaging/installer/make_installer.sh" "$deb" "$version" "$out")
 "$ROOT/scripts/sign_installer.sh" --key "$key" "$run" "$version"
 
 echo "lintian:"
-lintian --info "$deb" || true
+lintian --info --display-info "$deb" || true
 echo "Made in $out:"
 ls -l "$out"
