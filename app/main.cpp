@@ -1,6 +1,7 @@
 // The program's entry: web engine flags, application object, log, single
 // instance, then the controller and the event loop.
 
+#include "app/commandline.h"
 #include "app/logfile.h"
 #include "app/settings.h"
 #include "app/singleinstance.h"
@@ -16,17 +17,25 @@
 #include <QThread>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
+#include <cstdio>
 #include <memory>
 
 int main(int argc, char *argv[])
 {
-    // The real file, not argv[0]: a start from PATH names only "todo", which
-    // would resolve against the working folder.
-    rememberProgramFile(platform::programFile());
-
     QStringList rawArgs;
     for (int i = 0; i < argc; ++i)
         rawArgs << QString::fromLocal8Bit(argv[i]);
+
+    // --version and --help answer before anything else: no instance, log or
+    // data folder is touched.
+    if (const auto answer = commandline::printOnlyAnswer(rawArgs, appCommand(), appVersion())) {
+        std::fputs(answer->toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+
+    // The real file, not argv[0]: a start from PATH names only "todo", which
+    // would resolve against the working folder.
+    rememberProgramFile(platform::programFile());
 
     // A later start that reaches the running program hands it the request
     // before the web engine and the application object are set up; anything
@@ -53,11 +62,15 @@ int main(int argc, char *argv[])
     QSurfaceFormat::setDefaultFormat(format);
     QQuickWindow::setDefaultAlphaBuffer(true);
 
-    auto app = std::make_unique<QApplication>(argc, argv);
+    QByteArray instanceName = appDesktopId().toLatin1();
+    std::vector<char *> appArgv = startup::withInstanceName(argc, argv, instanceName.data());
+    int appArgc = static_cast<int>(appArgv.size()) - 1;
+    auto app = std::make_unique<QApplication>(appArgc, appArgv.data());
     QCoreApplication::setApplicationName(QStringLiteral("todo"));
     QCoreApplication::setApplicationVersion(appVersion());
     QCoreApplication::setOrganizationName(appBrand());
     QApplication::setQuitOnLastWindowClosed(false);
+    QGuiApplication::setDesktopFileName(appDesktopId());
 
     logfile::install(logDir());
 

@@ -205,6 +205,8 @@ QString appRegistryName()
 }
 
 QString appVersion() { return QString::fromLatin1(kVersion); }
+QString appCommand() { return QStringLiteral(TODO_COMMAND); }
+QString appDesktopId() { return QStringLiteral(TODO_DESKTOP_ID); }
 QString userAgent() { return appRegistryName() + "/" + appVersion(); }
 
 QString documentsDir() { return resolved().sources.documentsDir; }

@@ -19,6 +19,10 @@ QString appBrand();                                // "morvanta" or "plintock"
 QString appDisplayName();
 QString appRegistryName();
 QString appVersion();                              // "1.0.2.1"
+QString appCommand();                              // the installed command, "plintock-todo"
+// The launcher entry's id (<id>.desktop), also the windows' WM_CLASS instance
+// and their icon's name, so that docks match windows to the launcher.
+QString appDesktopId();
 QString userAgent();                               // <registry name>/<version>
 QString documentsDir();                            // the user's Documents folder
 QString dataDir();                                 // Documents/<brand>/todo

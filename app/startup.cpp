@@ -4,6 +4,9 @@
 
 #include <QtGlobal>
 
+#include <algorithm>
+#include <cstring>
+
 #include <unistd.h>
 
 namespace startup {
@@ -59,6 +62,21 @@ void prepareEnvironment(bool softwareRender, const QStringList &args)
         || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
     if (wayland && !platformChosen(args))
         qputenv("QT_QPA_PLATFORM", "xcb");
+}
+
+std::vector<char *> withInstanceName(int argc, char *argv[], char *name)
+{
+    std::vector<char *> out(argv, argv + argc);
+    const bool chosen = std::any_of(out.begin(), out.end(), [](const char *a) {
+        return std::strcmp(a, "-name") == 0 || std::strcmp(a, "--name") == 0;
+    });
+    // Qt reads options after the program's path only, so without one there is no place.
+    if (!chosen && argc > 0) {
+        static char option[] = "-name";
+        out.insert(out.begin() + 1, {option, name});
+    }
+    out.push_back(nullptr);
+    return out;
 }
 
 Acquisition acquireInstance(int maxAttempts, const GuardFactory &makeGuard, const Sleeper &sleep)

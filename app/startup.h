@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class SingleInstance;
 
@@ -29,6 +30,13 @@ void prepareEnvironment(bool softwareRender, const QStringList &args);
 
 // Whether a platform plugin was chosen by the user (QT_QPA_PLATFORM or -platform).
 bool platformChosen(const QStringList &args);
+
+// The arguments for the application object with "-name <name>" after the
+// program's path (unless a -name is given or there is no path), null-terminated: the windows'
+// WM_CLASS instance is then the launcher entry's id, its StartupWMClass, so
+// docks group them under the launcher. Unlike RESOURCE_NAME, nothing the
+// program starts inherits it. The application object takes the option out.
+std::vector<char *> withInstanceName(int argc, char *argv[], char *name);
 
 using GuardFactory = std::function<std::unique_ptr<SingleInstance>()>;
 using Sleeper = std::function<void(int ms)>;

@@ -17,6 +17,7 @@ PACKAGES=(
   libbenchmark-dev clang libclang-rt-14-dev minisign
   xvfb xauth openbox trayer xcompmgr xdotool wmctrl x11-utils x11-xserver-utils dbus dbus-x11 gnome-keyring fonts-noto-cjk util-linux
   chromium nodejs npm python3
+  librsvg2-bin desktop-file-utils appstream lintian makeself pkexec
 )
 
 as_root() {

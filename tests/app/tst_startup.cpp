@@ -105,6 +105,39 @@ private slots:
 
     // A held instance is retried 100 ms apart up to the limit; when the holder
     // goes away between tries, the next try takes over.
+    void instanceName_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("after the program") << QStringList{"todo", "--silent"}
+                                           << QStringList{"todo", "-name", "id", "--silent"};
+        QTest::newRow("no arguments at all") << QStringList{} << QStringList{};
+        QTest::newRow("the user's -name is kept") << QStringList{"todo", "-name", "mine"}
+                                                  << QStringList{"todo", "-name", "mine"};
+        QTest::newRow("the user's --name is kept") << QStringList{"todo", "--name", "mine"}
+                                                   << QStringList{"todo", "--name", "mine"};
+    }
+
+    void instanceName()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QStringList, expected);
+        std::vector<QByteArray> bytes;
+        for (const QString &a : args)
+            bytes.push_back(a.toLatin1());
+        std::vector<char *> argv;
+        for (QByteArray &b : bytes)
+            argv.push_back(b.data());
+        char name[] = "id";
+        const std::vector<char *> out =
+            startup::withInstanceName(static_cast<int>(argv.size()), argv.data(), name);
+        QCOMPARE(out.back(), nullptr);
+        QStringList got;
+        for (std::size_t i = 0; i + 1 < out.size(); ++i)
+            got << QString::fromLatin1(out[i]);
+        QCOMPARE(got, expected);
+    }
+
     void acquisitionRetries()
     {
         TestHome home;

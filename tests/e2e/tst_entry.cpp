@@ -12,6 +12,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -507,6 +508,55 @@ private slots:
         QCOMPARE(p->state(), QProcess::Running);
         stop(p);
         QVERIFY(!QFile::exists(logPath()));
+    }
+
+    void printOnlySwitches_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("firstLine");
+        QTest::newRow("version") << QStringList{"--version"} << "plintock-todo 1.0.2.1";
+        QTest::newRow("help") << QStringList{"--help"}
+                              << "Usage: plintock-todo [--silent] [--restart-render]";
+        QTest::newRow("help beside a start switch")
+            << QStringList{"--silent", "--help"} << "Usage: plintock-todo [--silent] [--restart-render]";
+    }
+
+    // --version and --help print and end, even while the program runs, and
+    // touch neither the running instance nor any folder of the user's.
+    void printOnlySwitches()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, firstLine);
+        QProcess *p = startTodo(args, QStringLiteral("en"), QProcess::SeparateChannels);
+        QVERIFY(p->waitForFinished(20000));
+        QCOMPARE(p->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p->exitCode(), 0);
+        const QStringList out = QString::fromLocal8Bit(p->readAllStandardOutput()).split('\n');
+        QCOMPARE(out.first(), firstLine);
+        if (args.contains("--help")) {
+            for (const char *option : {"--silent", "--restart-render", "--version", "--help"})
+                QVERIFY2(out.filter(QRegularExpression(QStringLiteral("^  %1 ").arg(option))).size() == 1,
+                         option);
+        }
+        QVERIFY(p->readAllStandardError().isEmpty());
+        QVERIFY(QDir(m_home->documents()).isEmpty());   // no data folder
+        QStringList made;   // no lock, log, settings or cache anywhere
+        QDirIterator it(m_home->path(), QDir::Files | QDir::System | QDir::Hidden,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            made << it.next();
+        QVERIFY2(made.isEmpty(), qPrintable(made.join(' ')));
+
+        // The same beside a running instance: it is neither activated nor told.
+        QProcess *primary = startPrimary();
+        const int lines = logLines().size();
+        QProcess *again = startTodo(args, QStringLiteral("en"), QProcess::SeparateChannels);
+        QVERIFY(again->waitForFinished(20000));
+        QCOMPARE(again->exitCode(), 0);
+        QVERIFY(QString::fromLocal8Bit(again->readAllStandardOutput()).startsWith(firstLine + '\n'));
+        QTest::qWait(300);   // an activation would arrive within the hand-over's 500 ms
+        QCOMPARE(logLines().size(), lines);
+        stop(primary);
     }
 };
 
