@@ -21,8 +21,9 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://www.plintock.com/)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
   "qml6-module-qtquick, qml6-module-qtqml-workerscript, qml6-module-qtwebengine, qml6-module-qtwebchannel, libqt6webenginecore6-bin, libqt6webengine6-data")
-# pkexec asks for the administrator's password when an update installs itself.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pkexec")
+# pkexec asks for the administrator's password when an update installs itself;
+# without a CJK font the Chinese interface shows empty boxes.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pkexec, fonts-noto-cjk | fonts-wqy-microhei | fonts-wqy-zenhei")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "gnome-keyring")
 # Installed files are root's, whoever builds the package.
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
