@@ -28,6 +28,19 @@ QStringList idsIn(const KeyedRows &model)
     return ids;
 }
 
+// A row whose id is unique on both sides is still in the same place object.
+void placesFollow(const QList<QPersistentModelIndex> &places, const QStringList &before,
+                  const QStringList &after)
+{
+    for (int i = 0; i < before.size(); ++i) {
+        const QString id = before.at(i);
+        if (before.count(id) != 1 || after.count(id) != 1)
+            continue;
+        QVERIFY2(places.at(i).isValid(), qPrintable(id));
+        QCOMPARE(places.at(i).row(), after.indexOf(id));
+    }
+}
+
 } // namespace
 
 class TestKeyedRows : public QObject
@@ -82,14 +95,7 @@ void TestKeyedRows::followsNewRows()
     QCOMPARE(model.index(0).data(Qt::UserRole).toMap().value("text").toString().endsWith(" (new)"),
              !after.isEmpty());
     QCOMPARE(resets.size(), 0);
-    // A row whose id is unique on both sides is still in the same place object.
-    for (int i = 0; i < before.size(); ++i) {
-        const QString id = before.at(i);
-        if (before.count(id) != 1 || after.count(id) != 1)
-            continue;
-        QVERIFY2(places.at(i).isValid(), qPrintable(id));
-        QCOMPARE(places.at(i).row(), after.indexOf(id));
-    }
+    placesFollow(places, before, after);
 }
 
 void TestKeyedRows::followsRowsSharingTheKeptOnes_data()
@@ -136,13 +142,7 @@ void TestKeyedRows::followsRowsSharingTheKeptOnes()
     QCOMPARE(idsIn(model), after);
     QCOMPARE(model.rows(), rows);
     QCOMPARE(resets.size(), 0);
-    for (int i = 0; i < before.size(); ++i) {
-        const QString id = before.at(i);
-        if (before.count(id) != 1 || after.count(id) != 1)
-            continue;
-        QVERIFY2(places.at(i).isValid(), qPrintable(id));
-        QCOMPARE(places.at(i).row(), after.indexOf(id));
-    }
+    placesFollow(places, before, after);
 }
 
 void TestKeyedRows::changedDataOnly()
