@@ -77,8 +77,8 @@ public:
     QVariantList leftoverRows() const { return m_view.leftoverRows; }
     QVariantList doneRows() const { return m_view.doneRows; }
     QVariantList glanceDoneRows() const { return m_view.glanceDoneRows; }
-    QVariantList glanceLeftRows() const { return m_view.glanceLeftRows; }
-    QVariantList glancePlanRows() const { return m_view.glancePlanRows; }
+    QVariantList glanceLeftRows() const { return m_rows.glanceLeftRows(); }
+    QVariantList glancePlanRows() const { return m_rows.glanceTodayRows(); }
     QVariantList planTomorrowRows() const { return m_view.planTomorrowRows; }
     QVariantList planWeekRows() const { return m_view.planWeekRows; }
     QVariantList planLaterRows() const { return m_view.planLaterRows; }

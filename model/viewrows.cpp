@@ -319,13 +319,22 @@ struct TaskRows
     GlanceState glanceLeftState = GlanceState::Open;
 };
 
+// A glance row to be made when the glance asks for it: the task as the build
+// met it and what the row shows of the day.
+struct GlanceRef
+{
+    TaskFacts facts;
+    bool carried = false;                      // today's rows
+    GlanceState state = GlanceState::Open;     // rows left from yesterday
+};
+
 // A row with the keys it is sorted by; the sorts below are stable.
 struct Keyed
 {
     qint64 key = 0;
     qint64 second = 0;
     QVariant row;
-    QVariant companion;   // the glance's today row beside a pending row
+    GlanceRef glance;   // for a pending row, the glance's today row beside it
 };
 
 // Positions of keyed in ascending (key, second) order; ties keep their order.
@@ -342,19 +351,27 @@ std::vector<int> ascending(const std::vector<Keyed> &keyed)
     return order;
 }
 
-QVariantList rowsIn(const std::vector<Keyed> &keyed, const std::vector<int> &order,
-                    QVariant Keyed::*row = &Keyed::row)
+QVariantList rowsIn(const std::vector<Keyed> &keyed, const std::vector<int> &order)
 {
     QVariantList rows;
     rows.reserve(qsizetype(order.size()));
     for (int i : order)
-        rows.append(keyed[size_t(i)].*row);
+        rows.append(keyed[size_t(i)].row);
     return rows;
 }
 
 QVariantList sortedRows(const std::vector<Keyed> &keyed)
 {
     return rowsIn(keyed, ascending(keyed));
+}
+
+std::vector<GlanceRef> glanceRefsIn(std::vector<Keyed> &keyed, const std::vector<int> &order)
+{
+    std::vector<GlanceRef> refs;
+    refs.reserve(order.size());
+    for (int i : order)
+        refs.push_back(std::move(keyed[size_t(i)].glance));
+    return refs;
 }
 
 enum PlanGroup { Tomorrow, Week, Later, PlanGroups };
@@ -391,10 +408,14 @@ struct ActiveSummary
     bool carryEnabled = false;
     quint64 stepsRound = 0;
     QVariantList pending;
-    QVariantList glanceToday;
     QVariantList leftover;
     QVariantList done;
     QVariantList glanceDone;
+    // The glance's today and left-over rows, made on its first ask after a walk.
+    std::vector<GlanceRef> glanceTodayRefs;
+    std::vector<GlanceRef> glanceLeftRefs;
+    bool glanceMade = false;
+    QVariantList glanceToday;
     QVariantList glanceLeft;
     // Open tasks of today or before that neither today's list nor the bar
     // shows (set aside today while the bar is off).
@@ -622,12 +643,9 @@ void addActiveTask(ActiveRows &rows, TaskRows &t, const TaskFacts &f, const dayr
             t.pending = pendingRow(f, look, steps, c);
             t.pendingLook = look;
         }
-        if (!t.glanceToday.isValid() || t.glanceTodayCarried != carried) {
-            t.glanceToday = glanceTodayRow(f, carried, steps);
-            t.glanceTodayCarried = carried;
-        }
         // Priority rows first, newest mark first; the rest keep document order.
-        rows.pending.push_back({f.prio ? 0 : 1, f.prio ? -f.prioAt : 0, t.pending, t.glanceToday});
+        rows.pending.push_back({f.prio ? 0 : 1, f.prio ? -f.prioAt : 0, t.pending,
+                                {f, carried, GlanceState::Open}});
     }
     if (sets.leftover) {
         const LeftoverLook look{dayrules::deferredToday(m, c.day), taskAge(t, f, c)};
@@ -645,14 +663,8 @@ void addActiveTask(ActiveRows &rows, TaskRows &t, const TaskFacts &f, const dayr
         else
             rows.glanceDone.push_back({f.completedAt, 0, t.done, {}});
     }
-    if (sets.glanceLeft) {
-        const GlanceState state = glanceState(m, c);
-        if (!t.glanceLeft.isValid() || t.glanceLeftState != state) {
-            t.glanceLeft = glanceLeftRow(f, state, steps, c);
-            t.glanceLeftState = state;
-        }
-        rows.glanceLeft.push_back({f.createdAt, 0, t.glanceLeft, {}});
-    }
+    if (sets.glanceLeft)
+        rows.glanceLeft.push_back({f.createdAt, 0, {}, {f, false, glanceState(m, c)}});
 }
 
 // Walks one list's tasks: its count and plan rows into summary and, for the
@@ -704,13 +716,71 @@ void walkList(ListSummary &summary, ActiveSummary *active, const ListFacts &fact
 
     const std::vector<int> pendingOrder = ascending(rows.pending);
     active->pending = rowsIn(rows.pending, pendingOrder);
-    active->glanceToday = rowsIn(rows.pending, pendingOrder, &Keyed::companion);
+    active->glanceTodayRefs = glanceRefsIn(rows.pending, pendingOrder);
     active->leftover = rows.leftover;
     active->done = rows.done;
     active->glanceDone = sortedRows(rows.glanceDone);
-    active->glanceLeft = sortedRows(rows.glanceLeft);
+    active->glanceLeftRefs = glanceRefsIn(rows.glanceLeft, ascending(rows.glanceLeft));
     active->outOfSight = rows.outOfSight;
     active->valid = true;
+}
+
+// The rows kept for ref's task when the walk kept them for that very task.
+TaskRows *keptRows(QHash<QString, TaskRows> *kept, const GlanceRef &ref, const Context &c)
+{
+    if (!kept)
+        return nullptr;
+    const auto it = kept->find(ref.facts.id);
+    if (it == kept->end() || !jsonshare::same(it->source, ref.facts.source)
+        || it->stepsRound != c.stepsRound)
+        return nullptr;
+    return &*it;
+}
+
+// The glance's today and left-over rows of the last walk; each task's row is
+// kept for the next time.
+void makeGlance(ActiveSummary &active, QHash<QString, TaskRows> *kept, Context &c)
+{
+    const auto stepsFor = [&c](TaskRows *t, const GlanceRef &ref, StepSummary &own)
+        -> const StepSummary & {
+        if (t)
+            return t->stepSummary;
+        own = summarizeSteps(c.allSteps.value(ref.facts.id));
+        return own;
+    };
+    active.glanceToday.clear();
+    active.glanceToday.reserve(qsizetype(active.glanceTodayRefs.size()));
+    for (const GlanceRef &ref : active.glanceTodayRefs) {
+        TaskRows *t = keptRows(kept, ref, c);
+        if (t && t->glanceToday.isValid() && t->glanceTodayCarried == ref.carried) {
+            active.glanceToday.append(t->glanceToday);
+            continue;
+        }
+        StepSummary own;
+        const QVariant row = glanceTodayRow(ref.facts, ref.carried, stepsFor(t, ref, own));
+        if (t) {
+            t->glanceToday = row;
+            t->glanceTodayCarried = ref.carried;
+        }
+        active.glanceToday.append(row);
+    }
+    active.glanceLeft.clear();
+    active.glanceLeft.reserve(qsizetype(active.glanceLeftRefs.size()));
+    for (const GlanceRef &ref : active.glanceLeftRefs) {
+        TaskRows *t = keptRows(kept, ref, c);
+        if (t && t->glanceLeft.isValid() && t->glanceLeftState == ref.state) {
+            active.glanceLeft.append(t->glanceLeft);
+            continue;
+        }
+        StepSummary own;
+        const QVariant row = glanceLeftRow(ref.facts, ref.state, stepsFor(t, ref, own), c);
+        if (t) {
+            t->glanceLeft = row;
+            t->glanceLeftState = ref.state;
+        }
+        active.glanceLeft.append(row);
+    }
+    active.glanceMade = true;
 }
 
 bool anyOpenLeftover(const QVariantList &leftoverRows)
@@ -750,6 +820,7 @@ struct Builder::Cache
     // Rows, texts and local days hold for one language and one time zone.
     bool english = false;
     QByteArray zone;
+    dayrules::Day day;   // of the last build
     LocalDays days;
     QJsonValue steps = QJsonValue(QJsonValue::Undefined);
     quint64 stepsRound = 1;
@@ -806,6 +877,7 @@ ViewState Builder::build(const QJsonObject &doc, const TaskIndex &index, const d
         cache.steps = steps;
         ++cache.stepsRound;
     }
+    cache.day = day;
     SharedTexts texts(english);
     Context c{day,           DayKey::of(day), english,    view.carryEnabled, steps.toObject(),
               cache.stepsRound, ++cache.build, cache.days, texts};
@@ -886,11 +958,34 @@ ViewState Builder::build(const QJsonObject &doc, const TaskIndex &index, const d
     view.planLaterRows = sortedRows(plans[Later]);
 
     view.glanceDoneRows = rows.glanceDone;
-    view.glanceLeftRows = rows.glanceLeft;
-    view.glancePlanRows = rows.glanceToday;
 
     fillHints(view, english, rows.outOfSight > 0);
     return view;
+}
+
+void Builder::makeGlance() const
+{
+    Cache &cache = *m_cache;
+    ActiveSummary &active = cache.active;
+    if (active.glanceMade)
+        return;
+    const auto list = cache.lists.find(active.key);
+    SharedTexts texts(cache.english);
+    Context c{cache.day,         DayKey::of(cache.day), cache.english, active.carryEnabled,
+              cache.steps.toObject(), cache.stepsRound, cache.build, cache.days, texts};
+    viewrows::makeGlance(active, list == cache.lists.end() ? nullptr : &list->rows, c);
+}
+
+QVariantList Builder::glanceTodayRows() const
+{
+    makeGlance();
+    return m_cache->active.glanceToday;
+}
+
+QVariantList Builder::glanceLeftRows() const
+{
+    makeGlance();
+    return m_cache->active.glanceLeft;
 }
 
 QString ageLabel(const QJsonObject &task, const dayrules::Day &day, bool english)

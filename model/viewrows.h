@@ -23,9 +23,7 @@ struct ViewState
     QVariantList pendingRows;
     QVariantList leftoverRows;
     QVariantList doneRows;
-    QVariantList glanceDoneRows;
-    QVariantList glanceLeftRows;
-    QVariantList glancePlanRows;
+    QVariantList glanceDoneRows;   // the glance's other rows: Builder::glance...Rows()
     QVariantList planTomorrowRows;
     QVariantList planWeekRows;
     QVariantList planLaterRows;
@@ -55,9 +53,15 @@ public:
     // facts of doc's tasks; a list it holds other tasks for is read from doc.
     ViewState build(const QJsonObject &doc, const TaskIndex &index, const dayrules::Day &day,
                     bool english);
+    // The glance's today and left-over rows of the last build, made on the
+    // first ask after it: the glance is seldom open, and these are rows for
+    // every task of today and of yesterday.
+    QVariantList glanceTodayRows() const;
+    QVariantList glanceLeftRows() const;
 
 private:
     struct Cache;
+    void makeGlance() const;
     std::unique_ptr<Cache> m_cache;
 };
 

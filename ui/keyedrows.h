@@ -30,9 +30,10 @@ signals:
 
 private:
     void sync(const QVariantList &rows);
+    // Matches rows against m_rows[from, to) by key.
+    void syncBetween(const QVariantList &rows, int from, int to);
 
     QVariantList m_rows;
-    QStringList m_keys;
     // A delegate reacting to one change may cause the next: that one waits
     // until the first is applied.
     bool m_syncing = false;

@@ -1,6 +1,7 @@
 // The card's rows and counters, built by the real model from real documents,
 // and the carry operations that move tasks between them.
 
+#include "common/memoryhost.h"
 #include "common/modelfixture.h"
 #include "common/testdocs.h"
 #include "model/documentrules.h"
@@ -14,6 +15,10 @@
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
+
+#include <functional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -155,6 +160,8 @@ private slots:
     void setAllCarry();
     void setAllCarryChangesNothing_data();
     void setAllCarryChangesNothing();
+    void setAllCarryWritesEveryStampItClears_data();
+    void setAllCarryWritesEveryStampItClears();
     void setCarryEnabled_data();
     void setCarryEnabled();
     void midnightMovesRowsWithoutWriting_data();
@@ -166,6 +173,8 @@ private slots:
     void keptRowsFollowTheDay();
     void keptRowsFollowDocumentsFromElsewhere();
     void keptRowsFollowTheTimeZone();
+    void glanceRowsFollowEveryChange_data();
+    void glanceRowsFollowEveryChange();
 };
 
 // ---------------------------------------------------------------- rows
@@ -1145,6 +1154,39 @@ void TestViewRows::setAllCarryChangesNothing()
     QCOMPARE(writes(f), writesBefore);
 }
 
+void TestViewRows::setAllCarryWritesEveryStampItClears_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::newRow("keep") << "keep";
+    QTest::newRow("shelve") << "shelve";
+}
+
+// A leftover from an older document may lack the stamps a decision clears:
+// they are written as cleared, as for any other leftover.
+void TestViewRows::setAllCarryWritesEveryStampItClears()
+{
+    QFETCH(QString, mode);
+
+    const qint64 now = wednesday();
+    QJsonObject bare = task("a", at(2026, 3, 10, 9, 0));
+    for (const char *key : {"carriedOn", "deferredOn", "remindAt", "remindedAt"})
+        bare.remove(QLatin1String(key));
+    ModelFixture f(document({bare}));
+
+    f.model().setAllCarry(mode);
+
+    const QJsonObject is = storedTask(f, "a");
+    const QString mark = mode == "keep" ? "carriedOn" : "deferredOn";
+    QCOMPARE(is.value(mark), ms(now));
+    for (const char *key : {"carriedOn", "deferredOn", "remindAt", "remindedAt"})
+        if (QLatin1String(key) != mark)
+            QCOMPARE(is.value(QLatin1String(key)), QJsonValue(QJsonValue::Null));
+    QJsonObject rest = is;
+    for (const char *key : {"carriedOn", "deferredOn", "remindAt", "remindedAt"})
+        rest.remove(QLatin1String(key));
+    QCOMPARE(rest, bare);
+}
+
 void TestViewRows::setCarryEnabled_data()
 {
     QTest::addColumn<QString>("language");
@@ -1403,6 +1445,72 @@ void TestViewRows::keptRowsFollowTheTimeZone()
     const QString time = testdocs::rowOf(m.doneRows(), "d").value("time").toString();
     ModelFixture::useTimeZone("Europe/Berlin");
     QCOMPARE(time, QStringLiteral("04:00"));
+}
+
+
+void TestViewRows::glanceRowsFollowEveryChange_data()
+{
+    QTest::addColumn<int>("readEvery");   // the glance's rows read after every n-th change
+    QTest::newRow("read after every change") << 1;
+    QTest::newRow("read after every other change") << 2;
+    QTest::newRow("read only at the end") << 0;
+}
+
+// The glance's rows are made when read: whenever that is, they are the rows a
+// model reading the stored document anew shows.
+void TestViewRows::glanceRowsFollowEveryChange()
+{
+    QFETCH(int, readEvery);
+
+    const qint64 now = wednesday();
+    const qint64 yesterday = at(2026, 3, 10, 9, 0);
+    const QJsonArray work{
+        task("a", yesterday, {{"remindAt", ms(now + kHour)}}),
+        task("b", at(2026, 3, 8, 12, 0)),
+        task("c", yesterday, {{"carriedOn", ms(now - kHour)}}),
+        task("d", yesterday, {{"done", true}, {"completedAt", ms(yesterday + kHour)}}),
+        task("e", now - kHour, {{"prio", true}, {"prioAt", ms(now - kHour)}}),
+        task("f", now - 2 * kHour),
+    };
+    const QJsonObject steps{
+        {"b", QJsonArray{QJsonObject{{"id", "s1"}, {"text", "one"}, {"done", false}}}},
+        {"e", QJsonArray{QJsonObject{{"id", "s2"}, {"text", "two"}, {"done", true}}}}};
+    ModelFixture f(document(work, {{"steps", steps}}));
+    OverlayController &m = f.model();
+    const auto glance = [](const OverlayController &model) {
+        return QVariantList{model.glancePlanRows(), model.glanceLeftRows(), model.glanceDoneRows()};
+    };
+
+    const std::vector<std::pair<const char *, std::function<void()>>> changes{
+        {"set all aside", [&] { m.setAllCarry("shelve"); }},
+        {"one back", [&] { m.setCarry("a", "unshelve"); }},
+        {"keep all", [&] { m.setAllCarry("keep"); }},
+        {"complete a leftover", [&] { m.toggleTask("b"); }},
+        {"rename a step", [&] { m.renameStep("e", "s2", "renamed"); }},
+        {"undo a keep", [&] { m.setCarry("c", "undo"); }},
+        {"delete", [&] { m.deleteTask("f"); }},
+        {"undo the delete", [&] { m.undoDelete(); }},
+        {"add", [&] { m.addTask("new one"); }},
+        {"a new day", [&] {
+             f.clock().advance(24 * kHour);
+             m.dayTick();
+         }},
+        {"keep all on the new day", [&] { m.setAllCarry("keep"); }},
+    };
+    for (size_t i = 0; i < changes.size(); ++i) {
+        changes[i].second();
+        const bool last = i + 1 == changes.size();
+        if (!last && (readEvery == 0 || (i + 1) % size_t(readEvery) != 0))
+            continue;
+        // A model of its own over the stored document, with the same clock.
+        MemoryHost stored(QJsonDocument::fromJson(f.fileBytes()).object());
+        const OverlayController fresh(stored, nullptr, f.clock(), true);
+        if (glance(m) != glance(fresh))
+            QFAIL(qPrintable(QStringLiteral("after \"%1\"").arg(changes[i].first)));
+        QCOMPARE(everyRow(m), everyRow(fresh));
+    }
+    QVERIFY(!m.glanceLeftRows().isEmpty());
+    QVERIFY(!m.glancePlanRows().isEmpty());
 }
 
 QTEST_MAIN(TestViewRows)

@@ -28,6 +28,19 @@ QStringList idsIn(const KeyedRows &model)
     return ids;
 }
 
+// A row whose id is unique on both sides is still in the same place object.
+void placesFollow(const QList<QPersistentModelIndex> &places, const QStringList &before,
+                  const QStringList &after)
+{
+    for (int i = 0; i < before.size(); ++i) {
+        const QString id = before.at(i);
+        if (before.count(id) != 1 || after.count(id) != 1)
+            continue;
+        QVERIFY2(places.at(i).isValid(), qPrintable(id));
+        QCOMPARE(places.at(i).row(), after.indexOf(id));
+    }
+}
+
 } // namespace
 
 class TestKeyedRows : public QObject
@@ -36,6 +49,8 @@ class TestKeyedRows : public QObject
 private slots:
     void followsNewRows_data();
     void followsNewRows();
+    void followsRowsSharingTheKeptOnes_data();
+    void followsRowsSharingTheKeptOnes();
     void changedDataOnly();
     void changeDuringChange();
 };
@@ -80,14 +95,54 @@ void TestKeyedRows::followsNewRows()
     QCOMPARE(model.index(0).data(Qt::UserRole).toMap().value("text").toString().endsWith(" (new)"),
              !after.isEmpty());
     QCOMPARE(resets.size(), 0);
-    // A row whose id is unique on both sides is still in the same place object.
-    for (int i = 0; i < before.size(); ++i) {
-        const QString id = before.at(i);
-        if (before.count(id) != 1 || after.count(id) != 1)
-            continue;
-        QVERIFY2(places.at(i).isValid(), qPrintable(id));
-        QCOMPARE(places.at(i).row(), after.indexOf(id));
+    placesFollow(places, before, after);
+}
+
+void TestKeyedRows::followsRowsSharingTheKeptOnes_data()
+{
+    followsNewRows_data();
+    const QStringList abcdef{"a", "b", "c", "d", "e", "f"};
+    QTest::newRow("middle replaced between kept ends") << abcdef << QStringList{"a", "x", "y", "f"};
+    QTest::newRow("middle moved between kept ends") << abcdef << QStringList{"a", "d", "b", "c", "e", "f"};
+    QTest::newRow("one end kept, the other changed") << abcdef << QStringList{"a", "b", "c", "x", "e"};
+    QTest::newRow("a kept end row moved inside") << abcdef << QStringList{"b", "c", "a", "d", "e", "f"};
+}
+
+// As a rebuild hands them on: the rows of ids that stay are the very rows the
+// model holds (shared map data); the others are new.
+void TestKeyedRows::followsRowsSharingTheKeptOnes()
+{
+    QFETCH(QStringList, before);
+    QFETCH(QStringList, after);
+
+    KeyedRows model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    const QVariantList old = rowsOf(before);
+    model.setRows(old);
+    QList<QPersistentModelIndex> places;
+    for (int i = 0; i < model.rowCount(); ++i)
+        places << QPersistentModelIndex(model.index(i));
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+
+    QVariantList rows;
+    QList<bool> taken(before.size(), false);
+    for (const QString &id : after) {
+        qsizetype i = -1;
+        while ((i = before.indexOf(id, i + 1)) >= 0 && taken.at(i)) {
+        }
+        if (i >= 0) {
+            taken[i] = true;
+            rows << old.at(i);
+        } else {
+            rows << QVariantMap{{"id", id}, {"text", id + " (new)"}};
+        }
     }
+    model.setRows(rows);
+
+    QCOMPARE(idsIn(model), after);
+    QCOMPARE(model.rows(), rows);
+    QCOMPARE(resets.size(), 0);
+    placesFollow(places, before, after);
 }
 
 void TestKeyedRows::changedDataOnly()
