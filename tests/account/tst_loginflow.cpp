@@ -675,11 +675,16 @@ private slots:
         // 150 polls were sent when the 151st tick ended the attempt, and no more after it.
         const QString pollLine = "auth: GET " + m_service->base() + "/oauth/microsoft/checklogin";
         QCOMPARE(logCount(pollLine), authcore::LoginFlow::kMaxPolls);
-        QVERIFY(QTest::qWaitFor([&] { return requestCount("/oauth/microsoft/checklogin")
-                                             >= authcore::LoginFlow::kMaxPolls; }, kWaitMs));
-        // (Qt may send a dropped request once more itself.)
-        if (kind.isEmpty())
+        if (kind.isEmpty()) {
+            QVERIFY(QTest::qWaitFor([&] { return requestCount("/oauth/microsoft/checklogin")
+                                                 >= authcore::LoginFlow::kMaxPolls; }, kWaitMs));
             QCOMPARE(requestCount("/oauth/microsoft/checklogin"), authcore::LoginFlow::kMaxPolls);
+        } else {
+            // What the service counts of dropped polls is not the flow's count: Qt
+            // may send a dropped request once more itself, and a request written to
+            // a connection the service is closing is never read there.
+            QVERIFY(requestCount("/oauth/microsoft/checklogin") > 0);
+        }
         QCOMPARE(logCount(pollLine), authcore::LoginFlow::kMaxPolls);
     }
 
