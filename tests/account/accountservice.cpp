@@ -1,53 +1,19 @@
 #include "accountservice.h"
 
-#include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QStandardPaths>
 
 AccountService::AccountService()
+    : m_service(QStringLiteral(TODO_FIXTURES_DIR "/accountservice.mjs"), {},
+                QStringLiteral("TESSARY_AUTH_BASE="))
 {
-    const QString node = QStandardPaths::findExecutable(QStringLiteral("node"));
-    if (node.isEmpty())
-        return;
-    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_process.start(node, {QStringLiteral(TODO_FIXTURES_DIR "/accountservice.mjs"),
-                           QStringLiteral("--exit-on-stdin-close")});
-    if (!m_process.waitForStarted(10000))
-        return;
-    while (!m_process.canReadLine() && m_process.waitForReadyRead(10000)) {
-    }
-    const QString line = QString::fromUtf8(m_process.readLine()).trimmed();
-    if (line.startsWith(QLatin1String("TESSARY_AUTH_BASE=")))
-        m_base = line.mid(int(qstrlen("TESSARY_AUTH_BASE=")));
-}
-
-AccountService::~AccountService()
-{
-    if (m_process.state() == QProcess::NotRunning)
-        return;
-    m_process.closeWriteChannel();
-    if (!m_process.waitForFinished(5000)) {
-        m_process.kill();
-        m_process.waitForFinished(5000);
-    }
 }
 
 QJsonDocument AccountService::control(const QString &path, const QUrlQuery &query)
 {
-    QNetworkAccessManager network;
-    QUrl url(m_base + path);
+    QUrl url(base() + path);
     url.setQuery(query);
-    QNetworkRequest request(url);
-    request.setTransferTimeout(10000);
-    QNetworkReply *reply = network.get(request);
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    loop.exec();
-    reply->deleteLater();
-    return QJsonDocument::fromJson(reply->readAll());
+    return QJsonDocument::fromJson(NodeFixture::get(url, 10000));
 }
 
 void AccountService::fault(const QString &path, const QString &kind, int count,

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "common/nodefixture.h"
+
 #include <QJsonDocument>
-#include <QProcess>
 #include <QString>
 #include <QUrlQuery>
 
@@ -11,12 +12,11 @@ class AccountService
 {
 public:
     AccountService();
-    ~AccountService();
     AccountService(const AccountService &) = delete;
     AccountService &operator=(const AccountService &) = delete;
 
-    bool isRunning() const { return !m_base.isEmpty(); }
-    QString base() const { return m_base; }   // the TESSARY_AUTH_BASE it printed
+    bool isRunning() const { return !m_service.base().isEmpty(); }
+    QString base() const { return m_service.base(); }   // the TESSARY_AUTH_BASE it printed
 
     // A GET of one of its control paths ("/_control/..."), answered as JSON.
     QJsonDocument control(const QString &path, const QUrlQuery &query = {});
@@ -29,6 +29,5 @@ public:
     QString lastUserAgent();
 
 private:
-    QProcess m_process;
-    QString m_base;
+    NodeFixture m_service;
 };

@@ -1,65 +1,34 @@
 #include "updatesite.h"
 
-#include <QEventLoop>
 #include <QFile>
 #include <QJsonArray>
-#include <QNetworkAccessManager>
-#include <QNetworkProxy>
-#include <QNetworkReply>
-#include <QStandardPaths>
 
 namespace {
-const QLatin1String kBasePrefix("TESSARY_UPDATE_BASE=");
-}
 
-UpdateSite::UpdateSite(const QString &version, qint64 size)
+QStringList siteArguments(const QString &version, qint64 size)
 {
-    const QString node = QStandardPaths::findExecutable(QStringLiteral("node"));
-    if (node.isEmpty())
-        return;
-    QStringList arguments{QStringLiteral(TODO_FIXTURES_DIR "/updatesite.mjs"),
-                          QStringLiteral("--exit-on-stdin-close")};
+    QStringList arguments;
     if (!version.isEmpty())
         arguments << QStringLiteral("--version") << version;
-    arguments << QStringLiteral("--size") << QString::number(size);
-    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_process.start(node, arguments);
-    if (!m_process.waitForStarted(10000))
-        return;
-    while (!m_process.canReadLine() && m_process.waitForReadyRead(10000)) {
-    }
-    const QString line = QString::fromUtf8(m_process.readLine()).trimmed();
-    if (line.startsWith(kBasePrefix))
-        m_base = line.mid(kBasePrefix.size());
+    return arguments << QStringLiteral("--size") << QString::number(size);
 }
 
-UpdateSite::~UpdateSite()
+} // namespace
+
+UpdateSite::UpdateSite(const QString &version, qint64 size)
+    : m_service(QStringLiteral(TODO_FIXTURES_DIR "/updatesite.mjs"), siteArguments(version, size),
+                QStringLiteral("TESSARY_UPDATE_BASE="))
 {
-    if (m_process.state() == QProcess::NotRunning)
-        return;
-    m_process.closeWriteChannel();
-    if (!m_process.waitForFinished(5000)) {
-        m_process.kill();
-        m_process.waitForFinished(5000);
-    }
 }
 
 QJsonDocument UpdateSite::control(const QString &path, const QUrlQuery &query)
 {
-    QNetworkAccessManager network;
-    network.setProxy(QNetworkProxy::NoProxy);   // the site is on 127.0.0.1, whatever the system says
-    QUrl url(m_base + path);
+    QUrl url(base() + path);
     url.setQuery(query);
-    QNetworkRequest request(url);
-    request.setTransferTimeout(30000);   // publishing signs a new installer
-    QNetworkReply *reply = network.get(request);
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    loop.exec();
-    reply->deleteLater();
-    const QByteArray body = reply->readAll();
+    bool ok = false;
+    const QByteArray body = NodeFixture::get(url, 30000, &ok);   // publishing signs a new installer
     // A misspelt kind or option is refused: say so rather than go on unnoticed.
-    if (reply->error() != QNetworkReply::NoError)
+    if (!ok)
         qWarning("update site: %s refused: %s", qPrintable(url.toString()), body.constData());
     return QJsonDocument::fromJson(body);
 }

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "common/nodefixture.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QList>
-#include <QProcess>
 #include <QString>
 #include <QUrlQuery>
 
@@ -27,13 +28,12 @@ public:
     // Publishes version at start (empty: one above the program's version), an
     // installer of at least size bytes.
     explicit UpdateSite(const QString &version = {}, qint64 size = 0);
-    ~UpdateSite();
     UpdateSite(const UpdateSite &) = delete;
     UpdateSite &operator=(const UpdateSite &) = delete;
 
-    bool isRunning() const { return !m_base.isEmpty(); }
-    QString base() const { return m_base; }   // the TESSARY_UPDATE_BASE it printed
-    QString manifestUrl() const { return m_base + QStringLiteral("/update.json"); }
+    bool isRunning() const { return !m_service.base().isEmpty(); }
+    QString base() const { return m_service.base(); }   // the TESSARY_UPDATE_BASE it printed
+    QString manifestUrl() const { return base() + QStringLiteral("/update.json"); }
 
     // A GET of one of its control paths ("/_control/..."), answered as JSON.
     QJsonDocument control(const QString &path, const QUrlQuery &query = {});
@@ -62,6 +62,5 @@ public:
     static QString markerOf(const QString &installerPath) { return installerPath + QStringLiteral(".ran"); }
 
 private:
-    QProcess m_process;
-    QString m_base;
+    NodeFixture m_service;
 };
