@@ -200,9 +200,12 @@ export class TodoPage {
 
   // sign-in -----------------------------------------------------------------
   // Serves the account sites' pages from here (nothing reaches the network);
-  // hold: the QR page's requests wait until release() answers them.
+  // hold: the QR page's requests wait until release() answers them; the
+  // frame's request reaches the route some time after its address was set,
+  // so release() waits for one to be held before it answers.
   async serveAccountSites({ hold = false } = {}) {
     const held = [];
+    let arrived = null;
     this.accountRequests = [];
     const answer = (route) => route.fulfill({
       contentType: 'text/html',
@@ -211,10 +214,20 @@ export class TodoPage {
     });
     await this.context.route(/^https:\/\/account\.(morvanta|plintock)\.com\//, (route) => {
       this.accountRequests.push(route.request().url());
-      if (hold) held.push(route);
-      else answer(route);
+      if (!hold) return answer(route);
+      held.push(route);
+      arrived?.();
     });
-    this.release = () => Promise.all(held.splice(0).map(answer));
+    this.release = async () => {
+      if (!held.length) {
+        await new Promise((resolve, reject) => {
+          const late = setTimeout(() => reject(new Error('no sign-in page request to release')), 15000);
+          arrived = () => { clearTimeout(late); resolve(); };
+        });
+        arrived = null;
+      }
+      await Promise.all(held.splice(0).map(answer));
+    };
   }
   loginOpen() { return this.page.locator('#authModalRoot #loginDialog').isVisible(); }
   // The account button as a user meets it: its tip and what it shows.
