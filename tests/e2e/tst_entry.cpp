@@ -555,7 +555,10 @@ private slots:
         QCOMPARE(again->exitCode(), 0);
         QVERIFY(QString::fromLocal8Bit(again->readAllStandardOutput()).startsWith(firstLine + '\n'));
         QTest::qWait(300);   // an activation would arrive within the hand-over's 500 ms
-        QCOMPARE(logLines().size(), lines);
+        // The primary may still be logging its own start; none of it is a hand-over.
+        const QStringList handOver = logLines().mid(lines).filter(
+            QRegularExpression(QStringLiteral("single-instance|another instance|activation requested")));
+        QVERIFY2(handOver.isEmpty(), qPrintable(handOver.join('\n')));
         stop(primary);
     }
 };
