@@ -166,18 +166,18 @@ QByteArray typingDocument(const QJsonObject &extra = {})
     return testdocs::workDocument({makeTask("t1", "Email Bob"), t2}, steps);
 }
 
-// Opens an editor of the row "t2" with the pointer and types text into it
-// with real keys (letters and the space bar); returns the editor.
 // Hovers the row and clicks one of the buttons that hovering shows, once it
 // has faded in (a busy machine can be slower than the fade).
 void clickHoverButton(CardFixture &f, QQuickItem *row, const char *name)
 {
     f.hover(row);
     QQuickItem *button = f.find(name, row);
-    QTest::qWaitFor([button] { return button && button->opacity() == 1.0; }, 2000);
+    QVERIFY2(QTest::qWaitFor([button] { return button && button->opacity() == 1.0; }, 2000), name);
     f.click(button);
 }
 
+// Opens an editor of the row "t2" with the pointer and types text into it
+// with real keys (letters and the space bar); returns the editor.
 QQuickItem *openAndType(CardFixture &f, Editor editor, const QString &text)
 {
     QQuickItem *row = taskRow(f, "t2");
