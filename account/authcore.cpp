@@ -63,10 +63,14 @@ void AuthCore::start()
 
 void AuthCore::shutdown() { m_flow->shutdown(); }
 
+// A sign-in ends in a sealed session: the master key is asked for now, while
+// the user looks at the sign-in, not when the session is kept.
 void AuthCore::loginStart(const QString &channel)
 {
-    if (m_started)
-        m_flow->loginStart(channel);
+    if (!m_started)
+        return;
+    m_store->loadKeyLater(this);
+    m_flow->loginStart(channel);
 }
 
 void AuthCore::loginCancel()

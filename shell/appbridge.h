@@ -29,7 +29,7 @@ class QTimer;
 class StartupChecks;
 class TerminationWatcher;
 class WebBridge;
-namespace authcore { class AuthCore; struct MasterKey; }
+namespace authcore { class AuthCore; class SecureStore; }
 namespace core { class StateStore; }
 namespace platform::wm { class CompositorWatch; }
 
@@ -201,7 +201,7 @@ private:
     void createBridges();
     // The account core once the master key is there, its news delivered to the pages that are up.
     void createAuth();
-    void makeAuth(const authcore::MasterKey &key);
+    void makeAuth(std::unique_ptr<authcore::SecureStore> store);
     void tellPages(void (WebBridge::*call)(const QString &), const QString &json);
     std::unique_ptr<MainSurface> makeMainSurface();
     void createMainSurface();

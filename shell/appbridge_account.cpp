@@ -34,21 +34,29 @@ authcore::AuthConfig authConfig()
 
 } // namespace
 
+// The master key is needed at start only when something sealed is kept (a
+// kept sign-in, a device id of a machine without an identity of its own).
 // The Secret Service may first ask the user for a new keyring's password,
 // for as long as the user takes: nothing waits for it. The pages show the
 // signed-out state until the account core is there.
 void AppBridge::createAuth()
 {
-    authcore::loadMasterKeyLater(appBrand(), this, [this](const authcore::MasterKey &key) {
+    const authcore::StoreContext context = authConfig().store;
+    auto store = std::make_unique<authcore::SecureStore>(context);
+    const bool sealedAtStart = store->holds(QString::fromLatin1(authcore::settings::kSessionKey))
+        || store->holds(QString::fromLatin1(authcore::settings::kDeviceIdKey))
+        || store->machineIdentity().isEmpty();
+    if (!sealedAtStart)
+        return makeAuth(std::move(store));
+    authcore::loadMasterKeyLater(appBrand(), this, [this, context](const authcore::MasterKey &key) {
         if (!m_shuttingDown)
-            makeAuth(key);
+            makeAuth(std::make_unique<authcore::SecureStore>(context, key));
     });
 }
 
-void AppBridge::makeAuth(const authcore::MasterKey &key)
+void AppBridge::makeAuth(std::unique_ptr<authcore::SecureStore> store)
 {
     authcore::AuthConfig config = authConfig();
-    auto store = std::make_unique<authcore::SecureStore>(config.store, key);
     config.deviceId = authcore::resolveDeviceId(*store);
     config.legacyDeviceId = authcore::takeLegacyDeviceId(dataDir());
     m_signInFrames.setAccountBase(config.baseUrl);

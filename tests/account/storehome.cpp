@@ -53,6 +53,13 @@ void StoreHome::reset() const
     forgetMasterKey();
 }
 
+bool StoreHome::masterKeyKept() const
+{
+    return QFile::exists(authcore::masterKeyFilePath())
+        || platform::readSecret(authcore::masterKeyService(appBrand()), authcore::masterKeyName()).status
+        == platform::SecretStatus::Found;
+}
+
 bool StoreHome::mayForgetMasterKey()
 {
     return expectedPlace() == authcore::MasterKeyPlace::File

@@ -33,6 +33,9 @@ public:
     bool holds(const QString &key) const;
     QString dataDir() const;
 
+    // Whether this user's master key has been made (in either place).
+    bool masterKeyKept() const;
+
     // Forgets everything of this user: settings, key file, the kept master key.
     void reset() const;
     // Another user of the same machine: the settings stay, the master key goes.

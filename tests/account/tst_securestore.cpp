@@ -46,6 +46,9 @@ private slots:
     void masterKeyIsKeptWhereExpected();
     void keyFileIsTheUsersOnly();
     void keyLoadedWithoutWaitingIsTheSame();
+    void nothingKeptAsksForNoKey();
+    void writeWaitsForTheKeyOnItsWay_data();
+    void writeWaitsForTheKeyOnItsWay();
     void roundTripAcrossRestart_data();
     void roundTripAcrossRestart();
     void readsOnlyWithItsLabel();
@@ -113,6 +116,47 @@ void TestSecureStore::keyLoadedWithoutWaitingIsTheSame()
     const auto machine = [this] { return m_home.machine; };
     QVERIFY(authcore::SecureStore(m_home.context(), *first, machine)
                 .write(kSessionKey, QStringLiteral("kept"), kSessionLabel));
+    QCOMPARE(m_home.open().read(kSessionKey, kSessionLabel), QStringLiteral("kept"));
+}
+
+// Someone who never signs in is never asked for a keyring by the Secret Service.
+void TestSecureStore::nothingKeptAsksForNoKey()
+{
+    const authcore::SecureStore store = m_home.open();
+    QVERIFY(!store.holds(kSessionKey));
+    QCOMPARE(store.read(kSessionKey, kSessionLabel), QString());
+    QVERIFY(authcore::loadSession(store, kDevice, kLegacy).isEmpty());
+    authcore::clearSession(store);
+    QVERIFY(!store.write(kSessionKey, QString(), kSessionLabel));
+    QVERIFY(!m_home.masterKeyKept());
+
+    QVERIFY(authcore::saveSession(store, kAda, kDevice));
+    QVERIFY(store.holds(kSessionKey));
+    QVERIFY(m_home.masterKeyKept());
+    QCOMPARE(authcore::loadSession(m_home.open(), kDevice, QString()).userId, kAda.userId);
+}
+
+// A write while the key is on its way waits for that load rather than making
+// a second key; a load whose context went first is no load to wait for.
+void TestSecureStore::writeWaitsForTheKeyOnItsWay_data()
+{
+    QTest::addColumn<bool>("contextGoes");
+    QTest::newRow("load under way") << false;
+    QTest::newRow("its context gone") << true;
+}
+
+void TestSecureStore::writeWaitsForTheKeyOnItsWay()
+{
+    QFETCH(bool, contextGoes);
+    const authcore::SecureStore store = m_home.open();
+    auto context = std::make_unique<QObject>();
+    store.loadKeyLater(context.get());
+    store.loadKeyLater(context.get());   // one load only
+    if (contextGoes)
+        context.reset();
+    QVERIFY(store.write(kSessionKey, QStringLiteral("kept"), kSessionLabel));
+    QTest::qWait(100);   // anything still to come of the load
+    QCOMPARE(store.read(kSessionKey, kSessionLabel), QStringLiteral("kept"));
     QCOMPARE(m_home.open().read(kSessionKey, kSessionLabel), QStringLiteral("kept"));
 }
 

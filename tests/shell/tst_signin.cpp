@@ -10,13 +10,17 @@
 #include "account/accountservice.h"
 #include "account/authcore.h"
 #include "account/loginflow.h"
+#include "account/masterkey.h"
+#include "app/settings.h"
 #include "common/browserrecorder.h"
 #include "common/logcapture.h"
 #include "common/pagefixture.h"
 #include "common/webenginemain.h"
+#include "platform/secretservice.h"
 #include "shell/appbridge.h"
 #include "shell/mainwindowview.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -130,6 +134,14 @@ QUrl shownQrPage(PageFixture &page, AccountService &service)
         return !shown.isEmpty() && !requestsOf(service, QStringLiteral("/qrconnect")).isEmpty();
     });
     return shown;
+}
+
+// Whether this user's master key has been made (in the keyring or its file).
+bool masterKeyKept()
+{
+    return QFile::exists(authcore::masterKeyFilePath())
+        || platform::readSecret(authcore::masterKeyService(appBrand()), authcore::masterKeyName()).status
+        == platform::SecretStatus::Found;
 }
 
 } // namespace
@@ -253,6 +265,22 @@ private slots:
         QVERIFY(PageFixture::waitFor([&] { return page.bridge().accountCore() != nullptr; }));
         QCOMPARE(accountState(page).value("userId").toString(), QString());
         QCOMPARE(lineHolding(log, secrets), QString());
+    }
+
+    // Someone who never signs in is never asked for a keyring: the master
+    // key is asked for when a sign-in starts.
+    void masterKeyWaitsForASignIn()
+    {
+        if (qEnvironmentVariableIntValue("TODO_TEST_KEYRING") != 1)
+            QSKIP("forgets the master key: only on the test desktop's own keyring (scripts/test.sh)");
+        PageFixture page(QStringLiteral("zh"));
+        QVERIFY(platform::removeSecret(authcore::masterKeyService(appBrand()), authcore::masterKeyName()));
+        QVERIFY(startWithPage(page));
+        QVERIFY(PageFixture::waitFor([&] { return page.bridge().accountCore() != nullptr; }));
+        QTest::qWait(500);
+        QVERIFY(!masterKeyKept());
+        page.eval(QStringLiteral("document.getElementById('accountChip').click()"));
+        QVERIFY(PageFixture::waitFor([&] { return masterKeyKept(); }));
     }
 
     // Signed in elsewhere meanwhile: the next start's check signs this one
