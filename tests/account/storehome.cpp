@@ -53,7 +53,7 @@ void StoreHome::reset() const
     forgetMasterKey();
 }
 
-bool StoreHome::masterKeyKept() const
+bool StoreHome::masterKeyKept()
 {
     return QFile::exists(authcore::masterKeyFilePath())
         || platform::readSecret(authcore::masterKeyService(appBrand()), authcore::masterKeyName()).status

@@ -34,7 +34,7 @@ public:
     QString dataDir() const;
 
     // Whether this user's master key has been made (in either place).
-    bool masterKeyKept() const;
+    static bool masterKeyKept();
 
     // Forgets everything of this user: settings, key file, the kept master key.
     void reset() const;

@@ -11,6 +11,7 @@
 #include "account/authcore.h"
 #include "account/loginflow.h"
 #include "account/masterkey.h"
+#include "account/storehome.h"
 #include "app/settings.h"
 #include "common/browserrecorder.h"
 #include "common/logcapture.h"
@@ -20,7 +21,6 @@
 #include "shell/appbridge.h"
 #include "shell/mainwindowview.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -134,14 +134,6 @@ QUrl shownQrPage(PageFixture &page, AccountService &service)
         return !shown.isEmpty() && !requestsOf(service, QStringLiteral("/qrconnect")).isEmpty();
     });
     return shown;
-}
-
-// Whether this user's master key has been made (in the keyring or its file).
-bool masterKeyKept()
-{
-    return QFile::exists(authcore::masterKeyFilePath())
-        || platform::readSecret(authcore::masterKeyService(appBrand()), authcore::masterKeyName()).status
-        == platform::SecretStatus::Found;
 }
 
 } // namespace
@@ -278,9 +270,9 @@ private slots:
         QVERIFY(startWithPage(page));
         QVERIFY(PageFixture::waitFor([&] { return page.bridge().accountCore() != nullptr; }));
         QTest::qWait(500);
-        QVERIFY(!masterKeyKept());
+        QVERIFY(!StoreHome::masterKeyKept());
         page.eval(QStringLiteral("document.getElementById('accountChip').click()"));
-        QVERIFY(PageFixture::waitFor([&] { return masterKeyKept(); }));
+        QVERIFY(PageFixture::waitFor([&] { return StoreHome::masterKeyKept(); }));
     }
 
     // Signed in elsewhere meanwhile: the next start's check signs this one
