@@ -71,13 +71,16 @@ cat "$errors" >&2
 if [ $status -ne 0 ]; then
   echo "$command: the package was not installed (status $status)" >&2
 fi
-# pkexec answers 126 for a dismissed prompt and 127 when it was not granted;
-# with no polkit agent and no terminal it could not ask at all.
+# pkexec answers 126 for a dismissed prompt and 127 when it was not granted.
+# With no polkit agent it asks on the terminal, and with no terminal either it
+# cannot ask at all; the terminal prompt of Debian 12's polkit never grants
+# ("No session for cookie").
 if [ -n "$elevate" ] && [ $status -eq 127 ] \
-  && grep -q -e "authentication agent" -e "pkexec: not found" "$errors"; then
+  && grep -q -e "authentication agent" -e "No session for cookie" -e "pkexec: not found" "$errors"; then
   path=$(installer_path)
-  tell "Version $version needs administrator rights, and this desktop could not ask for them. To install it, run in a terminal: sudo \"$path\"" \
-    "安装 $version 版需要管理员权限，但当前桌面无法请求权限。请在终端中运行：sudo \"$path\""
+  echo "$command: no polkit agent could ask for administrator rights; install with: sudo \"$path\"" >&2
+  tell "Version $version needs administrator rights, and they could not be asked for here. To install it, run in a terminal: sudo \"$path\"" \
+    "安装 $version 版需要管理员权限，但此处无法请求权限。请在终端中运行：sudo \"$path\""
 elif [ -n "$elevate" ] && { [ $status -eq 126 ] || [ $status -eq 127 ]; }; then
   tell "Administrator rights for version $version were refused. The installed version is unchanged." \
     "未获得安装 $version 版所需的管理员权限，已安装的版本保持不变。"
