@@ -42,7 +42,8 @@ tell() { # tell ENGLISH CHINESE
   else
     set -- "Tessary待办" "更新未安装" "$2"
   fi
-  notify-send --app-name="$1" --icon=@DESKTOP_ID@ "$2" "$3" >/dev/null 2>&1 || true
+  # notify-send refuses Chinese text in a locale that is not UTF-8 (as C is).
+  LC_ALL=C.UTF-8 notify-send --app-name="$1" --icon=@DESKTOP_ID@ "$2" "$3" >/dev/null 2>&1 || true
 }
 
 # Where the user can start this installer again by hand.

@@ -65,8 +65,13 @@ cat >"$bin/plintock-todo" <<'REC'
 #!/bin/sh
 echo "uid=$(id -u) cwd=$(pwd) args=$#" >>"$RECORD/started"
 REC
+# Like the real one, it refuses text beyond ASCII in a locale that is not UTF-8.
 cat >"$notifier/notify-send" <<'REC'
 #!/bin/sh
+case ${LC_ALL:-${LC_CTYPE:-${LANG:-}}} in
+  *.UTF-8 | *.utf8) ;;
+  *) printf '%s' "$*" | LC_ALL=C grep -q '[^ -~]' && { echo "Invalid byte sequence in conversion input" >&2; exit 1; } ;;
+esac
 printf '%s\n' "$@" >>"$RECORD/notified"
 REC
 chmod 0755 "$bin"/* "$notifier"/*
@@ -118,6 +123,7 @@ done <<CASES
 no-agent|no-agent|0|LANG=en_US.UTF-8|Plintock Todo|The update was not installed|could not be asked for here. To install it, run in a terminal: @AGAIN@
 no-agent-zh|no-agent|0|LANG=zh_CN.UTF-8|Tessary待办|更新未安装|无法请求权限。请在终端中运行：@AGAIN@
 terminal-prompt|no-session|0|LANG=en_GB.UTF-8|Plintock Todo|The update was not installed|To install it, run in a terminal: @AGAIN@
+no-agent-c|no-agent|0|LANG=C|Tessary待办|更新未安装|无法请求权限。请在终端中运行：@AGAIN@
 refused|refuse|0|TESSARY_LANG=en LANG=zh_CN.UTF-8|Plintock Todo|The update was not installed|were refused. The installed version is unchanged.
 dismissed-zh|dismiss|0|TESSARY_LANG=zh LANG=en_US.UTF-8|Tessary待办|更新未安装|版所需的管理员权限，已安装的版本保持不变。
 apt-failed|grant|100|LANG=C.UTF-8|Tessary待办|更新未安装|版未能安装（apt-get 状态 100）
