@@ -53,21 +53,14 @@ installer_path() {
 
 if [ "$(id -u)" -eq 0 ]; then
   elevate=
-elif command -v pkexec >/dev/null 2>&1; then
-  elevate=pkexec
 else
-  elevate=none
+  elevate=pkexec
 fi
 errors=$(mktemp)
-if [ "$elevate" = none ]; then
-  status=127
-  echo "pkexec: not found" >"$errors"
-else
-  # apt resolves what a new version needs that the old one did not.
-  $elevate env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
-    --allow-downgrades "$package" 2>"$errors"
-  status=$?
-fi
+# apt resolves what a new version needs that the old one did not.
+$elevate env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
+  --allow-downgrades "$package" 2>"$errors"
+status=$?
 cat "$errors" >&2
 if [ $status -ne 0 ]; then
   echo "$command: the package was not installed (status $status)" >&2
@@ -75,7 +68,7 @@ fi
 # pkexec answers 126 for a dismissed prompt and 127 when it was not granted.
 # With no polkit agent it asks on the terminal, and with no terminal either it
 # cannot ask at all; the terminal prompt of Debian 12's polkit never grants
-# ("No session for cookie").
+# ("No session for cookie"). A missing pkexec is "not found" to the shell.
 if [ -n "$elevate" ] && [ $status -eq 127 ] \
   && grep -q -e "authentication agent" -e "No session for cookie" -e "pkexec: not found" "$errors"; then
   path=$(installer_path)

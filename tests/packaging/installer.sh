@@ -20,7 +20,7 @@ chmod 0755 "$work"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 version=9.8.7.6
 
-# A stand-in package: only its name and version matter to the installer.
+# A stand-in package: only its name, version and launcher entry matter to the installer.
 mkdir -p "$work/pkg/DEBIAN" "$work/pkg/usr/share/applications"
 : >"$work/pkg/usr/share/applications/com.plintock.Todo.desktop"
 printf 'Package: plintock-todo\nVersion: %s\nArchitecture: all\nMaintainer: Test <t@example.invalid>\nDescription: stand-in\n' \
@@ -91,8 +91,8 @@ attempt() {
   for _ in $(seq 1 100); do [ -s "$record/started" ] && break; sleep 0.1; done
   echo "$status"
 }
-user=$(id -u nobody 2>/dev/null || id -u)
-[ "$(id -u)" -eq 0 ] || user=$(id -u)
+user=$(id -u)
+[ "$user" -ne 0 ] || user=$(id -u nobody)
 again="sudo \"$(dirname "$run")/$(basename "$run")\""
 
 status=$(attempt granted grant 0 "$notifier:$bin" LANG=en_US.UTF-8)
