@@ -128,7 +128,7 @@ echo "installer status: \$?"
 touch "\$HOME/\$round.done"
 sleep 8
 echo "installed: \$(dpkg-query -W -f '\${Version}' $command)"
-for p in \$(pgrep -x $command); do
+for p in \$(pgrep -r R,S,D -x $command); do
   echo "running: \$(ps -o user=,args= -p \$p) cwd=\$(readlink /proc/\$p/cwd) exe=\$(readlink /proc/\$p/exe)"
 done
 echo "data after: \$(sha256sum <"\$data")"
