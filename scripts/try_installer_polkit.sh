@@ -12,8 +12,8 @@
 #              own notification (in Chinese);
 #   granted    the right password: the new version installed and started for
 #              the user (not as root), her tasks as they were.
-# Needs root, debootstrap, Xvfb and xdotool, and apt's Debian mirror for the
-# first run; it is no part of the test command. Everything it starts ends with
+# Needs root, debootstrap, Xvfb and xdotool, and the Debian mirror of apt's
+# sources for the first run; it is no part of the test command. Everything it starts ends with
 # it; the root stays for the next run.
 #   sudo scripts/try_installer_polkit.sh DIST_DIR [ROOT_DIR]   (DIST_DIR from package.sh;
 #   SHOTS=DIR: a picture of the screen after each round, with ImageMagick's import;
@@ -33,8 +33,12 @@ in_root() { chroot "$root" "$@"; }
 # Inside a private mount namespace (re-entered below): the root's mounts end with it.
 if [ -z "${TRY_POLKIT_INSIDE:-}" ]; then
   if [ ! -e "$root/.ready" ]; then
+    # The mirror this machine's apt uses.
+    mirror=$(sed -n 's/^URIs: *//p' /etc/apt/sources.list.d/debian.sources 2>/dev/null | head -n 1)
+    [ -n "$mirror" ] || mirror=$(sed -n 's/^deb  *\(http[^ ]*\) .*/\1/p' /etc/apt/sources.list 2>/dev/null | head -n 1)
+    [ -n "$mirror" ] || { echo "try_installer_polkit.sh: no Debian mirror in apt's sources" >&2; exit 2; }
     log "making the Debian 12 root $root"
-    debootstrap --variant=minbase bookworm "$root" http://deb.debian.org/debian >"$root.debootstrap.log"
+    debootstrap --variant=minbase bookworm "$root" "$mirror" >"$root.debootstrap.log"
     if [ -e /etc/apt/sources.list.d/debian.sources ]; then
       cp /etc/apt/sources.list.d/debian.sources "$root/etc/apt/sources.list.d/"
       rm -f "$root/etc/apt/sources.list"
