@@ -337,7 +337,15 @@ void Updater::install()
         return;
     }
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    if (!QProcess::startDetached(path, {}, QFileInfo(path).absolutePath())) {
+    // The installer tells its outcome in the program's language, whatever the locale says.
+    QProcess installer;
+    installer.setProgram(path);
+    installer.setWorkingDirectory(QFileInfo(path).absolutePath());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TESSARY_LANG"),
+                       m_settings.english ? QStringLiteral("en") : QStringLiteral("zh"));
+    installer.setProcessEnvironment(environment);
+    if (!installer.startDetached()) {
         fail("install", pick("The installer did not start. The admin prompt may have been cancelled.",
                              "安装程序未能启动，可能取消了管理员权限确认。"));
         return;

@@ -6,11 +6,14 @@ set -eu
 deb=$1 version=$2 out=$3
 here=$(cd "$(dirname "$0")" && pwd)
 command=$(dpkg-deb -f "$deb" Package)
+# The launcher's id names the icon the installer's notifications show.
+desktop_id=$(dpkg-deb --fsys-tarfile "$deb" | tar -t | sed -n 's|.*/applications/\(.*\)\.desktop$|\1|p' | head -n 1)
 name=Todo_Setup_$version.run
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp "$deb" "$work/"
 sed -e "s|@TODO_COMMAND@|$command|" -e "s|@PACKAGE_FILE@|$(basename "$deb")|" \
+  -e "s|@VERSION@|$version|" -e "s|@INSTALLER_FILE@|$name|" -e "s|@DESKTOP_ID@|${desktop_id:-$command}|" \
   "$here/install.sh" >"$work/install.sh"
 chmod 0755 "$work/install.sh"
 mkdir -p "$out"

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <memory>
@@ -589,10 +590,29 @@ private slots:
                          : QStringLiteral("安装包不存在，请重新下载。"));
     }
 
-    // A verified installer runs detached from its own folder, executable by its owner only.
+    // A verified installer runs detached from its own folder, executable by its owner only,
+    // told the program's language whatever the environment says.
+    void verifiedInstallerStarts_data()
+    {
+        QTest::addColumn<bool>("english");
+        QTest::addColumn<QByteArray>("environment");
+        QTest::newRow("english over a Chinese switch") << true << QByteArray("zh");
+        QTest::newRow("chinese over an English switch") << false << QByteArray("en");
+    }
     void verifiedInstallerStarts()
     {
-        const auto u = updater(settings());
+        QFETCH(bool, english);
+        QFETCH(QByteArray, environment);
+        const QByteArray before = qgetenv("TESSARY_LANG");
+        const bool hadBefore = qEnvironmentVariableIsSet("TESSARY_LANG");
+        qputenv("TESSARY_LANG", environment);
+        const auto restore = qScopeGuard([&] {
+            if (hadBefore)
+                qputenv("TESSARY_LANG", before);
+            else
+                qunsetenv("TESSARY_LANG");
+        });
+        const auto u = updater(settings(english));
         Recorder rec(u.get());
         LogCapture log;
         QVERIFY(checkAndDownload(u.get(), rec));
@@ -613,8 +633,9 @@ private slots:
 
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(UpdateSite::markerOf(path)), 30000);
         const QString marker = QString::fromUtf8(fileBytes(UpdateSite::markerOf(path)));
-        QCOMPARE(marker, QStringLiteral("version=%1\ncwd=%2\nargs=0\n")
-                             .arg(m_site->release()["version"].toString(), folder()));
+        QCOMPARE(marker, QStringLiteral("version=%1\ncwd=%2\nargs=0\nlang=%3\n")
+                             .arg(m_site->release()["version"].toString(), folder(),
+                                  english ? QStringLiteral("en") : QStringLiteral("zh")));
     }
 };
 

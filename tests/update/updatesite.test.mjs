@@ -188,7 +188,7 @@ test('a downloaded installer, tampered or not, runs and writes its marker next t
     const file = join(folder, name);
     writeFileSync(file, (await get(address)).body);
     chmodSync(file, 0o700);
-    execFileSync(file, [], { cwd: folder, stdio: 'ignore' });
-    assert.equal(readFileSync(`${file}.ran`, 'utf8'), `version=${version}\ncwd=${folder}\nargs=0\n`, kind);
+    execFileSync(file, [], { cwd: folder, stdio: 'ignore', env: { ...process.env, TESSARY_LANG: 'zh' } });
+    assert.equal(readFileSync(`${file}.ran`, 'utf8'), `version=${version}\ncwd=${folder}\nargs=0\nlang=zh\n`, kind);
   }
 });
