@@ -133,6 +133,23 @@ def first_check(prog):
     return x + 39, y + 90
 
 
+def arrived(prog, timeout=10.0):
+    """(tasks, done tasks) in data.json once it holds what the program has:
+    a figure of edits that never reached the program measures nothing."""
+    deadline = time.monotonic() + timeout
+    last = None
+    while True:
+        doc = soak.strict_object(soak.read_regular(prog.home.data) or b"") or {}
+        rows = [t for lst in doc.get("lists", {}).values() for t in lst.get("tasks", [])]
+        now = (len(rows), sum(1 for t in rows if t.get("done")))
+        # The store writes at most a second after an edit: two equal reads
+        # that far apart hold everything.
+        if now == last or time.monotonic() > deadline:
+            return now
+        last = now
+        time.sleep(soak.LONGEST_WAIT_MS / 1000 + 0.5)
+
+
 def cost_per_edit(prog, edits, make_edit, spacing):
     """Interface-thread CPU per edit, in ms, less the idle rate over as long."""
     pid = prog.proc.pid
@@ -160,11 +177,14 @@ def run_edits(args, binary, label):
                 cx, cy = first_check(prog)
                 soak.xdotool("mousemove", str(cx), str(cy), "click", "1")
 
+            before = arrived(prog)
             results[("add", opened)] = cost_per_edit(prog, args.edits, add, args.spacing)
             results[("complete", opened)] = cost_per_edit(prog, args.edits, complete, args.spacing)
-            if args.verbose:
-                print(f"  {label} {where}: data.json tasks "
-                      f"{len(soak.task_texts(soak.strict_object(soak.read_regular(prog.home.data)) or {}))}")
+            added, completed = (a - b for a, b in zip(arrived(prog), before))
+            print(f"{label} card edits that reached data.json ({where}): {added} of {args.edits} "
+                  f"added, {completed} of {args.edits} completed")
+            if (added, completed) != (args.edits, args.edits):
+                raise RuntimeError(f"the program did not receive every edit ({prog.home.path})")
         finally:
             prog.sigterm()
             prog.home.remove()
