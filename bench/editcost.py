@@ -6,7 +6,8 @@ edits:  a fixed number of card edits (add: a task typed into the card's input
         makes them, once with the main window never opened and once with it
         opened and then closed (hidden to the tray); the interface thread's CPU
         (utime + stime of the main thread) from before the first edit until it
-        is idle again, less what it spends idle over as long, per edit.
+        is idle again, less what it spends idle over as long, per edit. Every
+        edit must have reached data.json, or the run stops without a figure.
 typing: tasks typed at ten a second for a minute with the main window opened
         and hidden; then every task must be in data.json, the interface thread
         idle soon after the typing stopped, memory back near its level before
@@ -250,7 +251,6 @@ def main():
     p.add_argument("--settle", type=float, default=5,
                    help="seconds after going idle before memory is read again (5)")
     p.add_argument("--keep", action="store_true", help="keep every temporary HOME")
-    p.add_argument("-v", "--verbose", action="store_true")
     args = p.parse_args()
     if not os.environ.get("DISPLAY") or not all(map(soak.shutil.which, ("xdotool", "wmctrl"))):
         sys.exit("needs a display with a window manager, xdotool and wmctrl")
