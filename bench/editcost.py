@@ -6,7 +6,8 @@ edits:  a fixed number of card edits (add: a task typed into the card's input
         makes them, once with the main window never opened and once with it
         opened and then closed (hidden to the tray); the interface thread's CPU
         (utime + stime of the main thread) from before the first edit until it
-        is idle again, less what it spends idle over as long, per edit.
+        is idle again, less what it spends idle over as long, per edit. Every
+        edit must have reached data.json, or the run stops without a figure.
 typing: tasks typed at ten a second for a minute with the main window opened
         and hidden; then every task must be in data.json, the interface thread
         idle soon after the typing stopped, memory back near its level before
@@ -133,6 +134,23 @@ def first_check(prog):
     return x + 39, y + 90
 
 
+def arrived(prog, timeout=10.0):
+    """(tasks, done tasks) in data.json once it holds what the program has:
+    a figure of edits that never reached the program measures nothing."""
+    deadline = time.monotonic() + timeout
+    last = None
+    while True:
+        doc = soak.strict_object(soak.read_regular(prog.home.data) or b"") or {}
+        rows = [t for lst in doc.get("lists", {}).values() for t in lst.get("tasks", [])]
+        now = (len(rows), sum(1 for t in rows if t.get("done")))
+        # The store writes at most a second after an edit: two equal reads
+        # that far apart hold everything.
+        if now == last or time.monotonic() > deadline:
+            return now
+        last = now
+        time.sleep(soak.LONGEST_WAIT_MS / 1000 + 0.5)
+
+
 def cost_per_edit(prog, edits, make_edit, spacing):
     """Interface-thread CPU per edit, in ms, less the idle rate over as long."""
     pid = prog.proc.pid
@@ -160,11 +178,14 @@ def run_edits(args, binary, label):
                 cx, cy = first_check(prog)
                 soak.xdotool("mousemove", str(cx), str(cy), "click", "1")
 
+            before = arrived(prog)
             results[("add", opened)] = cost_per_edit(prog, args.edits, add, args.spacing)
             results[("complete", opened)] = cost_per_edit(prog, args.edits, complete, args.spacing)
-            if args.verbose:
-                print(f"  {label} {where}: data.json tasks "
-                      f"{len(soak.task_texts(soak.strict_object(soak.read_regular(prog.home.data)) or {}))}")
+            added, completed = (a - b for a, b in zip(arrived(prog), before))
+            print(f"{label} card edits that reached data.json ({where}): {added} of {args.edits} "
+                  f"added, {completed} of {args.edits} completed")
+            if (added, completed) != (args.edits, args.edits):
+                raise RuntimeError(f"the program did not receive every edit ({prog.home.path})")
         finally:
             prog.sigterm()
             prog.home.remove()
@@ -230,7 +251,6 @@ def main():
     p.add_argument("--settle", type=float, default=5,
                    help="seconds after going idle before memory is read again (5)")
     p.add_argument("--keep", action="store_true", help="keep every temporary HOME")
-    p.add_argument("-v", "--verbose", action="store_true")
     args = p.parse_args()
     if not os.environ.get("DISPLAY") or not all(map(soak.shutil.which, ("xdotool", "wmctrl"))):
         sys.exit("needs a display with a window manager, xdotool and wmctrl")

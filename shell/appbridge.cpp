@@ -5,6 +5,7 @@
 #include "app/renderrecovery.h"
 #include "app/settings.h"
 #include "app/traycontroller.h"
+#include "burstmemory.h"
 #include "cardsurface.h"
 #include "core/clock.h"
 #include "core/opacity.h"
@@ -16,6 +17,7 @@
 #include "startupchecks.h"
 #include "webbridge.h"
 #include "window/fontwarmup.h"
+#include "platform/freedmemory.h"
 #include "platform/terminationwatcher.h"
 #include "platform/windowmanager.h"
 #include "state/statestore.h"
@@ -25,6 +27,7 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QJsonDocument>
+#include <QThreadPool>
 #include <QTimer>
 #include <QWebChannel>
 #include <QtGlobal>
@@ -251,12 +254,16 @@ void AppBridge::createKeeper()
     m_keeper = std::make_unique<DocumentKeeper>(std::move(native));
     connect(m_keeper.get(), &DocumentKeeper::changed, this, &AppBridge::followDocument);
     connect(m_keeper.get(), &DocumentKeeper::pageOwed, this, &AppBridge::pushStateToSurface);
+    // The trim walks the whole heap: a worker does it.
+    m_burstMemory = std::make_unique<BurstMemory>(
+        [] { QThreadPool::globalInstance()->start(&platform::returnFreedMemory); });
 }
 
 // The keeper has stored the change; the card's model and the pages follow it
 // here, and only here.
 void AppBridge::followDocument(DocumentKeeper::Origin origin)
 {
+    m_burstMemory->noteChange();
     if (m_model && DocumentKeeper::reloadsModel(origin))
         m_model->load(m_keeper->document());
     for (const Surface page : {Surface::Overlay, Surface::Main})

@@ -15,6 +15,7 @@
 
 #include <memory>
 
+class BurstMemory;
 class CardSurface;
 class Clock;
 class MainSurface;
@@ -255,6 +256,7 @@ private:
     std::unique_ptr<WebBridge> m_mainBridge;
     std::unique_ptr<authcore::AuthCore> m_auth;
     std::unique_ptr<PagePush> m_mainPush;   // the document's road to the main page
+    std::unique_ptr<BurstMemory> m_burstMemory;
     std::unique_ptr<CardSurface> m_card;   // from construction on: it holds the window memory
     std::unique_ptr<MainSurface> m_main;
     std::unique_ptr<StartupChecks> m_startupChecks;

@@ -7,21 +7,6 @@
 
 namespace {
 
-// Rows without an id, or with one seen before, are told apart by their place
-// among the rows with the same id.
-QStringList keysOf(const QVariantList &rows)
-{
-    QStringList keys;
-    keys.reserve(rows.size());
-    QHash<QString, int> seen;
-    for (const QVariant &row : rows) {
-        const QString id = row.toMap().value(QStringLiteral("id")).toString();
-        const int n = seen[id]++;
-        keys.append(n == 0 ? id : id + QLatin1Char('\n') + QString::number(n));
-    }
-    return keys;
-}
-
 // True when a and b are one row map shared, which makes them equal; false says nothing.
 bool sameRow(const QVariant &a, const QVariant &b)
 {
@@ -54,6 +39,29 @@ QHash<int, QByteArray> KeyedRows::roleNames() const
 {
     // Delegates read a row as they read one of a plain list.
     return {{Qt::UserRole, QByteArrayLiteral("modelData")}};
+}
+
+void KeyedRows::setKeyName(const QString &name)
+{
+    if (name == m_keyName)
+        return;
+    m_keyName = name;
+    emit keyNameChanged();
+}
+
+// Rows without a key, or with one seen before, are told apart by their place
+// among the rows with the same key.
+QStringList KeyedRows::keysOf(const QVariantList &rows) const
+{
+    QStringList keys;
+    keys.reserve(rows.size());
+    QHash<QString, int> seen;
+    for (const QVariant &row : rows) {
+        const QString id = row.toMap().value(m_keyName).toString();
+        const int n = seen[id]++;
+        keys.append(n == 0 ? id : id + QLatin1Char('\n') + QString::number(n));
+    }
+    return keys;
 }
 
 void KeyedRows::setRows(const QVariantList &rows)

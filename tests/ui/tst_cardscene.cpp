@@ -22,6 +22,7 @@
 #include <QJsonDocument>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QPointer>
 #include <QtTest>
 
 namespace {
@@ -115,6 +116,7 @@ private slots:
     void submitFromInput();
     void enterWhileComposingKeepsText();
     void tabsSwitchAndOverflow();
+    void tabsOutliveAnEdit();
     void leftoverActions_data();
     void leftoverActions();
     void doneBlockOpensAndCloses();
@@ -231,6 +233,29 @@ void TestCardScene::tabsSwitchAndOverflow()
     QCOMPARE(f.find("tabsFlick")->property("contentX").toReal(), 60.0);
     f.click(f.find("allListsButton"));
     QCOMPARE(f.rootValue("menuKind").toInt(), 2);
+}
+
+// An edit changes a tab's count, not the tabs: each keeps its item, and a tab
+// reached with the keys keeps the focus while tasks are added and ticked.
+void TestCardScene::tabsOutliveAnEdit()
+{
+    CardFixture f;
+    QVERIFY(f.model().createList("Home", "#67BFA0").isEmpty());
+    f.model().switchList("work");
+    QTRY_COMPARE(f.findAll("tab").size(), 2);
+    QPointer<QQuickItem> home = f.findWith("tab", "key", "l1");
+    QVERIFY(home);
+    home->forceActiveFocus(Qt::TabFocusReason);
+    QVERIFY(home->hasActiveFocus());
+
+    QVERIFY(f.model().addTask("written elsewhere"));
+    f.model().toggleTask(f.model().pendingRows().first().toMap().value("id").toString());
+    f.settle();
+    QVERIFY(home);
+    QCOMPARE(f.findWith("tab", "key", "l1"), home.data());
+    QVERIFY(home->hasActiveFocus());
+    f.key(Qt::Key_Space);
+    QCOMPARE(f.model().activeListKey(), QStringLiteral("l1"));
 }
 
 void TestCardScene::leftoverActions_data()

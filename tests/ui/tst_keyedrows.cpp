@@ -12,11 +12,12 @@
 
 namespace {
 
-QVariantList rowsOf(const QStringList &ids, const QString &tag = QString())
+QVariantList rowsOf(const QStringList &ids, const QString &tag = QString(),
+                    const QString &key = QStringLiteral("id"))
 {
     QVariantList rows;
     for (const QString &id : ids)
-        rows << QVariantMap{{"id", id}, {"text", id + tag}};
+        rows << QVariantMap{{key, id}, {"text", id + tag}};
     return rows;
 }
 
@@ -24,7 +25,7 @@ QStringList idsIn(const KeyedRows &model)
 {
     QStringList ids;
     for (int i = 0; i < model.rowCount(); ++i)
-        ids << model.index(i).data(Qt::UserRole).toMap().value("id").toString();
+        ids << model.index(i).data(Qt::UserRole).toMap().value(model.keyName()).toString();
     return ids;
 }
 
@@ -59,30 +60,39 @@ void TestKeyedRows::followsNewRows_data()
 {
     QTest::addColumn<QStringList>("before");
     QTest::addColumn<QStringList>("after");
+    QTest::addColumn<QString>("keyName");
 
     const QStringList abcd{"a", "b", "c", "d"};
-    QTest::newRow("first fill") << QStringList{} << abcd;
-    QTest::newRow("one removed") << abcd << QStringList{"a", "c", "d"};
-    QTest::newRow("all removed") << abcd << QStringList{};
-    QTest::newRow("inserted at the front") << abcd << QStringList{"x", "a", "b", "c", "d"};
-    QTest::newRow("a run inserted inside") << abcd << QStringList{"a", "x", "y", "b", "c", "d"};
-    QTest::newRow("last moved to the top") << abcd << QStringList{"d", "a", "b", "c"};
-    QTest::newRow("top moved to the end") << abcd << QStringList{"b", "c", "d", "a"};
-    QTest::newRow("reversed") << abcd << QStringList{"d", "c", "b", "a"};
-    QTest::newRow("moved, removed and inserted") << abcd << QStringList{"c", "x", "a"};
-    QTest::newRow("all replaced") << abcd << QStringList{"w", "x", "y"};
+    const QString id = QStringLiteral("id");
+    QTest::newRow("first fill") << QStringList{} << abcd << id;
+    QTest::newRow("one removed") << abcd << QStringList{"a", "c", "d"} << id;
+    QTest::newRow("all removed") << abcd << QStringList{} << id;
+    QTest::newRow("inserted at the front") << abcd << QStringList{"x", "a", "b", "c", "d"} << id;
+    QTest::newRow("a run inserted inside") << abcd << QStringList{"a", "x", "y", "b", "c", "d"} << id;
+    QTest::newRow("last moved to the top") << abcd << QStringList{"d", "a", "b", "c"} << id;
+    QTest::newRow("top moved to the end") << abcd << QStringList{"b", "c", "d", "a"} << id;
+    QTest::newRow("reversed") << abcd << QStringList{"d", "c", "b", "a"} << id;
+    QTest::newRow("moved, removed and inserted") << abcd << QStringList{"c", "x", "a"} << id;
+    QTest::newRow("all replaced") << abcd << QStringList{"w", "x", "y"} << id;
     QTest::newRow("repeated and missing ids") << QStringList{"a", "a", "", "b"}
-                                              << QStringList{"", "a", "b", "a", ""};
+                                              << QStringList{"", "a", "b", "a", ""} << id;
+    // Rows told apart by another field (as the card's list tabs, by "key").
+    QTest::newRow("keyed by another field, moved") << abcd << QStringList{"d", "a", "b", "c"}
+                                                  << QStringLiteral("key");
+    QTest::newRow("keyed by another field, moved, removed and inserted")
+        << abcd << QStringList{"c", "x", "a"} << QStringLiteral("key");
 }
 
 void TestKeyedRows::followsNewRows()
 {
     QFETCH(QStringList, before);
     QFETCH(QStringList, after);
+    QFETCH(QString, keyName);
 
     KeyedRows model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-    model.setRows(rowsOf(before));
+    model.setKeyName(keyName);
+    model.setRows(rowsOf(before, QString(), keyName));
     QCOMPARE(idsIn(model), before);
 
     QList<QPersistentModelIndex> places;
@@ -90,7 +100,7 @@ void TestKeyedRows::followsNewRows()
         places << QPersistentModelIndex(model.index(i));
     QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
 
-    model.setRows(rowsOf(after, " (new)"));
+    model.setRows(rowsOf(after, " (new)", keyName));
     QCOMPARE(idsIn(model), after);
     QCOMPARE(model.index(0).data(Qt::UserRole).toMap().value("text").toString().endsWith(" (new)"),
              !after.isEmpty());
@@ -101,11 +111,12 @@ void TestKeyedRows::followsNewRows()
 void TestKeyedRows::followsRowsSharingTheKeptOnes_data()
 {
     followsNewRows_data();
+    const QString id = QStringLiteral("id");
     const QStringList abcdef{"a", "b", "c", "d", "e", "f"};
-    QTest::newRow("middle replaced between kept ends") << abcdef << QStringList{"a", "x", "y", "f"};
-    QTest::newRow("middle moved between kept ends") << abcdef << QStringList{"a", "d", "b", "c", "e", "f"};
-    QTest::newRow("one end kept, the other changed") << abcdef << QStringList{"a", "b", "c", "x", "e"};
-    QTest::newRow("a kept end row moved inside") << abcdef << QStringList{"b", "c", "a", "d", "e", "f"};
+    QTest::newRow("middle replaced between kept ends") << abcdef << QStringList{"a", "x", "y", "f"} << id;
+    QTest::newRow("middle moved between kept ends") << abcdef << QStringList{"a", "d", "b", "c", "e", "f"} << id;
+    QTest::newRow("one end kept, the other changed") << abcdef << QStringList{"a", "b", "c", "x", "e"} << id;
+    QTest::newRow("a kept end row moved inside") << abcdef << QStringList{"b", "c", "a", "d", "e", "f"} << id;
 }
 
 // As a rebuild hands them on: the rows of ids that stay are the very rows the
@@ -114,10 +125,12 @@ void TestKeyedRows::followsRowsSharingTheKeptOnes()
 {
     QFETCH(QStringList, before);
     QFETCH(QStringList, after);
+    QFETCH(QString, keyName);
 
     KeyedRows model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-    const QVariantList old = rowsOf(before);
+    model.setKeyName(keyName);
+    const QVariantList old = rowsOf(before, QString(), keyName);
     model.setRows(old);
     QList<QPersistentModelIndex> places;
     for (int i = 0; i < model.rowCount(); ++i)
@@ -134,7 +147,7 @@ void TestKeyedRows::followsRowsSharingTheKeptOnes()
             taken[i] = true;
             rows << old.at(i);
         } else {
-            rows << QVariantMap{{"id", id}, {"text", id + " (new)"}};
+            rows << QVariantMap{{keyName, id}, {"text", id + " (new)"}};
         }
     }
     model.setRows(rows);

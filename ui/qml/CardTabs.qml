@@ -1,6 +1,7 @@
 import QtQuick
 import "theme"
 import "texts"
+import ui
 
 // The list tabs: a pill with a sideways-scrolling row of tabs, arrows and the
 // all-lists button when they overflow, and the new-list button. The menus and
@@ -52,7 +53,8 @@ Item {
                 y: 3
                 spacing: 2
                 Repeater {
-                    model: overlay.tabs
+                    // Tabs keep their items (and a tab its focus) through edits.
+                    model: KeyedRows { keyName: "key"; rows: overlay.tabs }
                     delegate: Rectangle {
                         id: tab
                         required property var modelData

@@ -209,7 +209,8 @@ Item {
             id: flashAnimation
             PropertyAction { target: flashOverlay; property: "opacity"; value: 0.55 }
             PauseAnimation { duration: 420 }
-            NumberAnimation { target: flashOverlay; property: "opacity"; to: 0; duration: 1500; easing.type: Easing.OutCubic }
+            // On the render thread: the fade costs the interface thread no frame.
+            OpacityAnimator { target: flashOverlay; to: 0; duration: 1500; easing.type: Easing.OutCubic }
         }
     }
 
