@@ -82,6 +82,15 @@ bool TaskFacts::storesNull(QLatin1String key) const
     return false;
 }
 
+bool TaskFacts::sameFacts(const TaskFacts &other) const
+{
+    for (const auto &s : kStamps)
+        if (this->*s.field != other.*s.field)
+            return false;
+    return isObject == other.isObject && done == other.done && prio == other.prio
+        && id == other.id && text == other.text;
+}
+
 void TaskIndex::expect(const QString &key, const QJsonArray &tasks, std::vector<TaskFacts> facts)
 {
     m_expected = Expected{key, tasks, std::move(facts)};

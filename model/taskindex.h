@@ -37,6 +37,9 @@ struct TaskFacts
     // True when the time stamp under key is stored as JSON null (not missing):
     // an edit that clears it need not look into the task.
     bool storesNull(QLatin1String key) const;
+    // True when every fact read from the two tasks is equal, whatever else
+    // their objects hold.
+    bool sameFacts(const TaskFacts &other) const;
 };
 
 // The facts of one list's tasks, in array order.

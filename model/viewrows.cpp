@@ -297,7 +297,7 @@ constexpr qint64 kUnknownDay = -1;
 // rows that show something else on it.
 struct TaskRows
 {
-    QJsonValue source;           // the task; other contents make every row void
+    TaskFacts facts;             // of the task; other facts make every row void
     quint64 seen = 0;            // the build that last met the task
     qint64 createdDay = kUnknownDay;   // local midnight of the creation day
     qint64 planDay = kUnknownDay;      // local midnight of the planned day
@@ -440,14 +440,15 @@ struct Context
 TaskRows &rowsFor(QHash<QString, TaskRows> &cache, const TaskFacts &f, const Context &c)
 {
     TaskRows &t = cache[f.id];
-    if (!jsonshare::same(t.source, f.source)) {
-        if (!(t.source == f.source)) {
-            // Every row shows the task; its steps are looked up by id alone.
+    if (!jsonshare::same(t.facts.source, f.source)) {
+        // Rows are made from the facts alone, which are cheaper to compare
+        // than the task's object. The steps are looked up by id alone.
+        if (!t.facts.sameFacts(f)) {
             t.done = t.plan = QVariant();
             t.pending = t.glanceToday = t.leftover = t.glanceLeft = QVariant();
             t.createdDay = t.planDay = kUnknownDay;
         }
-        t.source = f.source;
+        t.facts = f;
     }
     t.seen = c.build;
     return t;
@@ -731,7 +732,7 @@ TaskRows *keptRows(QHash<QString, TaskRows> *kept, const GlanceRef &ref, const C
     if (!kept)
         return nullptr;
     const auto it = kept->find(ref.facts.id);
-    if (it == kept->end() || !jsonshare::same(it->source, ref.facts.source)
+    if (it == kept->end() || !jsonshare::same(it->facts.source, ref.facts.source)
         || it->stepsRound != c.stepsRound)
         return nullptr;
     return &*it;
