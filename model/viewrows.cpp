@@ -81,24 +81,33 @@ QVariantMap shapeOf(std::initializer_list<QString> keys)
 class Row
 {
 public:
-    explicit Row(const QVariantMap &shape) : m_map(shape), m_at(m_map.begin()) {}
+    explicit Row(const QVariantMap &shape) : m_map(shape), m_at(m_map.begin()), m_end(m_map.end())
+    {
+    }
     Row &add(const QString &key, QVariant value)
     {
-        Q_ASSERT(m_at != m_map.end() && m_at.key() == key);
-        Q_UNUSED(key);
+        // The shape's keys share their text with the row key constants.
+        const bool next = m_at != m_end
+            && (m_at.key().constData() == key.constData() || m_at.key() == key);
+        Q_ASSERT(next);
+        if (!next) {   // out of order: still under its own key
+            m_map.insert(key, std::move(value));
+            return *this;
+        }
         *m_at = std::move(value);
         ++m_at;
         return *this;
     }
     QVariant take()
     {
-        Q_ASSERT(m_at == m_map.end());
+        Q_ASSERT(m_at == m_end);
         return QVariant(std::move(m_map));
     }
 
 private:
     QVariantMap m_map;
     QVariantMap::iterator m_at;   // begin() made m_map a copy of its own
+    QVariantMap::iterator m_end;
 };
 
 // Local calendar days met so far (in one time zone), so that the day and the
