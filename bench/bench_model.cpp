@@ -86,16 +86,20 @@ void BM_DeleteThenUndo(benchmark::State &state)
     state.SetLabel("two operations per iteration");
 }
 
-void BM_SetAllCarry(benchmark::State &state)
+// The left-over bar's two buttons, each on every left-over task of the day.
+void setAllCarry(benchmark::State &state, const QString &mode)
 {
     Bench b(int(state.range(0)));
     for (auto _ : state) {
         state.PauseTiming();
         b.reset();
         state.ResumeTiming();
-        b.model().setAllCarry(QStringLiteral("keep"));
+        b.model().setAllCarry(mode);
     }
 }
+
+void BM_SetAllCarry(benchmark::State &state) { setAllCarry(state, QStringLiteral("keep")); }
+void BM_SetAllAside(benchmark::State &state) { setAllCarry(state, QStringLiteral("shelve")); }
 
 void BM_DayTickRebuild(benchmark::State &state)
 {
@@ -152,6 +156,7 @@ BENCHMARK(BM_AddTask) SIZES;
 BENCHMARK(BM_ToggleTask) SIZES;
 BENCHMARK(BM_DeleteThenUndo) SIZES;
 BENCHMARK(BM_SetAllCarry) SIZES;
+BENCHMARK(BM_SetAllAside) SIZES;
 BENCHMARK(BM_DayTickRebuild) SIZES;
 BENCHMARK(BM_StoreWrite) SIZES;
 // A fixed count: each write's wall time, mostly on the writer thread, is far above its share here.

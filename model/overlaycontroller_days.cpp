@@ -22,10 +22,16 @@ struct TaskEdit
     void setStamp(QLatin1String key, const QJsonValue &value)
     {
         // Most stamps a decision clears are clear already: an insert would
-        // copy the task's data for nothing.
-        const auto there = task.constFind(key);
-        if (there != task.constEnd() && there.value() == value)
+        // copy the task's data for nothing. The facts tell a stored null
+        // without a look into the task.
+        const bool storedNull = facts && facts->storesNull(key);
+        if (storedNull && value.isNull())
             return;
+        if (!storedNull) {
+            const auto there = task.constFind(key);
+            if (there != task.constEnd() && there.value() == value)
+                return;
+        }
         task.insert(key, value);
         const bool stamp = !facts || facts->setStamp(key, value);
         Q_ASSERT(stamp);

@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QStringList>
 
+#include <iterator>
 #include <utility>
 
 namespace {
@@ -51,20 +52,43 @@ TaskFacts TaskFacts::read(const QJsonValue &value)
     f.text = t.value(QLatin1String("text")).toString();
     f.done = t.value(QLatin1String("done")).toBool();
     f.prio = t.value(QLatin1String("prio")).toBool();
-    for (const auto &s : kStamps)
-        f.*s.field = dayrules::stamp(t, s.key);
+    for (size_t i = 0; i < std::size(kStamps); ++i) {
+        const QJsonValue stamp = t.value(kStamps[i].key);
+        f.*kStamps[i].field = dayrules::stamp(stamp);
+        if (stamp.isNull())
+            f.nullStamps |= quint16(1u << i);
+    }
     return f;
 }
 
 bool TaskFacts::setStamp(QLatin1String key, const QJsonValue &value)
 {
-    for (const auto &s : kStamps) {
-        if (s.key == key) {
-            this->*s.field = dayrules::stamp(value);
+    for (size_t i = 0; i < std::size(kStamps); ++i) {
+        if (kStamps[i].key == key) {
+            this->*kStamps[i].field = dayrules::stamp(value);
+            const quint16 bit = quint16(1u << i);
+            nullStamps = value.isNull() ? nullStamps | bit : nullStamps & quint16(~bit);
             return true;
         }
     }
     return false;
+}
+
+bool TaskFacts::storesNull(QLatin1String key) const
+{
+    for (size_t i = 0; i < std::size(kStamps); ++i)
+        if (kStamps[i].key == key)
+            return nullStamps & (1u << i);
+    return false;
+}
+
+bool TaskFacts::sameFacts(const TaskFacts &other) const
+{
+    for (const auto &s : kStamps)
+        if (this->*s.field != other.*s.field)
+            return false;
+    return isObject == other.isObject && done == other.done && prio == other.prio
+        && id == other.id && text == other.text;
 }
 
 void TaskIndex::expect(const QString &key, const QJsonArray &tasks, std::vector<TaskFacts> facts)

@@ -28,11 +28,18 @@ struct TaskFacts
     qint64 carriedOn = 0;
     qint64 remindAt = 0;
     qint64 remindedAt = 0;
+    quint16 nullStamps = 0;   // one bit per time stamp stored as JSON null
 
     static TaskFacts read(const QJsonValue &value);
     // Takes value as the time stamp under key, as read() would; false when key
     // is no time stamp.
     bool setStamp(QLatin1String key, const QJsonValue &value);
+    // True when the time stamp under key is stored as JSON null (not missing):
+    // an edit that clears it need not look into the task.
+    bool storesNull(QLatin1String key) const;
+    // True when every fact read from the two tasks is equal, whatever else
+    // their objects hold.
+    bool sameFacts(const TaskFacts &other) const;
 };
 
 // The facts of one list's tasks, in array order.

@@ -14,7 +14,6 @@
 #include <QVariantMap>
 
 #include <algorithm>
-#include <map>
 #include <numeric>
 #include <vector>
 
@@ -67,19 +66,48 @@ QString colorOf(const QJsonObject &list)
     return color.isEmpty() ? defaultColor() : color;
 }
 
-// One row map. Keys given in ascending order go in at the end without a search.
+// The keys of one kind of row, each with an empty value.
+QVariantMap shapeOf(std::initializer_list<QString> keys)
+{
+    QVariantMap shape;
+    for (const QString &key : keys)
+        shape.insert(key, QVariant());
+    return shape;
+}
+
+// One row map, made from a copy of its shape: a copied map takes its nodes
+// without the key comparisons and rebalancing of inserting them. Values are
+// given in the shape's (ascending) key order.
 class Row
 {
 public:
+    explicit Row(const QVariantMap &shape) : m_map(shape), m_at(m_map.begin()), m_end(m_map.end())
+    {
+    }
     Row &add(const QString &key, QVariant value)
     {
-        m_map.emplace_hint(m_map.end(), key, std::move(value));
+        // The shape's keys share their text with the row key constants.
+        const bool next = m_at != m_end
+            && (m_at.key().constData() == key.constData() || m_at.key() == key);
+        Q_ASSERT(next);
+        if (!next) {   // out of order: still under its own key
+            m_map.insert(key, std::move(value));
+            return *this;
+        }
+        *m_at = std::move(value);
+        ++m_at;
         return *this;
     }
-    QVariant take() { return QVariant(QVariantMap(std::move(m_map))); }
+    QVariant take()
+    {
+        Q_ASSERT(m_at == m_end);
+        return QVariant(std::move(m_map));
+    }
 
 private:
-    std::map<QString, QVariant> m_map;
+    QVariantMap m_map;
+    QVariantMap::iterator m_at;   // begin() made m_map a copy of its own
+    QVariantMap::iterator m_end;
 };
 
 // Local calendar days met so far (in one time zone), so that the day and the
@@ -227,7 +255,8 @@ StepSummary summarizeSteps(const QJsonValue &value)
         const QJsonObject step = v.toObject();
         const bool done = step.value(kDone).toBool();
         summary.done += done ? 1 : 0;
-        summary.steps.append(Row()
+        static const QVariantMap shape = shapeOf({kRowDone, kRowId, kRowText});
+        summary.steps.append(Row(shape)
                                  .add(kRowDone, done)
                                  .add(kRowId, step.value(kId).toString())
                                  .add(kRowText, step.value(kText).toString())
@@ -297,7 +326,7 @@ constexpr qint64 kUnknownDay = -1;
 // rows that show something else on it.
 struct TaskRows
 {
-    QJsonValue source;           // the task; other contents make every row void
+    TaskFacts facts;             // of the task; other facts make every row void
     quint64 seen = 0;            // the build that last met the task
     qint64 createdDay = kUnknownDay;   // local midnight of the creation day
     qint64 planDay = kUnknownDay;      // local midnight of the planned day
@@ -440,14 +469,15 @@ struct Context
 TaskRows &rowsFor(QHash<QString, TaskRows> &cache, const TaskFacts &f, const Context &c)
 {
     TaskRows &t = cache[f.id];
-    if (!jsonshare::same(t.source, f.source)) {
-        if (!(t.source == f.source)) {
-            // Every row shows the task; its steps are looked up by id alone.
+    if (!jsonshare::same(t.facts.source, f.source)) {
+        // Rows are made from the facts alone, which are cheaper to compare
+        // than the task's object. The steps are looked up by id alone.
+        if (!t.facts.sameFacts(f)) {
             t.done = t.plan = QVariant();
             t.pending = t.glanceToday = t.leftover = t.glanceLeft = QVariant();
             t.createdDay = t.planDay = kUnknownDay;
         }
-        t.source = f.source;
+        t.facts = f;
     }
     t.seen = c.build;
     return t;
@@ -486,7 +516,12 @@ const StepSummary &stepsOf(TaskRows &t, const QString &id, const Context &c)
 QVariant pendingRow(const TaskFacts &f, const PendingLook &look, const StepSummary &steps,
                     Context &c)
 {
-    Row row;
+    static const QVariantMap plain = shapeOf(
+        {kRowAge, kRowCarried, kRowId, kRowPrio, kRowStepDone, kRowStepTotal, kRowSteps, kRowText});
+    static const QVariantMap reminded =
+        shapeOf({kRowAge, kRowCarried, kRowId, kRowPrio, kRowRemindAt, kRowRemindFired,
+                 kRowRemindText, kRowStepDone, kRowStepTotal, kRowSteps, kRowText});
+    Row row(look.remind ? reminded : plain);
     row.add(kRowAge, ageText(look.age, c.texts));
     row.add(kRowCarried, look.carried);
     row.add(kRowId, f.id);
@@ -504,7 +539,9 @@ QVariant pendingRow(const TaskFacts &f, const PendingLook &look, const StepSumma
 // The glance's today row: the pending row's keys the glance reads.
 QVariant glanceTodayRow(const TaskFacts &f, bool carried, const StepSummary &steps)
 {
-    Row row;
+    static const QVariantMap shape =
+        shapeOf({kRowCarried, kRowId, kRowPrio, kRowStepDone, kRowStepTotal, kRowSteps, kRowText});
+    Row row(shape);
     row.add(kRowCarried, carried);
     row.add(kRowId, f.id);
     row.add(kRowPrio, f.prio);
@@ -515,7 +552,8 @@ QVariant glanceTodayRow(const TaskFacts &f, bool carried, const StepSummary &ste
 
 QVariant leftoverRow(const TaskFacts &f, const LeftoverLook &look, Context &c)
 {
-    return Row()
+    static const QVariantMap shape = shapeOf({kRowAge, kRowDeferred, kRowId, kRowPrio, kRowText});
+    return Row(shape)
         .add(kRowAge, ageText(look.age, c.texts))
         .add(kRowDeferred, look.deferred)
         .add(kRowId, f.id)
@@ -526,7 +564,9 @@ QVariant leftoverRow(const TaskFacts &f, const LeftoverLook &look, Context &c)
 
 QVariant doneRow(const TaskFacts &f, const StepSummary &steps, Context &c)
 {
-    Row row;
+    static const QVariantMap shape =
+        shapeOf({kRowId, kRowPrio, kRowStepDone, kRowStepTotal, kRowSteps, kRowText, kRowTime});
+    Row row(shape);
     row.add(kRowId, f.id);
     row.add(kRowPrio, f.prio);
     addSteps(row, steps);
@@ -569,7 +609,9 @@ QVariant glanceLeftRow(const TaskFacts &f, GlanceState state, const StepSummary 
         status = c.texts.pick(c.texts.stillOpen, "仍在待办", "Still open");
         break;
     }
-    Row row;
+    static const QVariantMap shape = shapeOf(
+        {kRowId, kRowPrio, kRowState, kRowStatus, kRowStepDone, kRowStepTotal, kRowSteps, kRowText});
+    Row row(shape);
     row.add(kRowId, f.id);
     row.add(kRowPrio, f.prio);
     row.add(kRowState, name);
@@ -582,7 +624,9 @@ QVariant glanceLeftRow(const TaskFacts &f, GlanceState state, const StepSummary 
 QVariant planRow(const TaskFacts &f, qint64 day, const QString &listName, const QString &color,
                  Context &c)
 {
-    return Row()
+    static const QVariantMap shape = shapeOf({kRowColor, kRowCreatedAt, kRowDay, kRowDayText, kRowId,
+                                              kRowListName, kRowPrio, kRowText});
+    return Row(shape)
         .add(kRowColor, color)
         .add(kRowCreatedAt, f.createdAt)
         .add(kRowDay, day)
@@ -731,7 +775,7 @@ TaskRows *keptRows(QHash<QString, TaskRows> *kept, const GlanceRef &ref, const C
     if (!kept)
         return nullptr;
     const auto it = kept->find(ref.facts.id);
-    if (it == kept->end() || !jsonshare::same(it->source, ref.facts.source)
+    if (it == kept->end() || !jsonshare::same(it->facts.source, ref.facts.source)
         || it->stepsRound != c.stepsRound)
         return nullptr;
     return &*it;

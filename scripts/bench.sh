@@ -82,7 +82,8 @@ if wants model; then
     --benchmark_format=json "${model_args[@]}" 2>/dev/null | /usr/bin/python3 -c '
 import json, sys
 names = {"AddTask": ("card: add a task", 8), "ToggleTask": ("card: complete a task", 8),
-         "DeleteThenUndo": ("card: delete then undo", 8), "SetAllCarry": ("card: set all aside", 8),
+         "DeleteThenUndo": ("card: delete then undo", 8), "SetAllCarry": ("card: keep all", 8),
+         "SetAllAside": ("card: set all aside", 8),
          "DayTickRebuild": ("card: rebuild on a new day", 8),
          "StoreWriteInterfaceShare": ("data.json write, share of the interface thread", 4),
          "ParseAndSerialise": ("one parse and one serialisation", None),

@@ -162,6 +162,8 @@ private slots:
     void setAllCarryChangesNothing();
     void setAllCarryWritesEveryStampItClears_data();
     void setAllCarryWritesEveryStampItClears();
+    void setAllCarryOnTheNextDayClearsWhatItWrote_data();
+    void setAllCarryOnTheNextDayClearsWhatItWrote();
     void setCarryEnabled_data();
     void setCarryEnabled();
     void midnightMovesRowsWithoutWriting_data();
@@ -1185,6 +1187,41 @@ void TestViewRows::setAllCarryWritesEveryStampItClears()
     for (const char *key : {"carriedOn", "deferredOn", "remindAt", "remindedAt"})
         rest.remove(QLatin1String(key));
     QCOMPARE(rest, bare);
+}
+
+void TestViewRows::setAllCarryOnTheNextDayClearsWhatItWrote_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("then");
+    QTest::newRow("kept, then set aside") << "keep" << "shelve";
+    QTest::newRow("set aside, then kept") << "shelve" << "keep";
+}
+
+// The second decision, a day after the first, clears the first one's mark: what
+// the first wrote is known to the second without the task being read again.
+void TestViewRows::setAllCarryOnTheNextDayClearsWhatItWrote()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, then);
+
+    ModelFixture f(document({task("a", at(2026, 3, 10, 9, 0)), task("b", at(2026, 3, 9, 9, 0))}));
+    OverlayController &m = f.model();
+    m.setAllCarry(first);
+    const qint64 thursday = at(2026, 3, 12, 9, 0);
+    f.clock().setMs(thursday);
+    m.dayTick();
+    QCOMPARE(testdocs::rowIds(m.leftoverRows()), words("a b"));
+
+    m.setAllCarry(then);
+
+    const QString mark = then == "keep" ? "carriedOn" : "deferredOn";
+    const QString cleared = then == "keep" ? "deferredOn" : "carriedOn";
+    for (const char *id : {"a", "b"}) {
+        const QJsonObject is = storedTask(f, id);
+        QCOMPARE(is.value(mark), ms(thursday));
+        QCOMPARE(is.value(cleared), QJsonValue(QJsonValue::Null));
+    }
+    QCOMPARE(testdocs::rowIds(then == "keep" ? m.pendingRows() : m.leftoverRows()), words("a b"));
 }
 
 void TestViewRows::setCarryEnabled_data()
