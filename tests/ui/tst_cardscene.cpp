@@ -283,7 +283,15 @@ void TestCardScene::leftoverActions()
     QCOMPARE(f.findAll("leftoverRow").size(), 3);
     QQuickItem *first = f.findWith("leftoverRow", "taskId", "t1");
     QVERIFY(first);
+    QHash<QString, QPointer<QQuickItem>> items;
+    for (const char *id : {"t1", "t2", "t3"})
+        items.insert(QLatin1String(id), f.findWith("leftoverRow", "taskId", id));
     f.click(everyRow ? f.find(button) : f.find(button, first));
+    f.settle();
+    // A row that stays keeps its item.
+    for (auto it = items.cbegin(); it != items.cend(); ++it)
+        if (QQuickItem *now = f.findWith("leftoverRow", "taskId", it.key()))
+            QCOMPARE(now, it.value().data());
 
     const QStringList acted = everyRow ? QStringList{"t1", "t2", "t3"} : QStringList{"t1"};
     for (const char *id : {"t1", "t2", "t3"}) {

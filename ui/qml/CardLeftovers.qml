@@ -1,6 +1,7 @@
 import QtQuick
 import "theme"
 import "texts"
+import ui
 
 // The leftovers bar: tasks of earlier days still open, each to keep for today,
 // set aside or bring back, and the same for all of them at once.
@@ -88,7 +89,9 @@ Rectangle {
                 wrapMode: Text.Wrap
             }
             Repeater {
-                model: overlay.leftoverRows
+                // Rows keep their items through a decision (a list of
+                // thousands would otherwise be made anew on each one).
+                model: KeyedRows { rows: overlay.leftoverRows }
                 delegate: Item {
                     id: leftRow
                     required property var modelData
